@@ -1,0 +1,25 @@
+# The two commands of the README: `make run` and `make test`.
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+
+.PHONY: run test build deps clean
+
+deps:
+	bash scripts/install-deps.sh
+
+build: deps
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+	cmake --build build -j $(JOBS)
+
+# Builds, writes the demo reader directory under build/demo and starts the installer there.
+run: build
+	rm -rf build/demo && ./build/vxq_make_demo build/demo
+	cd build/demo && PATH="$(CURDIR)/build:$$PATH" ../vxqinst
+
+# Builds with AddressSanitizer and UBSan and runs every test through CTest.
+test: deps
+	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DVXQ_SANITIZE=ON
+	cmake --build build-test -j $(JOBS)
+	cd build-test && ctest --output-on-failure -j $(JOBS) --timeout 300
+
+clean:
+	rm -rf build build-test

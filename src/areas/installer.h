@@ -1,0 +1,41 @@
+#pragma once
+// The installer's state for one run: the two records, the file names and the
+// records-changed flag. It exists once; the shell owns it and passes it by reference.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace vxq::areas {
+
+constexpr size_t kMainRecordSize = 842;
+constexpr size_t kScreenRecordSize = 63;
+
+using MainRecord = std::array<uint8_t, kMainRecordSize>;
+using ScreenRecord = std::array<uint8_t, kScreenRecordSize>;
+
+class PatchFile;  // the open target executable (areas/patch_file.h)
+
+struct Installer {
+  Installer();
+  ~Installer();
+  Installer(const Installer&) = delete;
+  Installer& operator=(const Installer&) = delete;
+
+  MainRecord main_record{};
+  ScreenRecord screen_record{};
+  std::string target_name = "VX.EXE";      // the full name once found
+  std::string config_name = "VXMAIN.CFG";  // the full name once found
+  bool records_changed = false;
+
+  // Where the installer's own files are looked for after the current directory; the
+  // running binary's directory in the program, a fixture directory in tests.
+  std::string own_directory;
+
+  std::unique_ptr<PatchFile> target;  // open from start-up until "Quit" writes
+  int32_t main_data_position = 0;
+  int32_t screen_data_position = 0;
+};
+
+}  // namespace vxq::areas

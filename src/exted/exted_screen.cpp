@@ -1,0 +1,5 @@
+#include "exted/exted_screen.h"
+
+namespace vxq::exted {
+void EditExternalEditor(areas::Installer&, toolkit::Ui&) {}
+}  // namespace vxq::exted

@@ -1,0 +1,25 @@
+#pragma once
+// The keyboard installation: its own screen routines, prompts and file search on top of
+// the platform layer only.
+#include <string>
+
+#include "platform/console.h"
+#include "platform/text_screen.h"
+
+namespace vxq::keyboard {
+
+class KeyboardInstaller {
+ public:
+  KeyboardInstaller(platform::TextScreen& screen, platform::Console& console);
+  // Start-up: inspects the display, switches 40-column modes to 80, picks the attributes.
+  void InitScreen();
+  // One whole run on the target executable; returns to the shell, or ends the program
+  // through a fatal error.
+  void Run(const std::string& target_path);
+
+ private:
+  platform::TextScreen& screen_;
+  platform::Console& console_;
+};
+
+}  // namespace vxq::keyboard

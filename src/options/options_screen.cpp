@@ -1,0 +1,5 @@
+#include "options/options_screen.h"
+
+namespace vxq::options {
+void EditOptions(areas::Installer&, toolkit::Ui&) {}
+}  // namespace vxq::options

@@ -1,0 +1,88 @@
+#pragma once
+// Keys arrive as BIOS keystroke words: low byte the character, high byte the
+// scan code. An extended key has character 0. Mouse buttons arrive as the key
+// codes kMouseLeft and kMouseRight, with the cell they were pressed on.
+
+#include <cstdint>
+
+namespace vxq::platform {
+
+using Key = uint16_t;
+
+constexpr Key MakeKey(uint8_t ch, uint8_t scan) { return static_cast<Key>((scan << 8) | ch); }
+constexpr uint8_t KeyChar(Key k) { return static_cast<uint8_t>(k & 0xFF); }
+constexpr uint8_t KeyScan(Key k) { return static_cast<uint8_t>(k >> 8); }
+constexpr bool IsExtended(Key k) { return KeyChar(k) == 0; }
+constexpr Key ExtKey(uint8_t scan) { return MakeKey(0, scan); }
+
+// The word the BIOS gives for a plain character (US layout); used by decoders and scripts.
+Key CharKey(uint8_t ch);
+// Ctrl with a letter: character 1 to 26 with the letter's scan code.
+Key CtrlKey(char letter);
+// Alt with a letter or digit: character 0 with the key's Alt scan code; 0 if none.
+Key AltKey(char ch);
+
+namespace keys {
+constexpr Key kEnter = 0x1C0D;
+constexpr Key kCtrlEnter = 0x1C0A;
+constexpr Key kEsc = 0x011B;
+constexpr Key kBackspace = 0x0E08;
+constexpr Key kCtrlBackspace = 0x0E7F;
+constexpr Key kTab = 0x0F09;
+constexpr Key kShiftTab = 0x0F00;
+constexpr Key kSpace = 0x3920;
+
+constexpr Key kF1 = 0x3B00;  // F1 to F10: scan codes 59 to 68
+constexpr Key kF10 = 0x4400;
+constexpr Key kF11 = 0x8500;
+constexpr Key kF12 = 0x8600;
+constexpr Key kShiftF1 = 0x5400;  // Shift F1-F10: 84-93
+constexpr Key kCtrlF1 = 0x5E00;   // Ctrl F1-F10: 94-103
+constexpr Key kAltF1 = 0x6800;    // Alt F1-F10: 104-113
+
+constexpr Key kHome = 0x4700;
+constexpr Key kUp = 0x4800;
+constexpr Key kPgUp = 0x4900;
+constexpr Key kLeft = 0x4B00;
+constexpr Key kRight = 0x4D00;
+constexpr Key kEnd = 0x4F00;
+constexpr Key kDown = 0x5000;
+constexpr Key kPgDn = 0x5100;
+constexpr Key kIns = 0x5200;
+constexpr Key kDel = 0x5300;
+
+constexpr Key kCtrlLeft = 0x7300;
+constexpr Key kCtrlRight = 0x7400;
+constexpr Key kCtrlEnd = 0x7500;
+constexpr Key kCtrlPgDn = 0x7600;
+constexpr Key kCtrlHome = 0x7700;
+constexpr Key kCtrlPgUp = 0x8400;
+constexpr Key kCtrlUp = 0x8D00;
+constexpr Key kCtrlDown = 0x9100;
+constexpr Key kCtrlIns = 0x9200;
+constexpr Key kCtrlDel = 0x9300;
+
+constexpr Key kAltHome = 0x9700;
+constexpr Key kAltUp = 0x9800;
+constexpr Key kAltPgUp = 0x9900;
+constexpr Key kAltLeft = 0x9B00;
+constexpr Key kAltRight = 0x9D00;
+constexpr Key kAltEnd = 0x9F00;
+constexpr Key kAltDown = 0xA000;
+constexpr Key kAltPgDn = 0xA100;
+constexpr Key kAltIns = 0xA200;
+constexpr Key kAltDel = 0xA300;
+
+constexpr Key kMouseLeft = 0xEF00;
+constexpr Key kMouseRight = 0xEE00;
+}  // namespace keys
+
+// One input event: a key word, and for mouse buttons the 1-based cell.
+struct KeyEvent {
+  Key key = 0;
+  int row = 0;
+  int col = 0;
+  bool IsMouse() const { return key == keys::kMouseLeft || key == keys::kMouseRight; }
+};
+
+}  // namespace vxq::platform

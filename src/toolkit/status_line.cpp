@@ -1,0 +1,97 @@
+#include "toolkit/status_line.h"
+
+#include <cctype>
+
+#include "toolkit/colour_set.h"
+
+namespace vxq::toolkit {
+
+using platform::CursorShape;
+using platform::KeyEvent;
+
+uint8_t StatusColour(const platform::TextScreen& s) { return Colour(s, kStatusLine); }
+
+namespace {
+
+std::string Padded(std::string_view text, int width) {
+  std::string s(text.substr(0, static_cast<size_t>(width)));
+  s.resize(static_cast<size_t>(width), ' ');
+  return s;
+}
+
+// Column just behind the text without its trailing characters of code 32 or less.
+int CursorColumnAfter(const std::string& s) {
+  size_t len = s.size();
+  while (len > 0 && static_cast<uint8_t>(s[len - 1]) <= 32) --len;
+  return static_cast<int>(len) + 2;
+}
+
+struct CursorKeeper {
+  explicit CursorKeeper(platform::TextScreen& s)
+      : screen(s), row(s.CursorRow()), col(s.CursorCol()), shape(s.GetCursorShape()) {}
+  ~CursorKeeper() {
+    screen.SetCursor(row, col);
+    screen.SetCursorShape(shape);
+  }
+  platform::TextScreen& screen;
+  int row, col;
+  CursorShape shape;
+};
+
+// Writes the padded line with the mouse cursor hidden, then shows it as it was.
+void WriteRow(Ui& ui, const std::string& line, int row) {
+  bool mouse = ui.screen.MouseCursorShown();
+  ui.screen.ShowMouseCursor(false);
+  ui.screen.Write(row, 1, line, StatusColour(ui.screen));
+  ui.screen.ShowMouseCursor(mouse);
+}
+
+}  // namespace
+
+void WriteStatus(Ui& ui, std::string_view text, int row) {
+  WriteRow(ui, Padded(text, ui.screen.Cols()), row);
+}
+
+void ShowMessage(Ui& ui, std::string_view text) {
+  CursorKeeper keep(ui.screen);
+  int row = ui.StatusRow();
+  std::string saved = ui.screen.Text(row);
+  std::string line = Padded(std::string(text) + ". Press any key...", ui.screen.Cols());
+  WriteRow(ui, line, row);
+  ui.screen.SetCursor(row, CursorColumnAfter(line));
+  ui.screen.SetNormalCursor();
+  ui.console.Bell();
+  ui.console.ReadKey();
+  WriteRow(ui, saved, row);
+}
+
+bool AskYesNo(Ui& ui, std::string_view prompt, char default_letter) {
+  CursorKeeper keep(ui.screen);
+  int row = ui.StatusRow();
+  std::string line =
+      Padded(std::string(prompt) + " [" + default_letter + "]", ui.screen.Cols());
+  WriteRow(ui, line, row);
+  ui.screen.SetCursor(row, CursorColumnAfter(line));
+  ui.screen.SetNormalCursor();
+  for (;;) {
+    KeyEvent e = ui.console.ReadKey();
+    if (e.key == platform::keys::kMouseLeft) return std::toupper(default_letter) == 'Y';
+    if (e.IsMouse()) continue;
+    int ch = std::toupper(platform::KeyChar(e.key));
+    if (ch == 'Y') return true;
+    if (ch == 'N' || ch == 27) return false;
+    if (ch == 13) return std::toupper(default_letter) == 'Y';
+  }
+}
+
+void ReportNoMemory(Ui& ui) { ShowMessage(ui, "Insufficient memory"); }
+
+void ReportToolkitError(Ui& ui, int /*unit*/, int code, std::string_view message) {
+  if (message.empty()) {
+    ShowMessage(ui, "Internal error " + std::to_string(code));
+  } else {
+    ShowMessage(ui, message);
+  }
+}
+
+}  // namespace vxq::toolkit

@@ -1,0 +1,107 @@
+#include "toolkit/status_line.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/scripted_console.h"
+#include "support/screen_text.h"
+
+namespace vxq::toolkit {
+namespace {
+
+using platform::ScriptedConsole;
+using platform::TextScreen;
+namespace keys = platform::keys;
+
+struct Fixture {
+  explicit Fixture(int rows = 25, int mode = 3) : screen(rows, mode), console(screen) {}
+  TextScreen screen;
+  ScriptedConsole console;
+  Ui ui{screen, console, {}};
+};
+
+TEST(StatusLine, ShowMessagePadsWaitsAndRestoresRow) {
+  Fixture f;
+  WriteStatus(f.ui, "Read configuration from VXMAIN.CFG", 25);
+  f.screen.SetCursor(3, 7);
+  std::string shown;
+  int cursor_col = 0;
+  f.console.Then([&](TextScreen& s) {
+    shown = s.Text(25);
+    cursor_col = s.CursorCol();
+  });
+  f.console.Key(keys::kF1);
+  ShowMessage(f.ui, "Configure VX before using VXQINST");
+  std::string expect = "Configure VX before using VXQINST. Press any key...";
+  EXPECT_EQ(shown, expect + std::string(80 - expect.size(), ' '));
+  EXPECT_EQ(cursor_col, static_cast<int>(expect.size()) + 2);
+  EXPECT_EQ(f.console.Bells(), 1);
+  EXPECT_EQ(testing::TextAt(f.screen, 25, 1, 34), "Read configuration from VXMAIN.CFG");
+  EXPECT_TRUE(testing::AllAttr(f.screen, platform::Rect{25, 1, 25, 80}, 0x1F));
+  EXPECT_EQ(f.screen.CursorRow(), 3);
+  EXPECT_EQ(f.screen.CursorCol(), 7);
+}
+
+TEST(StatusLine, AskYesNoAnswers) {
+  struct Case {
+    const char* name;
+    std::vector<platform::Key> keys;
+    bool mouse_left;
+    bool expect;
+  } cases[] = {
+      {"enter takes default", {keys::kEnter}, false, true},
+      {"escape is no", {keys::kEsc}, false, false},
+      {"lower n is no", {platform::CharKey('n')}, false, false},
+      {"lower y is yes", {platform::CharKey('y')}, false, true},
+      {"arrow ignored then N", {keys::kUp, keys::kF1, platform::CharKey('N')}, false, false},
+      {"other letter ignored", {platform::CharKey('x'), keys::kEnter}, false, true},
+      {"left button takes default", {}, true, true},
+  };
+  for (const auto& c : cases) {
+    Fixture f;
+    for (auto k : c.keys) f.console.Key(k);
+    if (c.mouse_left) f.console.Click(10, 10);
+    EXPECT_EQ(AskYesNo(f.ui, "Save changes to VXMAIN.CFG?", 'Y'), c.expect) << c.name;
+    EXPECT_EQ(f.console.Remaining(), 0u) << c.name;
+    EXPECT_EQ(testing::TextAt(f.screen, 25, 1, 31), "Save changes to VXMAIN.CFG? [Y]") << c.name;
+    EXPECT_EQ(f.console.Bells(), 0) << c.name;
+  }
+}
+
+TEST(StatusLine, RightButtonIgnoredByAskYesNo) {
+  Fixture f;
+  f.console.RightClick(1, 1).Type("y");
+  EXPECT_TRUE(AskYesNo(f.ui, "Read VXMAIN.CFG?"));
+  EXPECT_EQ(f.console.Remaining(), 0u);
+}
+
+TEST(StatusLine, StatusRowFollowsScreenHeightAndColours) {
+  struct Case { int rows; int mode; uint8_t attr; } cases[] = {{25, 3, 0x1F}, {50, 3, 0x1F}, {43, 7, 0x70}};
+  for (const auto& c : cases) {
+    Fixture f(c.rows, c.mode);
+    f.console.Key(keys::kEnter);
+    ReportToolkitError(f.ui, 0, 8, "");
+    EXPECT_EQ(f.ui.StatusRow(), c.rows);
+    WriteStatus(f.ui, "x", f.ui.StatusRow());
+    EXPECT_EQ(testing::AttrAt(f.screen, c.rows, 80), c.attr);
+  }
+}
+
+TEST(StatusLine, ToolkitErrorTexts) {
+  Fixture f;
+  std::string with_code, with_message;
+  f.console.Then([&](TextScreen& s) { with_code = s.Text(25, 1, 35); }).Key(keys::kEnter);
+  f.console.Then([&](TextScreen& s) { with_message = s.Text(25, 1, 33); }).Key(keys::kEnter);
+  ReportToolkitError(f.ui, 3, 8, "");
+  ReportToolkitError(f.ui, 3, 8, "Invalid number");
+  EXPECT_EQ(with_code, "Internal error 8. Press any key... ");
+  EXPECT_EQ(with_message, "Invalid number. Press any key... ");
+}
+
+TEST(StatusLine, LongTextIsCutAtScreenWidth) {
+  Fixture f;
+  WriteStatus(f.ui, std::string(100, 'x'), 25);
+  EXPECT_EQ(f.screen.Text(25), std::string(80, 'x'));
+}
+
+}  // namespace
+}  // namespace vxq::toolkit

@@ -1,0 +1,38 @@
+#pragma once
+// Helpers for screen tests: text and attributes at 1-based rows and columns.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/text_screen.h"
+
+namespace vxq::testing {
+
+// The characters at (row, col), len cells, as CP437 bytes.
+inline std::string TextAt(const platform::TextScreen& s, int row, int col, int len) {
+  return s.Text(row, col, len);
+}
+inline uint8_t AttrAt(const platform::TextScreen& s, int row, int col) {
+  return s.Get(row, col).attr;
+}
+inline uint8_t CharAt(const platform::TextScreen& s, int row, int col) {
+  return s.Get(row, col).ch;
+}
+// A rectangle as lines of text joined by '\n'.
+inline std::string RectText(const platform::TextScreen& s, const platform::Rect& r) {
+  std::string out;
+  for (int row = r.top; row <= r.bottom; ++row) {
+    if (row != r.top) out.push_back('\n');
+    out += s.Text(row, r.left, r.Width());
+  }
+  return out;
+}
+// True when every cell of the rectangle has the attribute.
+inline bool AllAttr(const platform::TextScreen& s, const platform::Rect& r, uint8_t attr) {
+  for (int row = r.top; row <= r.bottom; ++row)
+    for (int col = r.left; col <= r.right; ++col)
+      if (s.Get(row, col).attr != attr) return false;
+  return true;
+}
+
+}  // namespace vxq::testing
