@@ -1,0 +1,17 @@
+#pragma once
+// The file look-up of the installer: as given, then in the installer's own directory,
+// then along PATH. DOS names are case-insensitive: where the exact name does not exist
+// in a directory, a case-insensitive match there counts. Only regular files count.
+
+#include <string>
+
+namespace vxq::areas {
+
+// Longest name the installer keeps; a longer candidate is skipped.
+constexpr size_t kMaxNameLength = 79;
+
+// On success replaces name with the full name found (kept as given when it exists as
+// given) and returns true; otherwise leaves it unchanged. An empty name gives false.
+bool FindOnPath(std::string& name, const std::string& own_directory);
+
+}  // namespace vxq::areas

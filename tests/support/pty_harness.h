@@ -1,0 +1,76 @@
+#pragma once
+// The end-to-end harness: runs the real binary in a pseudo-terminal of a given size, in a
+// directory the test builds, and reads its output through libvterm.
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/keys.h"
+
+namespace vxq::testing {
+
+using namespace std::chrono_literals;
+
+struct RunOptions {
+  std::string dir;                  // working directory of the run
+  int rows = 25;
+  int cols = 80;
+  std::vector<std::string> env;     // extra NAME=value entries (PATH, NO_COLOR, TERM...)
+  std::string term = "xterm-256color";
+  std::string binary;               // empty: the built vxqinst
+};
+
+// One cell of the emulated terminal, mapped back to the PC attribute where it can be.
+struct TermCell {
+  std::string text;   // UTF-8 of the cell
+  int fg = 7;         // 0-15 IBM colour number (red and blue bits as on the PC)
+  int bg = 0;         // 0-15
+  bool blink = false;
+  uint8_t Attr() const { return static_cast<uint8_t>((bg << 4) | fg); }
+};
+
+class PtyRun {
+ public:
+  explicit PtyRun(const RunOptions& options);
+  ~PtyRun();  // kills the process if it still runs
+  PtyRun(const PtyRun&) = delete;
+  PtyRun& operator=(const PtyRun&) = delete;
+
+  void Send(std::string_view bytes);             // raw bytes, as typed
+  void SendKey(platform::Key key);               // the bytes xterm sends for the key
+  void Click(int row, int col, bool right = false);  // an SGR mouse press and release
+  void Resize(int rows, int cols);
+
+  // Waits until the text (UTF-8) shows anywhere on the screen, or at (row, col).
+  bool WaitForText(std::string_view text, std::chrono::milliseconds timeout = 5s);
+  bool WaitForTextAt(int row, int col, std::string_view text,
+                     std::chrono::milliseconds timeout = 5s);
+  // Waits until the screen stops changing for quiet (the program waits for a key).
+  void Settle(std::chrono::milliseconds quiet = 150ms);
+
+  std::string RowText(int row) const;  // UTF-8, 1-based row, trailing blanks kept
+  std::string ScreenText() const;      // rows joined by '\n'
+  TermCell Cell(int row, int col) const;
+
+  // Waits for the process to end; its exit code, or -1 on timeout (-signal when killed).
+  int WaitExit(std::chrono::milliseconds timeout = 10s);
+  bool Running();
+  int Pid() const { return pid_; }
+  // Every byte the program wrote to the terminal, from the start.
+  const std::string& Output() const { return output_; }
+
+ private:
+  void Pump(std::chrono::milliseconds wait);
+  struct Impl;
+  Impl* impl_ = nullptr;
+  int pid_ = -1;
+  int master_ = -1;
+  int exit_status_ = 0;
+  bool exited_ = false;
+  std::string output_;
+};
+
+}  // namespace vxq::testing
