@@ -7,7 +7,8 @@ namespace vxq::keyboard {
 void InitRecords(CommandRecords& records) {
   for (int code = 0; code < kCommandCount; ++code) {
     CommandRecord& r = records[static_cast<size_t>(code)];
-    r.name = std::string(CommandName(code));
+    // A record holds 26 characters; the one longer name is cut like any other would be.
+    r.name = std::string(CommandName(code).substr(0, kNameMax));
     r.primary = KeySlot{false, false, {}, 31, 52};
     r.secondary = KeySlot{false, false, {}, 57, 79};
   }

@@ -16,6 +16,7 @@ inline constexpr char kKeyboardAreaId[] = "KEYBOARD INSTALL_1.06 AREA";
 inline constexpr int kTableMax = 2048;         // table bytes the area can hold
 inline constexpr size_t kAreaReadSize = 2050;  // Len and the 2048 table bytes
 inline constexpr size_t kMaxKeyBytes = 6;
+inline constexpr size_t kNameMax = 26;
 inline constexpr int kLastWrittenCode = 252;  // 253 and 254 never go back into the table
 
 struct KeySlot {
