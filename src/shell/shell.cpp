@@ -26,12 +26,16 @@ Shell::Shell(areas::Installer& inst, toolkit::Ui& ui, std::ostream& out)
     : inst_(inst), ui_(ui), out_(out), keyboard_(ui.screen, ui.console) {}
 
 void Shell::StartUp() {
+  PrepareTarget();
+  CreateHelpWindow(inst_, ui_);
+}
+
+void Shell::PrepareTarget() {
   // Built-in values until the executable's records replace them.
   inst_.screen_record = colours::BuiltInScreenRecord();
   keyboard_.InitScreen();
   areas::LocateTarget(inst_, out_);
   areas::ReadAreas(inst_);
-  CreateHelpWindow(inst_, ui_);
 }
 
 void Shell::RunKeyboard() {

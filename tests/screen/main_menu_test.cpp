@@ -65,7 +65,7 @@ struct ShellRun {
   int Run() {
     WriteExe();
     Shell shell(inst, ui, out);
-    shell.StartUp();
+    shell.PrepareTarget();  // the help window is replaced by a hook that records topics
     ui.help = [this](int topic) { topics.push_back(topic); };
     return shell.RunMainMenu();
   }
