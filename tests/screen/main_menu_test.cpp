@@ -13,6 +13,7 @@
 #include "platform/fatal.h"
 #include "platform/scripted_console.h"
 #include "shell/shell.h"
+#include "support/help_fixture.h"
 #include "support/screen_text.h"
 
 namespace vxq::shell {
@@ -70,6 +71,10 @@ struct ShellRun {
     spec.main_record = MainRecordWith(work, support);
     spec.screen_record = ScreenRecordBytes(0x40);
     inst.own_directory = dir / "own";
+    // Start-up needs the installer's help file; a small one in its own directory.
+    std::filesystem::create_directories(inst.own_directory);
+    fixtures::WriteFile(inst.own_directory + "/VXQINST.HLP",
+                        testing::CompileHelp(":topic 1 Overview\nHelp.\n"));
   }
   void WriteExe() {
     exe_bytes = fixtures::BuildExe(spec);
@@ -223,11 +228,11 @@ TEST(MainMenu, EnablingRules) {
       EXPECT_EQ(enabled(14), c.options);
       for (int row : {11, 12, 13, 15}) EXPECT_TRUE(enabled(row));
     });
-    // The letters of disabled items do nothing; "Colors" always answers (the stub returns).
+    // The letters of disabled items do nothing; "Colors" always answers (Esc leaves it).
     if (!c.load) run.console.Key(CharKey('l'));
     if (!c.store) run.console.Key(CharKey('s'));
     if (!c.options) run.console.Key(CharKey('o'));
-    run.console.Key(CharKey('c'));
+    run.console.Key(CharKey('c')).Key(platform::keys::kEsc);
     run.console.Then(
         [](TextScreen& s) { EXPECT_EQ(s.Text(25), Padded("Choose your favorite colors")); });
     run.console.Key(CharKey('Q'));
@@ -383,7 +388,8 @@ TEST(MainMenu, TallScreenKeepsTheStatusLineLast) {
     EXPECT_EQ(s.Text(50), Padded("Save configuration to VXMAIN.CFG"));
     EXPECT_EQ(CharAt(s, 25, 1), 177);
   });
-  run.console.Key(CharKey('K'));
+  // No fast entry, leave the key editor, quit without writing.
+  run.console.Key(CharKey('K')).Key(CharKey('N')).Key(platform::keys::kEsc).Key(CharKey('Q'));
   // The keyboard window gave back what it covered.
   run.console.Then([](TextScreen& s) {
     EXPECT_EQ(CharAt(s, 8, 30), 213);
