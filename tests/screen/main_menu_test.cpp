@@ -84,7 +84,8 @@ struct ShellRun {
   int Run() {
     WriteExe();
     Shell shell(inst, ui, out);
-    shell.PrepareTarget();  // the help window is replaced by a hook that records topics
+    shell.StartUp();
+    // The help window gives way to a hook that records the topics asked for.
     ui.help = [this](int topic) { topics.push_back(topic); };
     return shell.RunMainMenu();
   }
