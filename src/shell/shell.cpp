@@ -46,6 +46,7 @@ void Shell::RunKeyboard() {
   Rect old_window = s.Window();
   uint8_t old_attr = s.TextAttr();
   int row = s.CursorRow(), col = s.CursorCol();
+  platform::CursorShape shape = s.GetCursorShape();
   s.SetWindow(area);
   s.SetTextAttr(toolkit::Colour(s, toolkit::kKeyboardWindow));
   s.ClearWindow();
@@ -54,6 +55,7 @@ void Shell::RunKeyboard() {
   s.SetWindow(old_window);
   s.SetTextAttr(old_attr);
   s.SetCursor(row, col);
+  s.SetCursorShape(shape);
 }
 
 int Shell::RunMainMenu() {

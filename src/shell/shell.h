@@ -18,12 +18,11 @@ class Shell {
   // Display check, target executable located and read, help window. Progress and failure
   // lines go to out; a failure ends the program (FatalExit).
   void StartUp();
-  // Start-up without the help window: display check, target executable located and read.
-  void PrepareTarget();
   // The shaded screen, the menu loop and the shutdown; the exit code of a normal end.
   int RunMainMenu();
 
  private:
+  void PrepareTarget();
   void RunKeyboard();
 
   areas::Installer& inst_;
