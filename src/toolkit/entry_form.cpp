@@ -518,12 +518,15 @@ int EntryForm::HandleKey(const KeyEvent& e) {
         int target = Target(e.key == keys::kPgDn ? Move::kPageDown : Move::kPageUp, 0);
         int height = interior_.Height();
         int top = top_row_ + (e.key == keys::kPgDn ? height : -height);
-        if (target != current_ && LeaveField()) {
+        // The page moves a window height even at the form's ends, so the rows beyond
+        // the first and last fields can be seen.
+        if (target == current_ || LeaveField()) {
+          bool entering = target != current_;
           current_ = target;
           top_row_ = std::clamp(top, 1, std::max(1, page_rows_ - height + 1));
           ScrollIntoView(current_);
           DrawPage();
-          EnterField();
+          if (entering) EnterField();
         }
         return 0;
       }
