@@ -93,8 +93,9 @@ TEST(OptionsScreen, WindowForEachScreenHeight) {
                   {43, "Emulate Enhanced Kbd."},
                   {50, "Mouse vertical resolution"}};
       for (auto& l : last)
-        if (l.rows == rows)
+        if (l.rows == rows) {
           EXPECT_EQ(TextAt(s, rows - 8, 3, static_cast<int>(strlen(l.label))), l.label);
+        }
     });
     f.Run();
   }
