@@ -32,6 +32,7 @@
 #include "platform/scripted_console.h"
 #include "platform/text_screen.h"
 #include "toolkit/help_file.h"
+#include "toolkit/help_source.h"
 #include "toolkit/help_topic.h"
 #include "toolkit/ui.h"
 
@@ -374,7 +375,10 @@ inline int FuzzHelpFile(const uint8_t* data, size_t size) {
     VXQ_FUZZ_CHECK(layout.page_rows >= 1);
     for (const auto& row : layout.rows) VXQ_FUZZ_CHECK(row.size() <= 60);
     VXQ_FUZZ_CHECK(layout.xrefs.size() <= static_cast<size_t>(toolkit::kMaxCrossReferences));
+    for (const auto& x : layout.xrefs)
+      VXQ_FUZZ_CHECK(x.row >= 0 && static_cast<size_t>(x.row) < layout.rows.size());
   }
+  if (help->HighestTopic() <= 64) (void)toolkit::DumpHelpFile(*help);
   return 0;
 }
 

@@ -20,6 +20,7 @@ run_one() {
   mkdir -p "$corpus" "$artifacts" "$build/fuzz-logs"
   local extra=()
   [ -d "$here/regressions/$t" ] && extra+=("$here/regressions/$t")
+  [ -d "$here/seeds/$t" ] && extra+=("$here/seeds/$t")
   "$build/tests/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" "$seeds/$t" "${extra[@]}" \
     > "$build/fuzz-logs/$t.log" 2>&1
