@@ -1,5 +1,7 @@
 #include "areas/target_areas.h"
 
+#include <vector>
+
 #include "areas/find_on_path.h"
 #include "areas/visible_text.h"
 #include "platform/fatal.h"
@@ -51,11 +53,22 @@ void WriteAreas(Installer& inst, toolkit::Ui& ui) {
   PatchFile& f = *inst.target;
   // Each operation replaces the last error, so take it after each one: a failed first
   // write must not hide behind a good second one.
+  // A write that stops part-way would leave a torn record in the reader: the old bytes,
+  // read first, go back over it.
+  auto write_area = [&f](int32_t pos, const uint8_t* data, size_t count) {
+    std::vector<uint8_t> old(count);
+    f.ReadAt(pos, old.data(), count);
+    if (f.TakeError() != 0) return false;
+    f.WriteAt(pos, data, count);
+    if (f.TakeError() == 0) return true;
+    f.WriteAt(pos, old.data(), count);
+    f.TakeError();
+    return false;
+  };
   bool failed = false;
-  f.WriteAt(inst.main_data_position, inst.main_record.data(), inst.main_record.size());
-  failed |= f.TakeError() != 0;
-  f.WriteAt(inst.screen_data_position, inst.screen_record.data(), inst.screen_record.size());
-  failed |= f.TakeError() != 0;
+  failed |= !write_area(inst.main_data_position, inst.main_record.data(), inst.main_record.size());
+  failed |=
+      !write_area(inst.screen_data_position, inst.screen_record.data(), inst.screen_record.size());
   f.Sync();
   failed |= f.TakeError() != 0;
   if (failed) toolkit::ShowMessage(ui, "Error writing to EXE file");

@@ -125,9 +125,13 @@ void KeyboardInstaller::Run(const std::string& target_path) {
       kbd_.WriteAt(" Press a key...", 2, 1, a.normal);
       prompts.ReadKey();
     } else {
+      const TableBuffer old = area.buffer;
       area.buffer = *table;
-      if (!target.WriteAt(area.table_pos, area.buffer.data(), static_cast<size_t>(area.len)))
+      if (!target.WriteAt(area.table_pos, area.buffer.data(), static_cast<size_t>(area.len))) {
+        // A write that stopped part-way would leave a torn table: the old one goes back.
+        target.WriteAt(area.table_pos, old.data(), static_cast<size_t>(area.len));
         FatalError(kbd_, "Error writing to keyboard installation area");
+      }
       written = true;
     }
   }
