@@ -41,12 +41,12 @@
 namespace vxq::testing::fuzz {
 
 // A broken expectation: abort, so libFuzzer keeps the input and the regression test fails.
-#define VXQ_FUZZ_CHECK(cond)                                                               \
-  do {                                                                                     \
-    if (!(cond)) {                                                                         \
-      std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond);        \
-      std::abort();                                                                        \
-    }                                                                                      \
+#define VXQ_FUZZ_CHECK(cond)                                                        \
+  do {                                                                              \
+    if (!(cond)) {                                                                  \
+      std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond); \
+      std::abort();                                                                 \
+    }                                                                               \
   } while (0)
 
 // One scratch directory per process, for the parsers that read a real file; removed when
@@ -163,11 +163,10 @@ inline int FuzzConfigLoad(const uint8_t* data, size_t size) {
   VXQ_FUZZ_CHECK(std::equal(data, data + layout->main_part, inst.main_record.begin()));
   VXQ_FUZZ_CHECK(std::equal(inst.main_record.begin() + layout->main_part, inst.main_record.end(),
                             main_before.begin() + layout->main_part));
-  VXQ_FUZZ_CHECK(std::equal(data + layout->main_part, data + layout->total,
-                            inst.screen_record.begin()));
+  VXQ_FUZZ_CHECK(
+      std::equal(data + layout->main_part, data + layout->total, inst.screen_record.begin()));
   VXQ_FUZZ_CHECK(std::equal(inst.screen_record.begin() + layout->screen_part,
-                            inst.screen_record.end(),
-                            screen_before.begin() + layout->screen_part));
+                            inst.screen_record.end(), screen_before.begin() + layout->screen_part));
   return 0;
 }
 
@@ -247,8 +246,8 @@ inline int FuzzColourLibrary(const uint8_t* data, size_t size) {
     return ScratchDir();
   }();
   std::vector<uint8_t> bytes(data, data + size);
-  colours::ColourLibrary lib(dir, [] { return false; },
-                             std::make_unique<MemoryLibraryFile>(&bytes));
+  colours::ColourLibrary lib(
+      dir, [] { return false; }, std::make_unique<MemoryLibraryFile>(&bytes));
   platform::TextScreen screen;
   const int directions[] = {1, 1, -1, -1, -1, 1, -1, 1, 1, 1};
   for (int d : directions) {
@@ -379,8 +378,8 @@ inline int FuzzTargetSearch(const uint8_t* data, size_t size) {
   };
   try {
     target.Open(path);
-    for (std::string_view text :
-         {std::string_view(in.pattern), std::string_view(in.pattern).substr(in.pattern.size() / 2)}) {
+    for (std::string_view text : {std::string_view(in.pattern),
+                                  std::string_view(in.pattern).substr(in.pattern.size() / 2)}) {
       uint32_t at = target.Search(text, dest.data(), count);
       size_t expected = first_match(text);
       if (at == 0) {

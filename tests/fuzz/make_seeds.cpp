@@ -52,7 +52,8 @@ int main(int argc, char** argv) {
     int n = 0;
     for (int scan = 0; scan < 256; ++scan)
       for (int ch : {0, 0x20, 0x41, 0x61, 0x01, 0x1B, 0xE0}) {
-        std::string bytes = vxq::testing::XtermBytes(static_cast<vxq::platform::Key>(scan << 8 | ch));
+        std::string bytes =
+            vxq::testing::XtermBytes(static_cast<vxq::platform::Key>(scan << 8 | ch));
         if (bytes.empty()) continue;
         all += bytes;
         if (n++ % 7 == 0) Put(out + "/key_decoder", "key" + std::to_string(n), Of(bytes));

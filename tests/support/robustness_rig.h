@@ -81,9 +81,7 @@ struct ReaderRig {
   }
   std::string operator/(const std::string& name) const { return dir / name; }
   size_t MainDataPos() const { return spec.main_offset + 1 + sizeof(fixtures::kMainId) - 1; }
-  size_t ScreenDataPos() const {
-    return spec.screen_offset + 1 + sizeof(fixtures::kScreenId) - 1;
-  }
+  size_t ScreenDataPos() const { return spec.screen_offset + 1 + sizeof(fixtures::kScreenId) - 1; }
   // Len (two bytes) stands right behind the keyboard text; the table follows it.
   size_t TablePos() const {
     return spec.keyboard_offset + 1 + sizeof(fixtures::kKeyboardId) - 1 + 2;
