@@ -65,5 +65,53 @@ TEST(StartAndQuit, MissingTargetPrintsItsLineAndEndsWithOne) {
   EXPECT_EQ(run.ScreenText().find("Initializing"), std::string::npos);
 }
 
+TEST(StartAndQuit, LoadThenQuitWritesBothRecordsAndStampsToday) {
+  ReaderDir r;
+  r.WriteExe();
+  std::vector<uint8_t> cfg(905);
+  for (size_t i = 0; i < cfg.size(); ++i) cfg[i] = static_cast<uint8_t>(i * 31 + 7);
+  fixtures::WriteFile(r.dir / "VXMAIN.CFG", cfg);
+  PtyRun run(r.Options());
+  ASSERT_TRUE(run.WaitForTextAt(1, 1, "Vexmail Installation Program 1.06"));
+  EXPECT_TRUE(run.WaitForTextAt(2, 1, "Press <F1> at any time for help."));
+  EXPECT_TRUE(run.WaitForTextAt(9, 32, "Load"));
+  EXPECT_TRUE(run.WaitForTextAt(25, 1, "Read configuration from VXMAIN.CFG"));
+  run.SendKey(platform::CharKey('L'));
+  ASSERT_TRUE(run.WaitForTextAt(25, 1, "Read VXMAIN.CFG? [Y]"));
+  run.SendKey(platform::keys::kEnter);
+  run.Settle();
+  run.SendKey(platform::CharKey('Q'));
+  ASSERT_TRUE(run.WaitForTextAt(25, 1, "Save changes to VX.EXE? [Y]"));
+  run.SendKey(platform::CharKey('y'));
+  EXPECT_EQ(run.WaitExit(), 0);
+
+  std::vector<uint8_t> expect = r.exe;
+  std::copy(cfg.begin(), cfg.begin() + 842,
+            expect.begin() + static_cast<long>(r.spec.main_offset + 23));
+  std::copy(cfg.begin() + 842, cfg.end(),
+            expect.begin() + static_cast<long>(r.spec.screen_offset + 25));
+  EXPECT_EQ(fixtures::ReadFile(r.dir / "VX.EXE"), expect);
+  EXPECT_EQ(fixtures::ReadFile(r.dir / "VXMAIN.CFG"), cfg);
+  uint32_t stamp = platform::ToDosStamp(r.Stat().st_mtime);
+  uint32_t today = platform::ToDosStamp(std::time(nullptr)) & 0xFFFF0000u;
+  EXPECT_EQ(stamp, today | (platform::ToDosStamp(OldTime()) & 0xFFFFu));
+}
+
+TEST(StartAndQuit, QuitWithNothingChangedLeavesTheTargetUntouched) {
+  ReaderDir r;
+  r.WriteExe();
+  struct stat before = r.Stat();
+  PtyRun run(r.Options());
+  ASSERT_TRUE(run.WaitForTextAt(1, 1, "Vexmail Installation Program 1.06"));
+  run.SendKey(platform::keys::kEsc);  // only redisplays the menu
+  run.Settle();
+  run.SendKey(platform::CharKey('q'));
+  EXPECT_EQ(run.WaitExit(), 0);
+  EXPECT_EQ(fixtures::ReadFile(r.dir / "VX.EXE"), r.exe);
+  struct stat after = r.Stat();
+  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+}
+
 }  // namespace
 }  // namespace vxq::testing
