@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <ctime>
+#include <filesystem>
 
 #include "areas/main_record.h"
 #include "colours/colour_screen.h"
@@ -63,6 +64,27 @@ TEST(StartAndQuit, MissingTargetPrintsItsLineAndEndsWithOne) {
   EXPECT_TRUE(run.WaitForText("Locating VX.EXE..."));
   EXPECT_TRUE(run.WaitForText("VX.EXE not found"));
   EXPECT_EQ(run.ScreenText().find("Initializing"), std::string::npos);
+}
+
+TEST(StartAndQuit, FileNamesOnTheLineAreShownNotSent) {
+  ReaderDir r;
+  // VX.EXE on the PATH in a directory whose name holds a screen-clearing sequence, with
+  // its main area cut short, so the failure line names the file.
+  std::string odd = r.dir / "a\x1b[2Jb";
+  std::filesystem::create_directory(odd);
+  r.spec.with_keyboard = false;
+  r.spec.screen_offset = 100;
+  r.spec.main_offset = 20000;
+  r.spec.main_record.resize(10);
+  r.spec.size = 20000 + 23 + 10;
+  fixtures::WriteFile(odd + "/VX.EXE", fixtures::BuildExe(r.spec));
+  RunOptions o = r.Options();
+  o.env = {"PATH=" + odd};
+  PtyRun run(o);
+  EXPECT_EQ(run.WaitExit(), 1);
+  EXPECT_TRUE(run.WaitForText("Error reading from " + (r.dir / "a^[[2Jb/VX.EXE")));
+  EXPECT_TRUE(run.WaitForText("Locating VX.EXE..."));  // nothing cleared the screen
+  EXPECT_EQ(run.Output().find("a\x1b[2Jb"), std::string::npos);
 }
 
 TEST(StartAndQuit, LoadThenQuitWritesBothRecordsAndStampsToday) {
