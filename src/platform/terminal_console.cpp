@@ -241,6 +241,9 @@ struct TerminalConsole::Impl {
 void TerminalConsole::Impl::Start() {
   if (started) return;
   std::fflush(stdout);  // start-up lines stay on the normal screen
+  // Wide characters go out in the locale's encoding: Unicode glyphs need a UTF-8 one.
+  if (opt.utf8 && !LocaleIsUtf8() && std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr)
+    opt.utf8 = false;
   in_fd = opt.in_fd;
   out_fd = opt.out_fd;
   if (in_fd < 0 || out_fd < 0) {
