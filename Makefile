@@ -1,7 +1,7 @@
 # The two commands of the README: `make run` and `make test`.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test build deps clean
+.PHONY: run test build deps clean bench
 
 deps:
 	bash scripts/install-deps.sh
@@ -21,5 +21,11 @@ test: deps
 	cmake --build build-test -j $(JOBS)
 	cd build-test && ctest --output-on-failure -j $(JOBS) --timeout 300
 
+# Builds and runs the benchmarks of the terminal console (bytes sent per flush).
+bench: deps
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVXQ_BENCH=ON -DVXQ_TESTS=OFF
+	cmake --build build-bench -j $(JOBS) --target vxq_bench
+	./build-bench/bench/vxq_bench
+
 clean:
-	rm -rf build build-test
+	rm -rf build build-test build-bench
