@@ -1,7 +1,7 @@
 # The two commands of the README: `make run` and `make test`.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test build deps clean fuzz
+.PHONY: run test build deps clean fuzz bench
 
 deps:
 	bash scripts/install-deps.sh
@@ -30,5 +30,11 @@ fuzz:
 	mkdir -p build-fuzz/corpus && cp tests/fuzz/corpus/* build-fuzz/corpus/
 	./build-fuzz/help_file_fuzz -max_total_time=$(FUZZ_SECONDS) build-fuzz/corpus
 
+# Builds and runs the benchmarks of the terminal console (bytes sent per flush).
+bench: deps
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVXQ_BENCH=ON -DVXQ_TESTS=OFF
+	cmake --build build-bench -j $(JOBS) --target vxq_bench
+	./build-bench/bench/vxq_bench
+
 clean:
-	rm -rf build build-test build-fuzz
+	rm -rf build build-test build-fuzz build-bench

@@ -548,7 +548,9 @@ KeyDecoder::Result KeyDecoder::Parse(std::string_view buf, bool at_timeout) cons
   }
   r.length = 2;
   r.has_event = true;
-  r.event = KeyEv(AltOf(KeyOfByte(static_cast<uint8_t>(b1))));
+  // The Linux console sends ESC Tab for Shift Tab (and for Alt Tab, which window systems
+  // keep for themselves anyway): the data-entry screens need Shift Tab.
+  r.event = KeyEv(b1 == '\t' ? keys::kShiftTab : AltOf(KeyOfByte(static_cast<uint8_t>(b1))));
   return r;
 }
 

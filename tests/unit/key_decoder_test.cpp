@@ -65,7 +65,7 @@ const Case kCases[] = {
     {"\x1b;", 0x2700, "Alt ;"},
     {"\x1b\x7f", 0x0E00, "Alt Backspace"},
     {"\x1b\r", 0x1C00, "Alt Enter"},
-    {"\x1b\t", 0xA500, "Alt Tab"},
+    {"\x1b\t", keys::kShiftTab, "Linux console Shift Tab"},
     {"\x1b[", 0x1A00, "Alt [ alone"},
     {"\x1bO", 0x1800, "Alt O alone"},
     // xterm cursor keys, plain and modified.
