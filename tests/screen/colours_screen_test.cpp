@@ -131,6 +131,7 @@ TEST(ColourScreen, BottomPanel) {
       {25, 67, "\xB0\xB0\xB0", 0x0F},
   };
   ColourScreenRig rig;
+  rig.inst.main_record[kHighlightedBackgroundOffset] = 0;  // blink word "Off"
   rig.console.Then([&](TextScreen& s) {
     for (const auto& t : texts) {
       std::string want = t.text ? t.text : std::string(80, '\xB0');

@@ -1,5 +1,6 @@
 // The whole shell over a scripted console, in a fixture reader directory.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "platform/fatal.h"
 #include "platform/scripted_console.h"
 #include "shell/shell.h"
+#include "support/help_fixture.h"
 #include "support/screen_text.h"
 
 namespace vxq::shell {
@@ -45,6 +47,18 @@ std::vector<uint8_t> ScreenRecordBytes(uint8_t seed) {
   return rec;
 }
 
+struct Stamp {
+  timespec t;
+  bool operator==(const Stamp& o) const {
+    return t.tv_sec == o.t.tv_sec && t.tv_nsec == o.t.tv_nsec;
+  }
+};
+Stamp Mtime(const std::string& path) {
+  struct stat st {};
+  ::stat(path.c_str(), &st);
+  return Stamp{st.st_mtim};
+}
+
 std::string Padded(const std::string& s) { return s + std::string(80 - s.size(), ' '); }
 
 // A reader directory with VX.EXE, the shell's state over it, and a help hook that records
@@ -57,15 +71,21 @@ struct ShellRun {
     spec.main_record = MainRecordWith(work, support);
     spec.screen_record = ScreenRecordBytes(0x40);
     inst.own_directory = dir / "own";
+    // Start-up needs the installer's help file; a small one in its own directory.
+    std::filesystem::create_directories(inst.own_directory);
+    fixtures::WriteFile(inst.own_directory + "/VXQINST.HLP",
+                        testing::CompileHelp(":topic 1 Overview\nHelp.\n"));
   }
   void WriteExe() {
     exe_bytes = fixtures::BuildExe(spec);
     fixtures::WriteFile(dir / "VX.EXE", exe_bytes);
+    exe_mtime = Mtime(dir / "VX.EXE");
   }
   int Run() {
     WriteExe();
     Shell shell(inst, ui, out);
     shell.StartUp();
+    // The help window gives way to a hook that records the topics asked for.
     ui.help = [this](int topic) { topics.push_back(topic); };
     return shell.RunMainMenu();
   }
@@ -79,6 +99,7 @@ struct ShellRun {
   std::vector<int> topics;
   fixtures::ExeSpec spec;
   std::vector<uint8_t> exe_bytes;
+  Stamp exe_mtime{};
   fixtures::ScopedCwd cwd;
   fixtures::ScopedEnv path;
 };
@@ -208,11 +229,11 @@ TEST(MainMenu, EnablingRules) {
       EXPECT_EQ(enabled(14), c.options);
       for (int row : {11, 12, 13, 15}) EXPECT_TRUE(enabled(row));
     });
-    // The letters of disabled items do nothing; "Colors" always answers (the stub returns).
+    // The letters of disabled items do nothing; "Colors" always answers (Esc leaves it).
     if (!c.load) run.console.Key(CharKey('l'));
     if (!c.store) run.console.Key(CharKey('s'));
     if (!c.options) run.console.Key(CharKey('o'));
-    run.console.Key(CharKey('c'));
+    run.console.Key(CharKey('c')).Key(platform::keys::kEsc);
     run.console.Then(
         [](TextScreen& s) { EXPECT_EQ(s.Text(25), Padded("Choose your favorite colors")); });
     run.console.Key(CharKey('Q'));
@@ -307,8 +328,11 @@ TEST(MainMenu, StoreThenLoadIsEnabledAndQuitAsks) {
   run.console.Key(CharKey('L'));
   run.console.Key(CharKey('Y'));
   run.console.Key(CharKey('Q'));
-  run.console.Then(
-      [](TextScreen& s) { EXPECT_EQ(s.Text(25), Padded("Save changes to VX.EXE? [Y]")); });
+  run.console.Then([](TextScreen& s) {
+    EXPECT_EQ(s.Text(25), Padded("Save changes to VX.EXE? [Y]"));
+    EXPECT_EQ(s.CursorRow(), 25);
+    EXPECT_EQ(s.CursorCol(), 29);
+  });
   run.console.Key(CharKey('N'));
   EXPECT_EQ(run.Run(), 0);
   EXPECT_EQ(run.console.Remaining(), 0u);
@@ -318,6 +342,7 @@ TEST(MainMenu, StoreThenLoadIsEnabledAndQuitAsks) {
   expect.insert(expect.end(), run.spec.screen_record.begin(), run.spec.screen_record.end());
   EXPECT_EQ(fixtures::ReadFile(run.dir / "VXMAIN.CFG"), expect);
   EXPECT_EQ(fixtures::ReadFile(run.dir / "VX.EXE"), run.exe_bytes);
+  EXPECT_EQ(Mtime(run.dir / "VX.EXE"), run.exe_mtime);
 }
 
 TEST(MainMenu, QuitAfterLoadWritesBothRecordsIntoTheExecutable) {
@@ -364,7 +389,8 @@ TEST(MainMenu, TallScreenKeepsTheStatusLineLast) {
     EXPECT_EQ(s.Text(50), Padded("Save configuration to VXMAIN.CFG"));
     EXPECT_EQ(CharAt(s, 25, 1), 177);
   });
-  run.console.Key(CharKey('K'));
+  // No fast entry, leave the key editor, quit without writing.
+  run.console.Key(CharKey('K')).Key(CharKey('N')).Key(platform::keys::kEsc).Key(CharKey('Q'));
   // The keyboard window gave back what it covered.
   run.console.Then([](TextScreen& s) {
     EXPECT_EQ(CharAt(s, 8, 30), 213);
