@@ -43,10 +43,10 @@ struct Reader {
 TEST(OptionsEndToEnd, NewWorkPathReachesTheExecutableOnQuit) {
   Reader r;
   PtyRun run(r.Options());
-  ASSERT_TRUE(run.WaitForText("Edit configuration options")) << run.ScreenText() << run.Output();
+  ASSERT_TRUE(run.WaitForText("Quit            "));
   run.Settle();
   run.SendKey(CharKey('O'));
-  ASSERT_TRUE(run.WaitForText(" Configuration Options "));
+  ASSERT_TRUE(run.WaitForText(" Configuration Options ")) << run.ScreenText();
   run.Settle();
   run.SendKey(keys::kDown);
   ASSERT_TRUE(run.WaitForText("Enter Drive:Path to use for mail packets"));
@@ -67,14 +67,14 @@ TEST(OptionsEndToEnd, NewWorkPathReachesTheExecutableOnQuit) {
 TEST(ExtedEndToEnd, CreatesTheFileThroughTheScreen) {
   Reader r;
   PtyRun run(r.Options());
-  ASSERT_TRUE(run.WaitForText("Set up external editor"));
+  ASSERT_TRUE(run.WaitForText("Quit            "));
   run.Settle();
   run.SendKey(CharKey('E'));
   ASSERT_TRUE(run.WaitForText("Did not locate VXEXTED.CFG. Press any key..."));
   run.SendKey(keys::kEnter);
   ASSERT_TRUE(run.WaitForText("Configure for external editor? [Y]"));
   run.SendKey(keys::kEnter);
-  ASSERT_TRUE(run.WaitForText(" External editor setup "));
+  ASSERT_TRUE(run.WaitForText(" External editor setup ")) << run.ScreenText();
   run.Settle();
   run.SendKey(keys::kTab);
   run.Send("/bin/sh");  // a host file: found, so nothing is reported
@@ -103,12 +103,12 @@ TEST(ExtedEndToEnd, NoToSavingLeavesTheFileUnchanged) {
   std::vector<uint8_t> before = fixtures::BuildExtedFile(spec);
   fixtures::WriteFile(r.dir / "VXEXTED.CFG", before);
   PtyRun run(r.Options());
-  ASSERT_TRUE(run.WaitForText("Set up external editor"));
+  ASSERT_TRUE(run.WaitForText("Quit            "));
   run.Settle();
   run.SendKey(CharKey('E'));
   ASSERT_TRUE(run.WaitForText("Edit configuration for external editor? [Y]"));
   run.SendKey(CharKey('y'));
-  ASSERT_TRUE(run.WaitForText(" External editor setup "));
+  ASSERT_TRUE(run.WaitForText(" External editor setup ")) << run.ScreenText();
   run.Settle();
   run.SendKey(CharKey('n'));  // Use 2 file names
   run.Settle();
