@@ -1,8 +1,11 @@
-// Program entry: builds the terminal console, runs the shell, and turns a fatal end
-// into its line and exit code.
+// Program entry: start-up prints its plain lines first, then the terminal console takes the
+// screen over for the main menu. A fatal end gives the terminal back before its line.
 #include <cstdio>
+#include <iostream>
+#include <new>
 
 #include "areas/installer.h"
+#include "areas/visible_text.h"
 #include "platform/fatal.h"
 #include "platform/files.h"
 #include "platform/terminal_console.h"
@@ -17,14 +20,22 @@ int main() {
   inst.own_directory = platform::SelfDirectory();
   toolkit::Ui ui{screen, console, {}};
   try {
+    shell::Shell shell(inst, ui, std::cout);
+    shell.StartUp();
     console.Start();
-    int rc = shell::RunInstaller(inst, ui);
+    int rc = shell.RunMainMenu();
     console.Stop();
     return rc;
   } catch (const platform::FatalExit& e) {
     console.Stop();
+    std::cout.flush();
     if (e.blank_line_first) std::fputs("\n", stdout);
-    if (!e.line.empty()) std::printf("%s\n", e.line.c_str());
+    if (!e.line.empty()) std::printf("%s\n", areas::VisibleText(e.line).c_str());
     return e.exit_code;
+  } catch (const std::bad_alloc&) {
+    console.Stop();
+    std::cout.flush();
+    std::printf("Insufficient memory\n");
+    return 1;
   }
 }

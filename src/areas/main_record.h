@@ -1,9 +1,12 @@
 #pragma once
-// The main configuration record: 842 bytes of the reader's general options.
-// (The field table arrives with the options work; these are the accessors others use.)
+// The main configuration record: 842 bytes of the reader's general options, and the
+// accessors every screen uses on it (and on the other records of the same encodings).
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "areas/installer.h"
 
@@ -11,12 +14,35 @@ namespace vxq::areas {
 
 constexpr size_t kSupportPathOffset = 199;
 constexpr size_t kWorkPathOffset = 264;
+constexpr size_t kAllowDiskSwapOffset = 724;
+constexpr size_t kSmartSwapOffset = 719;
+constexpr size_t kEmsSwapOffset = 725;
+constexpr size_t kMinRamFreeOffset = 720;
+constexpr size_t kMaxRamToFreeOffset = 791;
+constexpr size_t kHighlightedBackgroundOffset = 804;
+constexpr size_t kCustomPalletOffset = 831;
 
 // The record as the installer holds it before the executable's record replaces it.
 MainRecord BuiltInMainRecord();
 
-// A string field: length byte, then its characters.
-std::string ReadString(const MainRecord& r, size_t offset);
+// Little-endian integers at an offset of any record.
+int16_t ReadInt16(std::span<const uint8_t> r, size_t offset);
+void WriteInt16(std::span<uint8_t> r, size_t offset, int16_t v);
+int32_t ReadInt32(std::span<const uint8_t> r, size_t offset);
+void WriteInt32(std::span<uint8_t> r, size_t offset, int32_t v);
+
+// Three-way groups: group k is bit 2k (low) and bit 2k+1 (high) of the 16-bit word.
+// Both bits give 2; otherwise the low bit alone decides, so a high bit alone reads 0.
+int ReadGroup(std::span<const uint8_t> r, size_t word_offset, int group);
+// 0 clears both bits, 1 sets the low bit alone, 2 sets both; no other bit changes.
+void WriteGroup(std::span<uint8_t> r, size_t word_offset, int group, int value);
+
+// A string field: length byte, then its characters. A damaged length byte is cut to
+// what the record holds.
+std::string ReadString(std::span<const uint8_t> r, size_t offset);
+// Stores text as the field's value (cut to max_chars); positions beyond the new length
+// keep what they held.
+void WriteString(std::span<uint8_t> r, size_t offset, size_t max_chars, std::string_view text);
 inline bool StringEmpty(const MainRecord& r, size_t offset) { return r[offset] == 0; }
 
 }  // namespace vxq::areas

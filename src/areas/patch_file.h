@@ -1,11 +1,67 @@
 #pragma once
-// The buffered file over the target executable. (Filled in with the target executable work.)
+// The buffered file over the target executable: open from start-up until "Quit" writes
+// the records back. Operations record their outcome in the last error instead of
+// failing loudly; callers test it once after a group of operations.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
 
 namespace vxq::areas {
 
 class PatchFile {
  public:
+  static constexpr size_t kBufferSize = 4096;
+  // Seek, read and write failures are recorded as this plus the I/O code.
+  static constexpr uint16_t kIoErrorBase = 10000;
+
   PatchFile() = default;
+  PatchFile(const PatchFile&) = delete;
+  PatchFile& operator=(const PatchFile&) = delete;
+
+  // Opens for reading and writing and remembers the date stamp. On failure nothing stays
+  // allocated or open.
+  bool Open(const std::string& name);
+  bool IsOpen() const { return file_.IsOpen(); }
+
+  // Scans backwards from skip bytes before the end in windows of kBufferSize bytes that
+  // overlap by the pattern's length. The window nearest the end that holds the pattern
+  // decides; within it the lowest offset wins. On success Position() is the match's offset.
+  bool FindString(const uint8_t* pattern, size_t length, size_t skip);
+
+  // Exactly count bytes at pos, or an error in the last error.
+  void ReadAt(int32_t pos, void* dest, size_t count);
+  void WriteAt(int32_t pos, const void* src, size_t count);
+  // Puts what was written on disk before the file is closed.
+  void Sync();
+
+  uint16_t TakeError() {
+    uint16_t e = last_error_;
+    last_error_ = 0;
+    return e;
+  }
+  int32_t Position() const { return last_error_ != 0 ? 0 : position_; }
+  uint32_t OpenStamp() const { return stamp_; }
+
+  // Releases the buffer, stamps the file with today's date and the time of day it had when
+  // it was opened, closes it. The outcome goes to the last error.
+  void Close();
+
+ private:
+  void Record(int io_code) {
+    last_error_ = io_code == 0 ? 0 : static_cast<uint16_t>(kIoErrorBase + io_code);
+  }
+  // First occurrence of the pattern wholly within buf[0, n); -1 when there is none.
+  static int64_t Search(const std::vector<uint8_t>& buf, size_t n, const uint8_t* pattern,
+                        size_t length);
+
+  platform::DosFile file_;
+  uint32_t stamp_ = 0;
+  int32_t position_ = 0;
+  std::vector<uint8_t> buffer_;
+  uint16_t last_error_ = 0;
 };
 
 }  // namespace vxq::areas

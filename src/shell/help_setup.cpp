@@ -1,5 +1,56 @@
 #include "shell/help_setup.h"
 
+#include <memory>
+#include <string>
+
+#include "areas/find_on_path.h"
+#include "platform/fatal.h"
+#include "platform/files.h"
+#include "toolkit/help_file.h"
+#include "toolkit/help_window.h"
+
 namespace vxq::shell {
-void CreateHelpWindow(areas::Installer&, toolkit::Ui&) {}
+
+namespace {
+
+constexpr const char* kHelpFileName = "VXQINST.HLP";
+
+// As given, the installer's own directory, the installed data directory beside it,
+// then along PATH.
+std::optional<std::string> FindHelpFile(const std::string& own_directory) {
+  if (auto found = platform::ResolveDosName(kHelpFileName)) return found;
+  if (!own_directory.empty()) {
+    if (auto found = platform::FindInDirectory(own_directory, kHelpFileName)) return found;
+    std::string data = platform::JoinPath(own_directory, "../share/vxqinst");
+    if (auto found = platform::FindInDirectory(data, kHelpFileName)) return found;
+  }
+  std::string name = kHelpFileName;
+  if (areas::FindOnPath(name, "")) return name;
+  return std::nullopt;
+}
+
+std::string FailureLine(int code) {
+  switch (code % 10000) {
+    case toolkit::kHelpNotFound:
+      return std::string("Help file ") + kHelpFileName + " not found";
+    case toolkit::kHelpBadFormat % 10000:
+      return "Help file has invalid format";
+    case toolkit::kHelpNoMemory:
+      return "Insufficient memory";
+    default:
+      return "Help initialization error " + std::to_string(code % 10000);
+  }
+}
+
+}  // namespace
+
+void CreateHelpWindow(areas::Installer& inst, toolkit::Ui& ui) {
+  std::unique_ptr<toolkit::HelpFile> file;
+  int code = toolkit::kHelpNotFound;
+  if (auto path = FindHelpFile(inst.own_directory)) code = toolkit::HelpFile::Open(*path, &file);
+  if (code != toolkit::kHelpOk) platform::Fatal(FailureLine(code));
+  auto window = std::make_shared<toolkit::HelpWindow>(std::move(file));
+  ui.help = [window, &ui](int topic) { toolkit::ShowHelpTopic(ui, *window, topic); };
+}
+
 }  // namespace vxq::shell

@@ -1,26 +1,131 @@
 #include "shell/shell.h"
 
+#include <algorithm>
+
+#include "areas/config_file.h"
+#include "areas/main_record.h"
+#include "areas/target_areas.h"
+#include "colours/colour_screen.h"
+#include "exted/exted_screen.h"
+#include "options/options_screen.h"
+#include "shell/help_setup.h"
+#include "shell/main_menu.h"
 #include "toolkit/colour_set.h"
-#include "toolkit/frame.h"
 #include "toolkit/status_line.h"
 
 namespace vxq::shell {
 
-// Placeholder until the main menu lands: the shaded background, a framed window and
-// the status line; Esc leaves.
-int RunInstaller(areas::Installer&, toolkit::Ui& ui) {
-  auto& s = ui.screen;
-  s.Fill(platform::Rect{1, 1, s.Rows(), 80}, 177, 0x07);
-  platform::Rect in{9, 31, 15, 47};
-  s.Fill(in, ' ', toolkit::Colour(s, toolkit::kMenuItem));
-  toolkit::DrawFrame(s, in, toolkit::Colour(s, toolkit::kFrame));
-  toolkit::DrawShadow(s, in, toolkit::Colour(s, toolkit::kShadow));
-  toolkit::WriteStatus(ui, "Vexmail Installation Program 1.06", 1);
-  toolkit::WriteStatus(ui, "Press Esc to leave", s.Rows());
-  while (platform::KeyChar(ui.console.ReadKey().key) != 27) {
-  }
-  s.Clear();
+using platform::Rect;
+
+namespace {
+constexpr char kConfigureFirst[] = "Configure VX before using VXQINST";
+constexpr uint8_t kShade = 177;
+}  // namespace
+
+Shell::Shell(areas::Installer& inst, toolkit::Ui& ui, std::ostream& out)
+    : inst_(inst), ui_(ui), out_(out), keyboard_(ui.screen, ui.console) {}
+
+void Shell::StartUp() {
+  PrepareTarget();
+  CreateHelpWindow(inst_, ui_);
+}
+
+void Shell::PrepareTarget() {
+  // Built-in values until the executable's records replace them.
+  inst_.screen_record = colours::BuiltInScreenRecord();
+  keyboard_.InitScreen();
+  areas::LocateTarget(inst_, out_);
+  areas::ReadAreas(inst_);
+}
+
+void Shell::RunKeyboard() {
+  platform::TextScreen& s = ui_.screen;
+  // The keyboard installation works in the top 25 rows, on taller screens too.
+  Rect area{1, 1, std::min(25, s.Rows()), s.Cols()};
+  platform::SavedRect covered = s.Save(area);
+  Rect old_window = s.Window();
+  uint8_t old_attr = s.TextAttr();
+  int row = s.CursorRow(), col = s.CursorCol();
+  platform::CursorShape shape = s.GetCursorShape();
+  s.SetWindow(area);
+  s.SetTextAttr(toolkit::Colour(s, toolkit::kKeyboardWindow));
+  s.ClearWindow();
+  keyboard_.Run(inst_.target_name);
+  s.Restore(covered);
+  s.SetWindow(old_window);
+  s.SetTextAttr(old_attr);
+  s.SetCursor(row, col);
+  s.SetCursorShape(shape);
+}
+
+int Shell::RunMainMenu() {
+  platform::TextScreen& s = ui_.screen;
+  uint8_t start_attr = s.TextAttr();
+  s.Fill(Rect{1, 1, s.Rows(), s.Cols()}, kShade, 0x07);
+  bool mouse = ui_.console.HasMouse();
+  if (mouse) s.ShowMouseCursor(true);
+
+  toolkit::Menu menu = BuildMainMenu(ui_);
+  int command = 0;
+  do {
+    UpdateEnabling(menu, inst_);
+    toolkit::WriteStatus(ui_, kTitle, 1);
+    toolkit::WriteStatus(ui_, kHelpHint, 2);
+    command = menu.Process(ui_);
+    if (command != toolkit::cmd::kSelect) continue;
+    bool work_path = !areas::StringEmpty(inst_.main_record, areas::kWorkPathOffset);
+    bool support_path = !areas::StringEmpty(inst_.main_record, areas::kSupportPathOffset);
+    switch (menu.CurrentKey()) {
+      case kLoadKey:
+        areas::LoadConfigFile(inst_, ui_);
+        break;
+      case kStoreKey:
+        areas::StoreConfigFile(inst_, ui_);
+        break;
+      case kColorsKey:
+        colours::RunColourScreen(inst_, ui_);
+        // The colour screen leaves a cleared screen; the menu draws itself again next pass.
+        menu.Draw(s);
+        break;
+      case kEditorKey:
+        if (!work_path) {
+          toolkit::ShowMessage(ui_, kConfigureFirst);
+        } else {
+          exted::EditExternalEditor(inst_, ui_);
+        }
+        break;
+      case kKeyboardKey:
+        RunKeyboard();
+        break;
+      case kOptionsKey:
+        if (!support_path) {
+          toolkit::ShowMessage(ui_, kConfigureFirst);
+        } else {
+          options::EditOptions(inst_, ui_);
+        }
+        break;
+      case kQuitKey:
+        if (inst_.records_changed) areas::WriteAreas(inst_, ui_);
+        command = toolkit::cmd::kDone;
+        break;
+      default:
+        break;
+    }
+  } while (command != toolkit::cmd::kDone && command != toolkit::cmd::kError);
+
+  if (mouse) s.ShowMouseCursor(false);
+  menu.Erase(s);
+  s.SetTextAttr(start_attr);
+  s.SetWindow(Rect{1, 1, s.Rows(), s.Cols()});
+  s.ClearWindow();
+  s.SetNormalCursor();
   return 0;
+}
+
+int RunInstaller(areas::Installer& inst, toolkit::Ui& ui, std::ostream& out) {
+  Shell shell(inst, ui, out);
+  shell.StartUp();
+  return shell.RunMainMenu();
 }
 
 }  // namespace vxq::shell

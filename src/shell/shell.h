@@ -1,8 +1,37 @@
 #pragma once
+// The installer's start-up, main menu and shutdown. Start-up prints plain lines and needs no
+// full screen; the main menu runs on whatever console the caller has taken over.
+
+#include <iostream>
+#include <ostream>
+
 #include "areas/installer.h"
+#include "keyboard/keyboard_installer.h"
 #include "toolkit/ui.h"
 
 namespace vxq::shell {
-// The whole program after the console exists; returns the exit code of a normal end.
-int RunInstaller(areas::Installer& inst, toolkit::Ui& ui);
+
+class Shell {
+ public:
+  Shell(areas::Installer& inst, toolkit::Ui& ui, std::ostream& out = std::cout);
+
+  // Display check, target executable located and read, help window. Progress and failure
+  // lines go to out; a failure ends the program (FatalExit).
+  void StartUp();
+  // The shaded screen, the menu loop and the shutdown; the exit code of a normal end.
+  int RunMainMenu();
+
+ private:
+  void PrepareTarget();
+  void RunKeyboard();
+
+  areas::Installer& inst_;
+  toolkit::Ui& ui_;
+  std::ostream& out_;
+  keyboard::KeyboardInstaller keyboard_;
+};
+
+// Start-up and main menu in one, for runs that have no terminal to take over.
+int RunInstaller(areas::Installer& inst, toolkit::Ui& ui, std::ostream& out = std::cout);
+
 }  // namespace vxq::shell

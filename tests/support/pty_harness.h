@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,20 +16,23 @@ namespace vxq::testing {
 using namespace std::chrono_literals;
 
 struct RunOptions {
-  std::string dir;                  // working directory of the run
+  std::string dir;  // working directory of the run
   int rows = 25;
   int cols = 80;
-  std::vector<std::string> env;     // extra NAME=value entries (PATH, NO_COLOR, TERM...)
+  std::vector<std::string> env;  // extra NAME=value entries (PATH, NO_COLOR, TERM...)
   std::string term = "xterm-256color";
-  std::string binary;               // empty: the built vxqinst
+  std::string binary;             // empty: the built vxqinst
+  std::vector<std::string> args;  // arguments after the program name
 };
 
 // One cell of the emulated terminal, mapped back to the PC attribute where it can be.
 struct TermCell {
-  std::string text;   // UTF-8 of the cell
-  int fg = 7;         // 0-15 IBM colour number (red and blue bits as on the PC)
-  int bg = 0;         // 0-15
+  std::string text;  // UTF-8 of the cell
+  int fg = 7;        // 0-15 IBM colour number (red and blue bits as on the PC)
+  int bg = 0;        // 0-15
   bool blink = false;
+  bool bold = false;     // as the terminal was told, before it was folded into fg
+  bool reverse = false;  // likewise; fg and bg are already swapped back
   uint8_t Attr() const { return static_cast<uint8_t>((bg << 4) | fg); }
 };
 
@@ -39,8 +43,8 @@ class PtyRun {
   PtyRun(const PtyRun&) = delete;
   PtyRun& operator=(const PtyRun&) = delete;
 
-  void Send(std::string_view bytes);             // raw bytes, as typed
-  void SendKey(platform::Key key);               // the bytes xterm sends for the key
+  void Send(std::string_view bytes);                 // raw bytes, as typed
+  void SendKey(platform::Key key);                   // the bytes xterm sends for the key
   void Click(int row, int col, bool right = false);  // an SGR mouse press and release
   void Resize(int rows, int cols);
 
@@ -61,11 +65,17 @@ class PtyRun {
   int Pid() const { return pid_; }
   // Every byte the program wrote to the terminal, from the start.
   const std::string& Output() const { return output_; }
+  // Modes the program left the terminal in, as the emulator tracks them.
+  bool AltScreen() const;
+  int MouseMode() const;  // 0 off, 1 clicks, 2 drags, 3 all motion
+  bool CursorVisible() const;
+  // Every byte the terminal sends for the key (XtermBytes), empty for none.
+  static std::string KeyBytes(platform::Key key);
 
  private:
   void Pump(std::chrono::milliseconds wait);
   struct Impl;
-  Impl* impl_ = nullptr;
+  std::unique_ptr<Impl> impl_;
   int pid_ = -1;
   int master_ = -1;
   int exit_status_ = 0;

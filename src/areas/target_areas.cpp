@@ -1,0 +1,66 @@
+#include "areas/target_areas.h"
+
+#include "areas/find_on_path.h"
+#include "areas/visible_text.h"
+#include "platform/fatal.h"
+#include "toolkit/status_line.h"
+
+namespace vxq::areas {
+
+int32_t FindArea(PatchFile& file, const std::string& id) {
+  std::string pattern(1, static_cast<char>(id.size()));
+  pattern += id;
+  if (!file.FindString(reinterpret_cast<const uint8_t*>(pattern.data()), pattern.size(), 0)) {
+    file.TakeError();
+    platform::Fatal("ID string (" + id + ") not found");
+  }
+  return file.Position() + static_cast<int32_t>(pattern.size());
+}
+
+void LocateTarget(Installer& inst, std::ostream& out) {
+  out << "Locating " << VisibleText(inst.target_name) << "..." << std::endl;
+  if (!FindOnPath(inst.target_name, inst.own_directory))
+    platform::Fatal(VisibleText(inst.target_name) + " not found");
+  inst.target = std::make_unique<PatchFile>();
+  if (!inst.target->Open(inst.target_name)) {
+    inst.target.reset();
+    platform::Fatal("Unable to open " + VisibleText(inst.target_name));
+  }
+  out << "Initializing ..." << std::endl;
+  inst.main_data_position = FindArea(*inst.target, kMainAreaId);
+  inst.screen_data_position = FindArea(*inst.target, kScreenAreaId);
+}
+
+void ReadAreas(Installer& inst) {
+  PatchFile& f = *inst.target;
+  // Read into copies, so the records keep their values whatever a failed read left.
+  MainRecord main{};
+  ScreenRecord screen{};
+  f.ReadAt(inst.main_data_position, main.data(), main.size());
+  if (f.TakeError() != 0) platform::Fatal("Error reading from " + VisibleText(inst.target_name));
+  f.ReadAt(inst.screen_data_position, screen.data(), screen.size());
+  if (f.TakeError() != 0) platform::Fatal("Error reading from " + VisibleText(inst.target_name));
+  inst.main_record = main;
+  inst.screen_record = screen;
+}
+
+void WriteAreas(Installer& inst, toolkit::Ui& ui) {
+  if (!inst.target || !inst.target->IsOpen()) return;
+  if (!toolkit::AskYesNo(ui, "Save changes to VX.EXE?", 'Y')) return;
+  toolkit::WriteStatus(ui, "Storing new defaults...", ui.StatusRow());
+  PatchFile& f = *inst.target;
+  // Each operation replaces the last error, so take it after each one: a failed first
+  // write must not hide behind a good second one.
+  bool failed = false;
+  f.WriteAt(inst.main_data_position, inst.main_record.data(), inst.main_record.size());
+  failed |= f.TakeError() != 0;
+  f.WriteAt(inst.screen_data_position, inst.screen_record.data(), inst.screen_record.size());
+  failed |= f.TakeError() != 0;
+  f.Sync();
+  failed |= f.TakeError() != 0;
+  if (failed) toolkit::ShowMessage(ui, "Error writing to EXE file");
+  f.Close();
+  if (f.TakeError() != 0 && !failed) toolkit::ShowMessage(ui, "Error writing to EXE file");
+}
+
+}  // namespace vxq::areas

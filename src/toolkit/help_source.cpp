@@ -1,0 +1,380 @@
+#include "toolkit/help_source.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <set>
+
+#include "toolkit/help_topic.h"
+
+namespace vxq::toolkit {
+
+namespace {
+
+std::string LineError(int line, const std::string& what) {
+  return "line " + std::to_string(line) + ": " + what;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+bool ParseNumber(std::string_view s, size_t* pos, uint32_t* value) {
+  size_t start = *pos;
+  uint32_t v = 0;
+  while (*pos < s.size() && s[*pos] >= '0' && s[*pos] <= '9') {
+    v = v * 10 + static_cast<uint32_t>(s[*pos] - '0');
+    if (v > 0xFFFF) return false;
+    ++*pos;
+  }
+  *value = v;
+  return *pos > start;
+}
+
+// One line of topic text into bytes; tracks whether a cross reference is open.
+bool ParseTextLine(std::string_view line, int line_no, std::vector<uint8_t>* out,
+                   std::string* error) {
+  bool in_xref = false;
+  int shown = 0;
+  for (size_t i = 0; i < line.size(); ++i) {
+    char c = line[i];
+    if (c != '^') {
+      out->push_back(static_cast<uint8_t>(c));
+      ++shown;
+    } else {
+      if (i + 1 >= line.size()) {
+        *error = LineError(line_no, "a caret ends the line (write ^^ for a caret)");
+        return false;
+      }
+      char m = line[++i];
+      if (m == '^') {
+        out->push_back('^');
+        ++shown;
+      } else if (m == '1' || m == '2' || m == '3' || m == '5') {
+        out->push_back(static_cast<uint8_t>(m - '0'));
+      } else if (m == 'x') {
+        int hi = i + 1 < line.size() ? HexDigit(line[i + 1]) : -1;
+        int lo = i + 2 < line.size() ? HexDigit(line[i + 2]) : -1;
+        if (hi < 0 || lo < 0) {
+          *error = LineError(line_no, "^x needs two hexadecimal digits");
+          return false;
+        }
+        uint8_t b = static_cast<uint8_t>(hi * 16 + lo);
+        out->push_back(b);
+        if (b >= 32) ++shown;
+        i += 2;
+      } else if (m == '[') {
+        if (in_xref) {
+          *error = LineError(line_no, "a cross reference inside a cross reference");
+          return false;
+        }
+        size_t pos = i + 1;
+        uint32_t topic = 0;
+        if (!ParseNumber(line, &pos, &topic) || pos >= line.size() || line[pos] != ' ') {
+          *error = LineError(line_no, "^[ needs a topic number and a blank");
+          return false;
+        }
+        out->push_back(help_byte::kCrossReference);
+        out->push_back(static_cast<uint8_t>(topic & 0xFF));
+        out->push_back(static_cast<uint8_t>(topic >> 8));
+        in_xref = true;
+        i = pos;
+      } else if (m == ']') {
+        if (!in_xref) {
+          *error = LineError(line_no, "^] without a cross reference");
+          return false;
+        }
+        out->push_back(help_byte::kCrossReference);
+        in_xref = false;
+      } else {
+        *error = LineError(line_no, std::string("unknown markup ^") + m);
+        return false;
+      }
+    }
+  }
+  if (shown > kHelpTextWidth) {
+    *error = LineError(line_no, "the line shows " + std::to_string(shown) +
+                                    " characters; the help window holds " +
+                                    std::to_string(kHelpTextWidth));
+    return false;
+  }
+  return true;
+}
+
+void Put16(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+  b[at] = static_cast<uint8_t>(v & 0xFF);
+  b[at + 1] = static_cast<uint8_t>((v >> 8) & 0xFF);
+}
+
+void Push16(std::vector<uint8_t>& b, uint16_t v) {
+  b.push_back(static_cast<uint8_t>(v & 0xFF));
+  b.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+}  // namespace
+
+bool ParseHelpSource(std::string_view source, HelpDocument* doc, std::string* error) {
+  doc->topics.clear();
+  doc->index.clear();
+  bool explicit_index = false;
+  std::set<uint16_t> seen;
+  std::vector<std::string_view> lines;  // of the current topic
+  int first_line_no = 0;
+
+  auto finish_topic = [&]() -> bool {
+    if (doc->topics.empty()) return true;
+    while (!lines.empty() && lines.back().empty()) lines.pop_back();
+    auto& text = doc->topics.back().text;
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i] == "^P") {
+        text.push_back(help_byte::kPageBreak);
+        continue;
+      }
+      if (!ParseTextLine(lines[i], first_line_no + static_cast<int>(i), &text, error)) return false;
+      if (i + 1 < lines.size()) text.push_back(help_byte::kLineBreak);
+    }
+    if (text.size() > 0xFFFF) {
+      *error = "topic " + std::to_string(doc->topics.back().number) + " is too long";
+      return false;
+    }
+    lines.clear();
+    return true;
+  };
+
+  int line_no = 0;
+  size_t start = 0;
+  while (start < source.size()) {
+    size_t end = source.find('\n', start);
+    if (end == std::string_view::npos) end = source.size();
+    std::string_view line = source.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    start = end + 1;
+    ++line_no;
+
+    if (line.starts_with(":#")) continue;
+    if (line.starts_with(":topic")) {
+      if (!finish_topic()) return false;
+      size_t pos = 6;
+      uint32_t number = 0;
+      if (pos >= line.size() || line[pos] != ' ' || !ParseNumber(line, &++pos, &number) ||
+          number == 0 || (pos < line.size() && line[pos] != ' ')) {
+        *error = LineError(line_no, ":topic needs a number from 1 to 65535");
+        return false;
+      }
+      if (!seen.insert(static_cast<uint16_t>(number)).second) {
+        *error = LineError(line_no, "topic " + std::to_string(number) + " appears twice");
+        return false;
+      }
+      HelpTopicSource topic;
+      topic.number = static_cast<uint16_t>(number);
+      if (pos < line.size()) topic.name = std::string(line.substr(pos + 1));
+      if (topic.name.size() > 127) {
+        *error = LineError(line_no, "a topic name holds at most 127 characters");
+        return false;
+      }
+      doc->topics.push_back(std::move(topic));
+      first_line_no = line_no + 1;
+      continue;
+    }
+    if (line.starts_with(":index")) {
+      explicit_index = true;
+      size_t pos = 6;
+      while (pos < line.size()) {
+        if (line[pos] == ' ') {
+          ++pos;
+          continue;
+        }
+        uint32_t number = 0;
+        if (!ParseNumber(line, &pos, &number)) {
+          *error = LineError(line_no, ":index takes topic numbers");
+          return false;
+        }
+        doc->index.push_back(static_cast<uint16_t>(number));
+      }
+      continue;
+    }
+    if (line.starts_with(":")) {
+      *error = LineError(line_no, "unknown directive (write ^x3A for a leading colon)");
+      return false;
+    }
+    if (doc->topics.empty()) {
+      if (line.empty()) continue;
+      *error = LineError(line_no, "text before the first :topic");
+      return false;
+    }
+    lines.push_back(line);
+  }
+  if (!finish_topic()) return false;
+
+  if (!explicit_index)
+    for (const auto& t : doc->topics)
+      if (!t.name.empty()) doc->index.push_back(t.number);
+  for (uint16_t t : doc->index) {
+    if (t != 0 && !seen.count(t)) {
+      *error = "the index names topic " + std::to_string(t) + ", which does not exist";
+      return false;
+    }
+  }
+  return true;
+}
+
+ExpansionTable ChooseExpansionTable(const HelpDocument& doc) {
+  std::array<uint64_t, 256> count{};
+  for (const auto& t : doc.topics)
+    for (uint8_t b : t.text) ++count[b];
+  std::array<int, 256> order{};
+  for (int i = 0; i < 256; ++i) order[static_cast<size_t>(i)] = i;
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    return count[static_cast<size_t>(a)] > count[static_cast<size_t>(b)];
+  });
+  ExpansionTable table{};
+  for (size_t i = 0; i < 15; ++i)
+    if (count[static_cast<size_t>(order[i])] > 0) table[i] = static_cast<uint8_t>(order[i]);
+  return table;
+}
+
+std::vector<uint8_t> PackText(std::span<const uint8_t> text, const ExpansionTable& table) {
+  std::vector<uint8_t> codes;
+  codes.reserve(text.size() * 2);
+  for (uint8_t b : text) {
+    auto it = std::find(table.begin(), table.begin() + 15, b);
+    if (it != table.begin() + 15) {
+      codes.push_back(static_cast<uint8_t>(it - table.begin()));
+    } else {
+      codes.push_back(15);
+      codes.push_back(b & 0x0F);
+      codes.push_back(static_cast<uint8_t>(b >> 4));
+    }
+  }
+  if (codes.size() % 2) codes.push_back(15);
+  std::vector<uint8_t> packed(codes.size() / 2);
+  for (size_t i = 0; i < packed.size(); ++i)
+    packed[i] = static_cast<uint8_t>(codes[2 * i] | (codes[2 * i + 1] << 4));
+  return packed;
+}
+
+bool BuildHelpFile(const HelpDocument& doc, std::vector<uint8_t>* out, std::string* error) {
+  std::vector<const HelpTopicSource*> by_number;
+  size_t topics = 0;
+  for (const auto& t : doc.topics) topics = std::max<size_t>(topics, t.number);
+  by_number.assign(topics, nullptr);
+  for (const auto& t : doc.topics) by_number[t.number - 1u] = &t;
+
+  ExpansionTable table = ChooseExpansionTable(doc);
+  std::vector<uint8_t> names;
+  std::vector<uint16_t> name_offsets(topics, kNoName);
+  size_t buffer = 0, widest = 0;
+  for (size_t i = 0; i < topics; ++i) {
+    const HelpTopicSource* t = by_number[i];
+    if (!t) continue;
+    buffer = std::max(buffer, t->text.size());
+    if (t->name.empty()) continue;
+    if (names.size() > 0xFFFE) {
+      *error = "the topic names do not fit the name area";
+      return false;
+    }
+    name_offsets[i] = static_cast<uint16_t>(names.size());
+    names.push_back(static_cast<uint8_t>(~t->name.size()));
+    for (char c : t->name) names.push_back(static_cast<uint8_t>(~static_cast<uint8_t>(c)));
+    widest = std::max(widest, t->name.size());
+  }
+  if (names.size() > 0xFFFF || doc.index.size() > 0xFFFF || buffer > 0xFFFF) {
+    *error = "the help text does not fit the format";
+    return false;
+  }
+
+  std::vector<uint8_t> b(kHelpHeaderSize, 0);
+  b[0] = 'O', b[1] = 'P', b[2] = 'H', b[3] = '1';
+  Put16(b, 4, static_cast<uint32_t>(topics));
+  Put16(b, 6, static_cast<uint32_t>(buffer));
+  Put16(b, 8, static_cast<uint32_t>(doc.index.size()));
+  Put16(b, 10, static_cast<uint32_t>(names.size()));
+  b[13] = static_cast<uint8_t>(widest);
+  b[14] = kHelpWindowRows;
+  std::copy(table.begin(), table.end(), b.begin() + 18);
+  for (uint16_t off : name_offsets) Push16(b, off);
+  b.insert(b.end(), names.begin(), names.end());
+  for (uint16_t t : doc.index) Push16(b, t);
+
+  size_t records = b.size();
+  b.resize(records + 6 * topics, 0xFF);
+  for (size_t i = 0; i < topics; ++i) {
+    const HelpTopicSource* t = by_number[i];
+    if (!t) continue;  // FFFFh/FFFFh marks it absent
+    std::vector<uint8_t> packed = PackText(t->text, table);
+    if (packed.size() > 0xFFFF || b.size() > 0xFFFFFFFEu) {
+      *error = "topic " + std::to_string(t->number) + " is too long";
+      return false;
+    }
+    uint32_t pos = static_cast<uint32_t>(b.size());
+    size_t r = records + 6 * i;
+    Put16(b, r, pos & 0xFFFF);
+    Put16(b, r + 2, pos >> 16);
+    Put16(b, r + 4, static_cast<uint32_t>(packed.size()));
+    b.insert(b.end(), packed.begin(), packed.end());
+  }
+  *out = std::move(b);
+  return true;
+}
+
+std::string DumpHelpFile(HelpFile& file) {
+  std::string out;
+  auto hex = [&](uint8_t b) {
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "^x%02X", b);
+    out += buf;
+  };
+  for (int t = 1; t <= file.HighestTopic(); ++t) {
+    auto text = file.TopicText(t);
+    if (!text) continue;
+    out += ":topic " + std::to_string(t);
+    std::string name = file.Name(t);
+    if (!name.empty()) out += " " + name;
+    out += "\n";
+    bool line_start = true, in_xref = false;
+    const auto& x = *text;
+    for (size_t i = 0; i < x.size(); ++i) {
+      uint8_t b = x[i];
+      bool was_start = line_start;
+      line_start = false;
+      if (b == help_byte::kLineBreak) {
+        in_xref = false;
+        if (i + 1 == x.size()) {
+          hex(b);  // a line break ending the topic would read as a dropped empty line
+        } else {
+          out += "\n";
+          line_start = true;
+        }
+      } else if (b == help_byte::kPageBreak && was_start) {
+        out += "^P\n";
+        line_start = true;
+      } else if (b == help_byte::kCrossReference && in_xref) {
+        out += "^]";
+        in_xref = false;
+      } else if (b == help_byte::kCrossReference && x.size() - i >= 3) {
+        out += "^[" + std::to_string(x[i + 1] | (x[i + 2] << 8)) + " ";
+        i += 2;
+        in_xref = true;
+      } else if (help_byte::IsAttribute(b)) {
+        out += "^";
+        out += static_cast<char>('0' + b);
+      } else if (b == '^') {
+        out += "^^";
+      } else if (b < 32 || b >= 127 || (b == ':' && was_start)) {
+        hex(b);
+      } else {
+        out += static_cast<char>(b);
+      }
+    }
+    out += "\n\n";
+  }
+  out += ":index";
+  for (uint16_t t : file.Index()) out += " " + std::to_string(t);
+  out += "\n";
+  return out;
+}
+
+}  // namespace vxq::toolkit

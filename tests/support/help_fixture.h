@@ -1,0 +1,42 @@
+#pragma once
+// Help files for tests, compiled from source text with the help compiler's own code.
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "toolkit/help_source.h"
+
+namespace vxq::testing {
+
+inline std::vector<uint8_t> CompileHelp(std::string_view source) {
+  toolkit::HelpDocument doc;
+  std::string error;
+  std::vector<uint8_t> bytes;
+  if (!toolkit::ParseHelpSource(source, &doc, &error) ||
+      !toolkit::BuildHelpFile(doc, &bytes, &error))
+    throw std::runtime_error("help source: " + error);
+  return bytes;
+}
+
+inline void Set16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
+  b.at(at) = static_cast<uint8_t>(v & 0xFF);
+  b.at(at + 1) = static_cast<uint8_t>(v >> 8);
+}
+inline uint16_t Get16(const std::vector<uint8_t>& b, size_t at) {
+  return static_cast<uint16_t>(b.at(at) | (b.at(at + 1) << 8));
+}
+
+// Where the tables of a help file start, from its header.
+struct HelpLayoutOffsets {
+  size_t names, index, records;
+};
+inline HelpLayoutOffsets OffsetsOf(const std::vector<uint8_t>& b) {
+  size_t n = Get16(b, 4);
+  size_t names = 34 + 2 * n;
+  size_t index = names + Get16(b, 10);
+  return {names, index, index + 2 * size_t{Get16(b, 8)}};
+}
+
+}  // namespace vxq::testing

@@ -1,0 +1,316 @@
+#include "support/pty_harness.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+#include "support/xterm_key_bytes.h"
+
+extern char** environ;
+
+namespace vxq::testing {
+
+namespace {
+
+#ifndef VXQ_DEFAULT_BINARY
+#define VXQ_DEFAULT_BINARY ""
+#endif
+
+// The terminal's colour index back to the PC's: red and blue swap places.
+int IbmColour(int ansi) { return (ansi & 0xA) | ((ansi & 1) << 2) | ((ansi & 4) >> 2); }
+
+void AppendUtf8(std::string& out, uint32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+bool HasName(const std::vector<std::string>& env, const std::string& entry) {
+  const std::string name = entry.substr(0, entry.find('=') + 1);
+  for (const std::string& e : env)
+    if (e.compare(0, name.size(), name) == 0) return true;
+  return false;
+}
+
+}  // namespace
+
+struct PtyRun::Impl {
+  VTerm* vt = nullptr;
+  VTermScreen* screen = nullptr;
+  bool alt_screen = false;
+  int mouse = 0;
+  bool cursor_visible = true;
+  int master = -1;
+
+  static int SetTermProp(VTermProp prop, VTermValue* val, void* user) {
+    auto* self = static_cast<Impl*>(user);
+    switch (prop) {
+      case VTERM_PROP_ALTSCREEN:
+        self->alt_screen = val->boolean;
+        break;
+      case VTERM_PROP_MOUSE:
+        self->mouse = val->number;
+        break;
+      case VTERM_PROP_CURSORVISIBLE:
+        self->cursor_visible = val->boolean;
+        break;
+      default:
+        break;
+    }
+    return 1;
+  }
+  // Replies of the emulated terminal (device attributes and the like) go back to the program.
+  static void Output(const char* s, size_t len, void* user) {
+    auto* self = static_cast<Impl*>(user);
+    while (len > 0 && self->master >= 0) {
+      ssize_t n = write(self->master, s, len);
+      if (n <= 0) break;
+      s += n;
+      len -= static_cast<size_t>(n);
+    }
+  }
+  VTermScreenCallbacks callbacks{};
+
+  Impl(int rows, int cols) {
+    vt = vterm_new(rows, cols);
+    vterm_set_utf8(vt, 1);
+    screen = vterm_obtain_screen(vt);
+    vterm_screen_enable_altscreen(screen, 1);
+    callbacks.settermprop = &SetTermProp;
+    vterm_screen_set_callbacks(screen, &callbacks, this);
+    vterm_output_set_callback(vt, &Output, this);
+    vterm_screen_reset(screen, 1);
+  }
+  ~Impl() { vterm_free(vt); }
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
+};
+
+PtyRun::PtyRun(const RunOptions& options)
+    : impl_(std::make_unique<Impl>(options.rows, options.cols)) {
+  std::string binary = options.binary.empty() ? std::string(VXQ_DEFAULT_BINARY) : options.binary;
+  if (binary.empty()) throw std::runtime_error("PtyRun: no binary to run");
+
+  // Everything the child needs is prepared before the fork: the child only calls
+  // async-signal-safe functions.
+  std::vector<std::string> env;
+  std::vector<std::string> wanted = options.env;
+  wanted.push_back("TERM=" + options.term);
+  if (!HasName(wanted, "LC_ALL=") && !HasName(wanted, "LANG=")) wanted.push_back("LC_ALL=C.UTF-8");
+  for (char** e = environ; *e != nullptr; ++e) {
+    std::string entry = *e;
+    // The test decides these; a developer's own settings must not leak into the run.
+    if (HasName({"NO_COLOR=", "COLUMNS=", "LINES=", "TERM=", "LC_ALL=", "LANG=", "COLORTERM="},
+                entry))
+      continue;
+    if (HasName(wanted, entry)) continue;
+    env.push_back(entry);
+  }
+  for (const std::string& w : wanted) env.push_back(w);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> args{binary};
+  for (const std::string& a : options.args) args.push_back(a);
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::string dir = options.dir.empty() ? "." : options.dir;
+
+  winsize ws{};
+  ws.ws_row = static_cast<unsigned short>(options.rows);
+  ws.ws_col = static_cast<unsigned short>(options.cols);
+  pid_ = forkpty(&master_, nullptr, nullptr, &ws);
+  if (pid_ < 0) throw std::runtime_error(std::string("forkpty: ") + std::strerror(errno));
+  if (pid_ == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  impl_->master = master_;
+  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+}
+
+PtyRun::~PtyRun() {
+  if (pid_ > 0 && !exited_) {
+    kill(pid_, SIGKILL);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+  }
+  if (master_ >= 0) close(master_);
+}
+
+void PtyRun::Pump(std::chrono::milliseconds wait) {
+  if (master_ < 0) return;
+  pollfd p{master_, POLLIN, 0};
+  if (poll(&p, 1, static_cast<int>(wait.count())) <= 0) return;
+  char buf[8192];
+  for (;;) {
+    ssize_t n = read(master_, buf, sizeof buf);
+    if (n <= 0) break;  // EAGAIN: drained; EIO: the child closed its side
+    output_.append(buf, static_cast<size_t>(n));
+    vterm_input_write(impl_->vt, buf, static_cast<size_t>(n));
+  }
+  vterm_screen_flush_damage(impl_->screen);
+}
+
+void PtyRun::Send(std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t n = write(master_, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EAGAIN) {
+        Pump(5ms);
+        continue;
+      }
+      return;
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+std::string PtyRun::KeyBytes(platform::Key key) { return XtermBytes(key); }
+
+void PtyRun::SendKey(platform::Key key) {
+  std::string bytes = XtermBytes(key);
+  if (bytes.empty()) throw std::invalid_argument("PtyRun::SendKey: xterm cannot send this key");
+  Send(bytes);
+}
+
+void PtyRun::Click(int row, int col, bool right) {
+  const std::string at = std::to_string(col) + ";" + std::to_string(row);
+  const char* button = right ? "2;" : "0;";
+  Send(std::string("\x1b[<") + button + at + "M");
+  Send(std::string("\x1b[<") + button + at + "m");
+}
+
+void PtyRun::Resize(int rows, int cols) {
+  winsize ws{};
+  ws.ws_row = static_cast<unsigned short>(rows);
+  ws.ws_col = static_cast<unsigned short>(cols);
+  vterm_set_size(impl_->vt, rows, cols);
+  ioctl(master_, TIOCSWINSZ, &ws);  // the kernel tells the child with SIGWINCH
+}
+
+bool PtyRun::WaitForText(std::string_view text, std::chrono::milliseconds timeout) {
+  auto until = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    if (ScreenText().find(text) != std::string::npos) return true;
+    if (std::chrono::steady_clock::now() >= until) return false;
+    Pump(10ms);
+  }
+}
+
+bool PtyRun::WaitForTextAt(int row, int col, std::string_view text,
+                           std::chrono::milliseconds timeout) {
+  auto until = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    std::string got;
+    int rows = 0, cols = 0;
+    vterm_get_size(impl_->vt, &rows, &cols);
+    for (int c = col; c <= cols && got.size() < text.size(); ++c) got += Cell(row, c).text;
+    if (got.compare(0, text.size(), text) == 0) return true;
+    if (std::chrono::steady_clock::now() >= until) return false;
+    Pump(10ms);
+  }
+}
+
+void PtyRun::Settle(std::chrono::milliseconds quiet) {
+  auto deadline = std::chrono::steady_clock::now() + 5s;
+  for (;;) {
+    size_t before = output_.size();
+    Pump(quiet);
+    if (output_.size() == before || std::chrono::steady_clock::now() > deadline) return;
+  }
+}
+
+TermCell PtyRun::Cell(int row, int col) const {
+  TermCell out;
+  VTermScreenCell cell{};
+  VTermPos pos{row - 1, col - 1};
+  if (!vterm_screen_get_cell(impl_->screen, pos, &cell)) return out;
+  for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i)
+    AppendUtf8(out.text, cell.chars[i]);
+  if (out.text.empty()) out.text = " ";
+  auto colour = [](const VTermColor& c, int fallback, bool is_default) {
+    if (is_default || !VTERM_COLOR_IS_INDEXED(&c) || c.indexed.idx > 15) return fallback;
+    return (c.indexed.idx & 8) | IbmColour(c.indexed.idx & 7);
+  };
+  out.fg = colour(cell.fg, 7, VTERM_COLOR_IS_DEFAULT_FG(&cell.fg));
+  out.bg = colour(cell.bg, 0, VTERM_COLOR_IS_DEFAULT_BG(&cell.bg));
+  out.bold = cell.attrs.bold;
+  out.reverse = cell.attrs.reverse;
+  out.blink = cell.attrs.blink;
+  // Terminals with eight colours show an intense foreground as bold.
+  if (out.bold && out.fg < 8) out.fg |= 8;
+  if (out.reverse) std::swap(out.fg, out.bg);
+  return out;
+}
+
+std::string PtyRun::RowText(int row) const {
+  int rows = 0, cols = 0;
+  vterm_get_size(impl_->vt, &rows, &cols);
+  std::string out;
+  for (int c = 1; c <= cols; ++c) out += Cell(row, c).text;
+  return out;
+}
+
+std::string PtyRun::ScreenText() const {
+  int rows = 0, cols = 0;
+  vterm_get_size(impl_->vt, &rows, &cols);
+  std::string out;
+  for (int r = 1; r <= rows; ++r) {
+    if (r > 1) out.push_back('\n');
+    out += RowText(r);
+  }
+  return out;
+}
+
+bool PtyRun::Running() {
+  if (exited_) return false;
+  int status = 0;
+  pid_t r = waitpid(pid_, &status, WNOHANG);
+  if (r == pid_) {
+    exited_ = true;
+    exit_status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+    return false;
+  }
+  return true;
+}
+
+int PtyRun::WaitExit(std::chrono::milliseconds timeout) {
+  auto until = std::chrono::steady_clock::now() + timeout;
+  while (Running()) {
+    if (std::chrono::steady_clock::now() >= until) return -1;
+    Pump(10ms);
+  }
+  Pump(0ms);  // what the program wrote last, before it closed the terminal
+  return exit_status_;
+}
+
+bool PtyRun::AltScreen() const { return impl_->alt_screen; }
+int PtyRun::MouseMode() const { return impl_->mouse; }
+bool PtyRun::CursorVisible() const { return impl_->cursor_visible; }
+
+}  // namespace vxq::testing

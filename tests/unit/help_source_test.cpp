@@ -1,0 +1,189 @@
+#include "toolkit/help_source.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "platform/files.h"
+#include "support/help_fixture.h"
+#include "toolkit/help_topic.h"
+
+namespace vxq::toolkit {
+namespace {
+
+using testing::CompileHelp;
+
+std::unique_ptr<HelpFile> Open(const std::vector<uint8_t>& bytes) {
+  std::unique_ptr<HelpFile> file;
+  EXPECT_EQ(HelpFile::FromBytes(bytes, &file), kHelpOk);
+  return file;
+}
+
+std::string Text(HelpFile& f, int topic) {
+  auto t = f.TopicText(topic);
+  return t ? std::string(t->begin(), t->end()) : "<absent>";
+}
+
+TEST(HelpSource, MarkupBecomesTheFileBytes) {
+  auto file =
+      Open(CompileHelp(":# a comment\n"
+                       ":topic 7 Seven\n"
+                       "^1Title^1 and ^2two^2 ^3three^3 ^5five^5\n"
+                       "See ^[300 the menu^] now\n"
+                       "^P\n"
+                       "caret ^^ and ^x41^xfe\n"
+                       "\n\n"
+                       ":topic 9\n"
+                       "^x3A starts with a colon\n"));
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->HighestTopic(), 9);
+  EXPECT_EQ(Text(*file, 7),
+            "\x01Title\x01 and \x02two\x02 \x03three\x03 \x05"
+            "five\x05\r"
+            "See \x04\x2c\x01the menu\x04 now\r\x0c"
+            "caret ^ and A\xfe");
+  EXPECT_EQ(Text(*file, 9), ": starts with a colon");
+  EXPECT_EQ(Text(*file, 8), "<absent>");
+  EXPECT_EQ(file->Index(), std::vector<uint16_t>{7});  // named topics, source order
+}
+
+TEST(HelpSource, FaultsNameTheirLine) {
+  struct Case {
+    const char* source;
+    const char* error;
+  } cases[] = {
+      {"text\n", "line 1: text before the first :topic"},
+      {":topic 0\n", "line 1: :topic needs a number from 1 to 65535"},
+      {":topic 70000\n", "line 1: :topic needs a number from 1 to 65535"},
+      {":topic 2\n:topic 2\n", "line 2: topic 2 appears twice"},
+      {":topic 1\nabc^\n", "line 2: a caret ends the line (write ^^ for a caret)"},
+      {":topic 1\n^q\n", "line 2: unknown markup ^q"},
+      {":topic 1\n^xZ1\n", "line 2: ^x needs two hexadecimal digits"},
+      {":topic 1\n^[12x^]\n", "line 2: ^[ needs a topic number and a blank"},
+      {":topic 1\n^[1 a ^[2 b^]\n", "line 2: a cross reference inside a cross reference"},
+      {":topic 1\nx^]\n", "line 2: ^] without a cross reference"},
+      {":topic 1\n:what\n", "line 2: unknown directive (write ^x3A for a leading colon)"},
+      {":topic 1\n:index 1 5\n", "the index names topic 5, which does not exist"},
+  };
+  for (const auto& c : cases) {
+    HelpDocument doc;
+    std::string error;
+    EXPECT_FALSE(ParseHelpSource(c.source, &doc, &error)) << c.source;
+    EXPECT_EQ(error, c.error) << c.source;
+  }
+  // Lines are measured by what they show, without the markup.
+  HelpDocument doc;
+  std::string error;
+  std::string wide = ":topic 1\n" + std::string(64, 'w') + "^1^[3 ^]^^\n";
+  EXPECT_FALSE(ParseHelpSource(wide, &doc, &error));
+  EXPECT_EQ(error, "line 2: the line shows 65 characters; the help window holds 64");
+  EXPECT_TRUE(
+      ParseHelpSource(":topic 1\n" + std::string(63, 'w') + "^1^[3 ^]^^\n:topic 3\n", &doc, &error))
+      << error;
+}
+
+TEST(HelpSource, ExpansionTableTakesTheFifteenMostFrequent) {
+  HelpDocument doc;
+  std::string error;
+  // 'j' 4 times up to 'z' 20 times, one letter a line, so 16 line breaks tie with 'v';
+  // a tie goes to the lower code.
+  std::string text;
+  for (int i = 0; i < 17; ++i)
+    text += std::string(static_cast<size_t>(4 + i), static_cast<char>('j' + i)) + "\n";
+  ASSERT_TRUE(ParseHelpSource(":topic 1\n" + text, &doc, &error)) << error;
+  ExpansionTable t = ChooseExpansionTable(doc);
+  EXPECT_EQ(t[0], 'z');
+  EXPECT_EQ(t[4], '\r');
+  EXPECT_EQ(t[5], 'v');
+  EXPECT_EQ(t[14], 'm');
+  EXPECT_EQ(t[15], 0);
+  // Everything packs and expands back, the two rare letters through the literal escape.
+  auto packed = PackText(doc.topics[0].text, t);
+  EXPECT_EQ(ExpandPacked(packed, t, 1000), doc.topics[0].text);
+}
+
+TEST(HelpSource, DumpCompilesBackToTheSameFile) {
+  const std::string source =
+      ":topic 1 Overview\n"
+      "^1Heading^1\n"
+      "^P\n"
+      "\n"
+      "See ^[2 Two^] and ^[1 itself\n"
+      ":colon? no: ^x3A at the start\n"
+      "^5nested ^1two^1^5 ^^ caret ^xB0\n"
+      ":topic 2 Two\n"
+      "^P\n"
+      "starts with a page break\n"
+      "^P\n"
+      ":topic 5\n"
+      "\n"
+      ":index 2 0 1\n";
+  std::string fixed = source;
+  fixed.replace(fixed.find(":colon"), 1, "^x3A");
+  auto first = CompileHelp(fixed);
+  auto file = Open(first);
+  ASSERT_TRUE(file);
+  std::string dumped = DumpHelpFile(*file);
+  EXPECT_EQ(CompileHelp(dumped), first) << dumped;
+  EXPECT_EQ(DumpHelpFile(*Open(CompileHelp(dumped))), dumped);
+}
+
+// The installer's own help text: what the screens ask for is there, and it holds up.
+class InstallerHelpText : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string path = platform::DirectoryOf(__FILE__) + "/../../help/vxqinst_help.txt";
+    auto bytes = platform::ReadWholeFile(path);
+    ASSERT_TRUE(bytes) << path;
+    compiled = CompileHelp(std::string(bytes->begin(), bytes->end()));
+    file = Open(compiled);
+    ASSERT_TRUE(file);
+  }
+  std::vector<uint8_t> compiled;
+  std::unique_ptr<HelpFile> file;
+};
+
+TEST_F(InstallerHelpText, EveryTopicTheScreensAskFor) {
+  std::vector<int> wanted = {301, 302, 303, 304, 305, 306, 308,  // main menu
+                             201, 202, 203, 204, 205, 206,       // external editor
+                             89,  90,  91,  92,  93};            // its swap fields
+  // The options fields: their rows are their help numbers.
+  for (auto [from, to] : {std::pair{3, 40}, {44, 55}, {59, 69}, {73, 85}, {89, 94}})
+    for (int row = from; row <= to; ++row) wanted.push_back(row);
+  std::set<int> in_index(file->Index().begin(), file->Index().end());
+  for (int topic : wanted) {
+    auto text = file->TopicText(topic);
+    ASSERT_TRUE(text) << "topic " << topic;
+    EXPECT_FALSE(file->Name(topic).empty()) << "topic " << topic;
+    EXPECT_TRUE(in_index.count(topic)) << "topic " << topic;
+    std::string s(text->begin(), text->end());
+    if (topic < 300) {  // every field says its default
+      EXPECT_NE(s.find("Default:"), std::string::npos) << "topic " << topic;
+    }
+  }
+  for (int topic : {301, 302, 303, 304, 305, 306, 308}) EXPECT_TRUE(file->Exists(topic));
+}
+
+TEST_F(InstallerHelpText, CrossReferencesLeadToTopicsAndTheOverviewHasThem) {
+  for (int t = 1; t <= file->HighestTopic(); ++t) {
+    auto text = file->TopicText(t);
+    if (!text) continue;
+    auto layout = LayoutTopic(*text, kHelpTextWidth, kHelpWindowRows);
+    for (const auto& x : layout.xrefs) {
+      EXPECT_TRUE(file->Exists(x.topic)) << "in topic " << t;
+    }
+    if (t == 1) {
+      EXPECT_GE(layout.xrefs.size(), 7u);
+    }
+  }
+  for (uint16_t t : file->Index()) {
+    if (t != 0) {
+      EXPECT_TRUE(file->Exists(t)) << t;
+    }
+  }
+}
+
+TEST_F(InstallerHelpText, DumpRoundTrip) { EXPECT_EQ(CompileHelp(DumpHelpFile(*file)), compiled); }
+
+}  // namespace
+}  // namespace vxq::toolkit
