@@ -118,8 +118,8 @@ void KeyboardInstaller::Run(const std::string& target_path) {
     if (!table) {
       // Cutting the table would lose assignments the reader relies on.
       kbd_.ClearRow(1, 1, a.normal);
-      kbd_.WriteAt("The new command table is " + std::to_string(EncodeTable(working_).size()) +
-                       " bytes; VX.EXE has room for " + std::to_string(area.len) +
+      kbd_.WriteAt("New command table: " + std::to_string(EncodeTable(working_).size()) +
+                       " bytes, VX.EXE has room for " + std::to_string(area.len) +
                        ". Nothing written.",
                    1, 1, a.normal);
       kbd_.WriteAt(" Press a key...", 2, 1, a.normal);
