@@ -38,8 +38,8 @@ constexpr char kHighAscii[] =
     "CueaaaaceeeiiiAA"
     "EaAooouuyOUcLYPf"
     "aiounNao?--24!<>"
-    "#%#||||++||+++++"
-    "++++-++||++==|=+"
+    "#%#|++++++|+++++"
+    "++++-++++++++=++"
     "+++++++++++#_||~"
     "aBrpSsmtOTOdiqeU"
     "=+><||/~o..Vn2# ";

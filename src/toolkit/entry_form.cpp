@@ -344,6 +344,16 @@ int EntryForm::Target(Move m, int to) const {
   return current_;
 }
 
+void EntryForm::Accept() {
+  int next = Target(Move::kNext, 0);
+  if (next != current_) {
+    MoveTo(next);
+  } else if (LeaveField()) {
+    // The last field: accepted and checked like any other, and the cursor stays in it.
+    EnterField();
+  }
+}
+
 bool EntryForm::MoveTo(int id) {
   if (id == current_) return true;
   if (!LeaveField()) return false;
@@ -372,7 +382,7 @@ void EntryForm::TypeChar(uint8_t ch, bool literal) {
       int up = std::toupper(ch);
       if (literal || (up != 'Y' && up != 'N')) return Refuse();
       buffer_ = std::string(1, static_cast<char>(up));
-      if (f.options.auto_advance) MoveTo(Target(Move::kNext, 0));
+      if (f.options.auto_advance) Accept();
       return;
     }
     case EntryKind::kText:
@@ -403,7 +413,7 @@ void EntryForm::TypeChar(uint8_t ch, bool literal) {
     if (f.options.auto_advance) {
       AdjustOffset();
       DrawField(current_);
-      MoveTo(Target(Move::kNext, 0));
+      Accept();
     }
     return;
   }
@@ -518,12 +528,15 @@ int EntryForm::HandleKey(const KeyEvent& e) {
         int target = Target(e.key == keys::kPgDn ? Move::kPageDown : Move::kPageUp, 0);
         int height = interior_.Height();
         int top = top_row_ + (e.key == keys::kPgDn ? height : -height);
-        if (target != current_ && LeaveField()) {
+        // The page moves a window height even at the form's ends, so the rows beyond
+        // the first and last fields can be seen.
+        if (target == current_ || LeaveField()) {
+          bool entering = target != current_;
           current_ = target;
           top_row_ = std::clamp(top, 1, std::max(1, page_rows_ - height + 1));
           ScrollIntoView(current_);
           DrawPage();
-          EnterField();
+          if (entering) EnterField();
         }
         return 0;
       }
@@ -587,7 +600,8 @@ int EntryForm::HandleKey(const KeyEvent& e) {
   if (ch == 27 || ch == 10) return done();
   if (ch == 13 || ch == 9) {
     first_key_ = false;
-    return move(Move::kNext);
+    Accept();
+    return 0;
   }
   if (ch == 8 || ch == 127) {
     first_key_ = false;

@@ -133,6 +133,8 @@ class EntryForm {
   int Target(Move m, int to) const;
   // Leaves the current field and makes another current; false when refused.
   bool MoveTo(int id);
+  // Enter: accepts the field and goes on to the next; the last field is re-entered.
+  void Accept();
   // Returns a command when the key ended processing, else 0.
   int HandleKey(const platform::KeyEvent& e);
   void TypeChar(uint8_t ch, bool literal);

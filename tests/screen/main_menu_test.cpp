@@ -1,5 +1,6 @@
 // The whole shell over a scripted console, in a fixture reader directory.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
@@ -46,6 +47,18 @@ std::vector<uint8_t> ScreenRecordBytes(uint8_t seed) {
   return rec;
 }
 
+struct Stamp {
+  timespec t;
+  bool operator==(const Stamp& o) const {
+    return t.tv_sec == o.t.tv_sec && t.tv_nsec == o.t.tv_nsec;
+  }
+};
+Stamp Mtime(const std::string& path) {
+  struct stat st {};
+  ::stat(path.c_str(), &st);
+  return Stamp{st.st_mtim};
+}
+
 std::string Padded(const std::string& s) { return s + std::string(80 - s.size(), ' '); }
 
 // A reader directory with VX.EXE, the shell's state over it, and a help hook that records
@@ -66,11 +79,13 @@ struct ShellRun {
   void WriteExe() {
     exe_bytes = fixtures::BuildExe(spec);
     fixtures::WriteFile(dir / "VX.EXE", exe_bytes);
+    exe_mtime = Mtime(dir / "VX.EXE");
   }
   int Run() {
     WriteExe();
     Shell shell(inst, ui, out);
     shell.StartUp();
+    // The help window gives way to a hook that records the topics asked for.
     ui.help = [this](int topic) { topics.push_back(topic); };
     return shell.RunMainMenu();
   }
@@ -84,6 +99,7 @@ struct ShellRun {
   std::vector<int> topics;
   fixtures::ExeSpec spec;
   std::vector<uint8_t> exe_bytes;
+  Stamp exe_mtime{};
   fixtures::ScopedCwd cwd;
   fixtures::ScopedEnv path;
 };
@@ -312,8 +328,11 @@ TEST(MainMenu, StoreThenLoadIsEnabledAndQuitAsks) {
   run.console.Key(CharKey('L'));
   run.console.Key(CharKey('Y'));
   run.console.Key(CharKey('Q'));
-  run.console.Then(
-      [](TextScreen& s) { EXPECT_EQ(s.Text(25), Padded("Save changes to VX.EXE? [Y]")); });
+  run.console.Then([](TextScreen& s) {
+    EXPECT_EQ(s.Text(25), Padded("Save changes to VX.EXE? [Y]"));
+    EXPECT_EQ(s.CursorRow(), 25);
+    EXPECT_EQ(s.CursorCol(), 29);
+  });
   run.console.Key(CharKey('N'));
   EXPECT_EQ(run.Run(), 0);
   EXPECT_EQ(run.console.Remaining(), 0u);
@@ -323,6 +342,7 @@ TEST(MainMenu, StoreThenLoadIsEnabledAndQuitAsks) {
   expect.insert(expect.end(), run.spec.screen_record.begin(), run.spec.screen_record.end());
   EXPECT_EQ(fixtures::ReadFile(run.dir / "VXMAIN.CFG"), expect);
   EXPECT_EQ(fixtures::ReadFile(run.dir / "VX.EXE"), run.exe_bytes);
+  EXPECT_EQ(Mtime(run.dir / "VX.EXE"), run.exe_mtime);
 }
 
 TEST(MainMenu, QuitAfterLoadWritesBothRecordsIntoTheExecutable) {
