@@ -70,8 +70,11 @@ TEST(HelpStartUp, WithoutTheHelpFileStartUpEnds) {
   ReaderRun s;
   PtyRun run(s.Options(s.root / "path:/usr/bin:/bin"));
   EXPECT_EQ(run.WaitExit(), 1);
-  EXPECT_NE(run.Output().find("Help file VXQINST.HLP not found"), std::string::npos)
-      << run.Output();
+  // After the lines of the executable's look-up, before any full screen.
+  size_t line = run.Output().find("Help file VXQINST.HLP not found");
+  ASSERT_NE(line, std::string::npos) << run.Output();
+  EXPECT_LT(run.Output().find("VX.EXE"), line);
+  EXPECT_FALSE(run.AltScreen());
   EXPECT_EQ(ReadFile(s.root / "reader/VX.EXE"), s.exe);
 }
 
