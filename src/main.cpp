@@ -2,6 +2,7 @@
 // screen over for the main menu. A fatal end gives the terminal back before its line.
 #include <cstdio>
 #include <iostream>
+#include <new>
 
 #include "areas/installer.h"
 #include "areas/visible_text.h"
@@ -31,5 +32,10 @@ int main() {
     if (e.blank_line_first) std::fputs("\n", stdout);
     if (!e.line.empty()) std::printf("%s\n", areas::VisibleText(e.line).c_str());
     return e.exit_code;
+  } catch (const std::bad_alloc&) {
+    console.Stop();
+    std::cout.flush();
+    std::printf("Insufficient memory\n");
+    return 1;
   }
 }

@@ -1,5 +1,150 @@
 #include "colours/colour_screen.h"
 
+#include <algorithm>
+
+#include "colours/colour_preview.h"
+#include "colours/palette_editor.h"
+#include "colours/role_list.h"
+#include "colours/set_name_line.h"
+#include "toolkit/status_line.h"
+
 namespace vxq::colours {
-void RunColourScreen(areas::Installer&, toolkit::Ui&) {}
+
+namespace {
+
+using platform::TextScreen;
+
+class ColourScreen {
+ public:
+  ColourScreen(areas::Installer& inst, toolkit::Ui& ui, std::unique_ptr<LibraryFile> file)
+      : inst_(inst),
+        ui_(ui),
+        s_(ui.screen),
+        library_(
+            inst.own_directory, [this] { return ConfirmCreate(); }, std::move(file)) {}
+
+  void Run() {
+    const platform::Rect window = s_.Window();
+    const platform::CursorShape shape = s_.GetCursorShape();
+    s_.SetWindow(platform::Rect{1, 1, s_.Rows(), s_.Cols()});
+    s_.ClearWindow();
+    s_.SetCursorShape(platform::CursorShape::kHidden);
+
+    std::copy_n(inst_.screen_record.begin(), kColourPartSize, working_.begin());
+    set_offset_ = ActiveSetIndex(s_) * kRolesPerSet;
+    if (set_offset_ != 0 && Highlighted()) s_.SetBlink(false);
+    palette_in_use_ =
+        s_.Class() > platform::DisplayClass::kCga && inst_.main_record[kCustomPaletteOffset] != 0;
+    if (palette_in_use_) s_.LoadPalette(PalettePart(inst_.screen_record));
+    DrawBottomPanel(s_, Highlighted());
+    ShowSetName(s_, kCurrentSetName);
+
+    while (!done_) {
+      DrawPreview(s_, ActiveSet());
+      OnKey(platform::KeyChar(ui_.console.ReadKey().key));
+    }
+
+    if (set_offset_ != 0 && Highlighted()) s_.SetBlink(true);
+    if (palette_in_use_) s_.LoadPalette(TextScreen::StandardPalette());
+    s_.ClearWindow();
+    s_.SetWindow(window);
+    s_.SetCursorShape(shape);
+  }
+
+ private:
+  bool Highlighted() const { return inst_.main_record[kHighlightedBackgroundOffset] != 0; }
+  AttributeSet ActiveSet() { return AttributeSet(working_.data() + set_offset_, kRolesPerSet); }
+
+  bool ConfirmCreate() {
+    bool yes = toolkit::AskYesNo(ui_, std::string("Create ") + kLibraryName + " ?", 'Y');
+    DrawBottomRow(s_);  // the question stood where the help line is
+    return yes;
+  }
+
+  void OnKey(uint8_t ch) {
+    switch (ch) {
+      case 13:
+        done_ = true;
+        if (changed_ && toolkit::AskYesNo(ui_, "Save the displayed colors?", 'Y')) {
+          std::copy(working_.begin(), working_.end(), inst_.screen_record.begin());
+          inst_.records_changed = true;
+        }
+        break;
+      case 27:
+        if (!changed_) {
+          done_ = true;
+        } else {
+          done_ = toolkit::AskYesNo(ui_, "Abandon your changes?", 'Y');
+          if (!done_) DrawBottomRow(s_);
+        }
+        break;
+      case '+':
+        ShowLibrarySet(+1);
+        break;
+      case '-':
+        ShowLibrarySet(-1);
+        break;
+      case 5:
+        if (RunRoleList(ui_, ActiveSet())) changed_ = true;
+        break;
+      case 9:
+        InsertDisplayedSet();
+        break;
+      case 2:
+        ToggleBlink();
+        break;
+      case 16:
+        RunPaletteEditor(inst_.screen_record, ui_);
+        break;
+      default:
+        break;
+    }
+  }
+
+  void ShowLibrarySet(int direction) {
+    std::optional<LibraryRecord> entry = library_.Step(direction);
+    if (!entry) return;
+    working_ = EntryColours(*entry);
+    auto palette = EntryPalette(*entry);
+    std::copy(palette.begin(), palette.end(), inst_.screen_record.begin() + kPaletteOffset);
+    if (palette_in_use_) s_.LoadPalette(palette);
+    ShowSetName(s_, EntryName(*entry));
+    changed_ = true;
+  }
+
+  void InsertDisplayedSet() {
+    std::string name = RunSetNameLine(ui_);
+    if (name.empty()) return;
+    library_.Insert(MakeLibraryEntry(name, working_, PalettePart(inst_.screen_record)));
+  }
+
+  void ToggleBlink() {
+    uint8_t& option = inst_.main_record[kHighlightedBackgroundOffset];
+    option = option != 0 ? 0 : 1;
+    s_.SetBlink(option == 0);
+    DrawBlinkHelp(s_, option != 0);
+  }
+
+  areas::Installer& inst_;
+  toolkit::Ui& ui_;
+  TextScreen& s_;
+  ColourLibrary library_;
+  ColourPart working_{};
+  size_t set_offset_ = 0;
+  bool changed_ = false;
+  bool palette_in_use_ = false;
+  bool done_ = false;
+};
+
+}  // namespace
+
+void RunColourScreen(areas::Installer& inst, toolkit::Ui& ui,
+                     std::unique_ptr<LibraryFile> library_file) {
+  ColourScreen(inst, ui, std::move(library_file)).Run();
+}
+
+void RunColourScreen(areas::Installer& inst, toolkit::Ui& ui) {
+  RunColourScreen(inst, ui, MakeLibraryFile());
+}
+
 }  // namespace vxq::colours

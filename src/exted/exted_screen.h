@@ -1,8 +1,20 @@
 #pragma once
+#include <functional>
+#include <memory>
+
 #include "areas/installer.h"
+#include "toolkit/entry_form.h"
 #include "toolkit/ui.h"
 
 namespace vxq::exted {
-// The "Editor" entry: VXEXTED.CFG beside the target executable.
+
+// The "Editor" entry: finds or creates VXEXTED.CFG beside the target executable, edits
+// its fields and saves it on request. It never touches the main record.
 void EditExternalEditor(areas::Installer& inst, toolkit::Ui& ui);
+
+// Makes the entry window; a failure to make it (std::bad_alloc) ends the installer.
+using WindowMaker = std::function<std::unique_ptr<toolkit::EntryForm>(toolkit::Ui&)>;
+std::unique_ptr<toolkit::EntryForm> MakeEditorWindow(toolkit::Ui& ui);
+void EditExternalEditor(areas::Installer& inst, toolkit::Ui& ui, const WindowMaker& make);
+
 }  // namespace vxq::exted

@@ -1,8 +1,143 @@
 #include "keyboard/keyboard_installer.h"
 
+#include <cstring>
+
+#include "keyboard/conflict_check.h"
+#include "keyboard/help_update.h"
+#include "keyboard/kbd_prompts.h"
+#include "keyboard/key_editor.h"
+#include "keyboard/target_file.h"
+
 namespace vxq::keyboard {
+namespace {
+
+struct Area {
+  uint32_t table_pos = 0;
+  int len = 0;
+  TableBuffer buffer{};
+};
+
+Area ReadArea(KbdScreen& screen, TargetFile& target) {
+  std::array<uint8_t, kAreaReadSize> raw{};
+  const uint32_t start = target.Search(std::string_view(kKeyboardAreaId), raw.data(), raw.size());
+  if (start == 0) FatalError(screen, "Unable to locate keyboard installation area");
+  Area area;
+  area.len = static_cast<int16_t>(raw[0] | (raw[1] << 8));
+  // A negative length would pass the size test and then ask for a huge write.
+  if (area.len > kTableMax || area.len < 0) {
+    screen.Tty("TR^.Len = " + std::to_string(area.len) + " max is " + std::to_string(kTableMax));
+    screen.NewLine();
+    FatalError(screen, "Command list is too large. VX.EXE may be corrupted.");
+  }
+  std::memcpy(area.buffer.data(), raw.data() + 2, kTableMax);
+  area.buffer[kTableMax] = 0;
+  area.table_pos = start + 2;
+  return area;
+}
+
+void StartScreen(KbdScreen& screen) {
+  screen.ClearScreen();
+  DrawHeader(screen);
+}
+
+enum class Outcome { kWrite, kQuit };
+
+Outcome UpdateLoop(KbdScreen& screen, KbdPrompts& prompts, KeyEditor& editor,
+                   CommandRecords& working) {
+  const KbdAttributes& a = screen.Attr();
+  platform::TextScreen& s = screen.Screen();
+  for (;;) {
+    editor.FullScreen();
+    screen.SetTextColours(a.normal);
+    screen.ClearRow(1, 1, a.normal);
+    screen.ClearRow(1, 2, a.normal);
+    s.SetCursor(1, 1);
+    const char choice =
+        prompts.Choice("W to update VX.EXE and VX.HLP files, Q to quit without writing: ", "WQ");
+    screen.Tty(std::string(1, choice));
+    s.SetCursor(1, 1);
+    if (choice == 'Q') return Outcome::kQuit;
+    screen.ClearRow(1, 1, a.normal);
+    screen.WriteAt("Checking for conflicts....", 1, 1, a.normal);
+    const bool clean = CheckConflicts(working, [&](int n) {
+      std::string count = std::to_string(n);
+      screen.WriteAt(std::string(4 - count.size(), ' ') + count, 1, 28, a.normal);
+    });
+    screen.ClearRow(1, 1, a.normal);
+    if (clean) return Outcome::kWrite;
+    screen.ClearRow(1, 1, a.edit);
+    screen.WriteAt("Command conflicts found and marked. Press a key to correct...", 1, 1, a.edit);
+    prompts.ReadKey();
+    DrawHeader(screen);
+  }
+}
+
+}  // namespace
+
 KeyboardInstaller::KeyboardInstaller(platform::TextScreen& screen, platform::Console& console)
-    : screen_(screen), console_(console) {}
-void KeyboardInstaller::InitScreen() {}
-void KeyboardInstaller::Run(const std::string&) {}
+    : screen_(screen), console_(console), kbd_(screen) {}
+
+void KeyboardInstaller::InitScreen() { kbd_.Init(); }
+
+void KeyboardInstaller::Run(const std::string& target_path) {
+  const KbdAttributes& a = kbd_.Attr();
+  KbdPrompts prompts(kbd_, console_);
+  TargetFile target(kbd_);
+  // The editors work on the 80 x 25 window whatever the screen's height.
+  const platform::Rect saved_window = screen_.Window();
+  screen_.SetWindow(platform::Rect{1, 1, 25, 80});
+
+  // Banner: it also opens the target and prepares the search.
+  kbd_.SetTextColours(a.frame);
+  kbd_.ClearScreen();
+  kbd_.NewLine();
+  kbd_.Tty(target_path.substr(0, 64) + " Installation Program Version 1.00");
+  kbd_.NewLine();
+  kbd_.NewLine();
+  target.Open(target_path);
+
+  StartScreen(kbd_);
+  screen_.SetCursor(3, 1);
+  Area area = ReadArea(kbd_, target);
+  InitRecords(working_);
+  for (const std::string& warning : DecodeTable(area.buffer, working_)) {
+    kbd_.ClearRow(1, 1, a.normal);
+    kbd_.WriteAt(warning.substr(0, 80), 1, 1, a.normal);
+  }
+  defaults_ = working_;
+
+  KeyEditor editor(kbd_, prompts, console_, working_, defaults_);
+  if (prompts.YesNo("Perform fast entry of fully reconfigured keyboard?", 'N')) editor.FastEntry();
+  StartScreen(kbd_);
+
+  bool written = false;
+  if (UpdateLoop(kbd_, prompts, editor, working_) == Outcome::kWrite) {
+    kbd_.ClearRow(1, 1, a.normal);
+    kbd_.WriteAt("Updating VX.EXE...", 1, 1, a.normal);
+    std::optional<TableBuffer> table = EncodeForArea(working_, area.len);
+    if (!table) {
+      // Cutting the table would lose assignments the reader relies on.
+      kbd_.ClearRow(1, 1, a.normal);
+      kbd_.WriteAt("The new command table is " + std::to_string(EncodeTable(working_).size()) +
+                       " bytes; VX.EXE has room for " + std::to_string(area.len) +
+                       ". Nothing written.",
+                   1, 1, a.normal);
+      kbd_.WriteAt(" Press a key...", 2, 1, a.normal);
+      prompts.ReadKey();
+    } else {
+      area.buffer = *table;
+      if (!target.WriteAt(area.table_pos, area.buffer.data(), static_cast<size_t>(area.len)))
+        FatalError(kbd_, "Error writing to keyboard installation area");
+      written = true;
+    }
+  }
+  if (written) {
+    target.Close();  // the table is on disk before the help file is touched
+    UpdateHelpFile(kbd_, target_path, working_);
+  }
+  target.Close();
+  kbd_.NormalScreen();
+  screen_.SetWindow(saved_window);
+}
+
 }  // namespace vxq::keyboard

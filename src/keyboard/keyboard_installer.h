@@ -3,6 +3,8 @@
 // the platform layer only.
 #include <string>
 
+#include "keyboard/command_table.h"
+#include "keyboard/kbd_screen.h"
 #include "platform/console.h"
 #include "platform/text_screen.h"
 
@@ -17,9 +19,16 @@ class KeyboardInstaller {
   // through a fatal error.
   void Run(const std::string& target_path);
 
+  // The records of the last run, for tests.
+  const CommandRecords& Working() const { return working_; }
+
  private:
   platform::TextScreen& screen_;
   platform::Console& console_;
+  KbdScreen kbd_;
+  // Both arrays live for the whole program; each run reinitialises them.
+  CommandRecords working_;
+  CommandRecords defaults_;
 };
 
 }  // namespace vxq::keyboard

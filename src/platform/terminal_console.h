@@ -1,21 +1,56 @@
 #pragma once
 // The console on a real terminal, through ncursesw.
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "platform/console.h"
 
 namespace vxq::platform {
 
 // What start-up learns of the terminal before it takes the screen over.
 struct TerminalInfo {
-  int rows = 25;        // 25, 43 or 50, from the terminal's height
-  int video_mode = 3;   // 3 colour, 7 monochrome (NO_COLOR or fewer than 8 colours)
+  int rows = 25;       // 25, 43 or 50, from the terminal's height
+  int video_mode = 3;  // 3 colour, 7 monochrome (NO_COLOR or fewer than 8 colours)
   DisplayClass display_class = DisplayClass::kVga;
+  // What the decision was made from.
+  int terminal_rows = 25;
+  int terminal_cols = 80;
+  int colours = 8;
+  bool no_color = false;
+  bool utf8 = true;
+  // False when the terminal is smaller than 80 x 25: it gets a sentence until it grows.
+  bool large_enough = true;
 };
-TerminalInfo ProbeTerminal();
+
+// The facts the decision is made from; tests give their own, the program gathers them
+// from the tty, the terminal description and the environment.
+struct TerminalFacts {
+  int rows = 25;
+  int cols = 80;
+  int colours = 8;        // the terminal description's "colors"; 0 when unknown
+  bool no_color = false;  // NO_COLOR set to a non-empty value
+  bool utf8 = true;       // the locale's character set is UTF-8
+};
+TerminalInfo DecideTerminal(const TerminalFacts& facts);
+TerminalFacts GatherTerminalFacts();
+TerminalInfo ProbeTerminal();  // DecideTerminal(GatherTerminalFacts())
+
+// Where the console runs; the defaults are the program's tty.
+struct TerminalOptions {
+  int in_fd = -1;              // -1: the controlling tty (or stdin)
+  int out_fd = -1;             // -1: the same tty (or stdout)
+  std::string term;            // empty: $TERM
+  bool handle_signals = true;  // false for a console over a pipe (benchmarks)
+  int rows = 0, cols = 0;      // the terminal's size where out_fd cannot tell it; 0: ask it
+  bool utf8 = true;            // glyphs as Unicode; false: the ASCII stand-ins
+};
 
 class TerminalConsole : public Console {
  public:
   explicit TerminalConsole(TextScreen& screen);
+  TerminalConsole(TextScreen& screen, TerminalOptions options);
   ~TerminalConsole() override;
 
   // Takes the terminal over: alternate screen, keys raw, signal keys off, mouse on.
@@ -31,6 +66,14 @@ class TerminalConsole : public Console {
   void Flush() override;
   bool HasMouse() const override;
   bool CanChangePalette() const override;
+
+  // Where the pointer was last reported (1-based); 0 before any report.
+  int PointerRow() const;
+  int PointerCol() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace vxq::platform

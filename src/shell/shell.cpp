@@ -26,12 +26,16 @@ Shell::Shell(areas::Installer& inst, toolkit::Ui& ui, std::ostream& out)
     : inst_(inst), ui_(ui), out_(out), keyboard_(ui.screen, ui.console) {}
 
 void Shell::StartUp() {
+  PrepareTarget();
+  CreateHelpWindow(inst_, ui_);
+}
+
+void Shell::PrepareTarget() {
   // Built-in values until the executable's records replace them.
   inst_.screen_record = colours::BuiltInScreenRecord();
   keyboard_.InitScreen();
   areas::LocateTarget(inst_, out_);
   areas::ReadAreas(inst_);
-  CreateHelpWindow(inst_, ui_);
 }
 
 void Shell::RunKeyboard() {
@@ -42,6 +46,7 @@ void Shell::RunKeyboard() {
   Rect old_window = s.Window();
   uint8_t old_attr = s.TextAttr();
   int row = s.CursorRow(), col = s.CursorCol();
+  platform::CursorShape shape = s.GetCursorShape();
   s.SetWindow(area);
   s.SetTextAttr(toolkit::Colour(s, toolkit::kKeyboardWindow));
   s.ClearWindow();
@@ -50,6 +55,7 @@ void Shell::RunKeyboard() {
   s.SetWindow(old_window);
   s.SetTextAttr(old_attr);
   s.SetCursor(row, col);
+  s.SetCursorShape(shape);
 }
 
 int Shell::RunMainMenu() {

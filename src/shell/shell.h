@@ -22,6 +22,7 @@ class Shell {
   int RunMainMenu();
 
  private:
+  void PrepareTarget();
   void RunKeyboard();
 
   areas::Installer& inst_;

@@ -74,7 +74,7 @@ std::string XtermBytes(Key key) {
     if (scan == n.alt) return Modified(n.bytes, 3);
   }
   if (scan == 15) return "\x1b[Z";
-  if (scan == 1) return "\x1b\x1b";
+  if (scan == 1) return "\x1b[27;3;27~";  // ESC ESC would read as Esc pressed twice
   if (scan == 14) return "\x1b\x7f";
   if (scan == 28) return "\x1b\r";
   if (scan == 165) return "\x1b\t";

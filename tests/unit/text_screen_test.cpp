@@ -25,7 +25,10 @@ TEST(TextScreen, SaveRestoreRoundTrip) {
 }
 
 TEST(TextScreen, ColourDecisionByMode) {
-  struct Case { int mode; bool colour; } cases[] = {{0, false}, {1, true}, {2, false}, {3, true}, {7, false}};
+  struct Case {
+    int mode;
+    bool colour;
+  } cases[] = {{0, false}, {1, true}, {2, false}, {3, true}, {7, false}};
   for (const auto& c : cases) EXPECT_EQ(TextScreen(25, c.mode).IsColour(), c.colour) << c.mode;
 }
 

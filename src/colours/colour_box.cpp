@@ -1,0 +1,27 @@
+#include "colours/colour_box.h"
+
+#include "toolkit/frame.h"
+
+namespace vxq::colours {
+
+void DrawColourBox(platform::TextScreen& s, const platform::Rect& outer, uint8_t attr,
+                   std::string_view header) {
+  s.Fill(outer, ' ', attr);
+  platform::Rect in = Interior(outer);
+  toolkit::DrawFrame(s, in, attr);
+  toolkit::DrawHeaderCentred(s, in, header, attr);
+}
+
+Popup::Popup(platform::TextScreen& s, const platform::Rect& outer, std::string_view header)
+    : screen_(s), window_(s.Window()), saved_(s.Save(outer)) {
+  DrawColourBox(s, outer, 0x1F, header);
+  s.SetWindow(Interior(outer));
+  s.SetCursorShape(platform::CursorShape::kHidden);
+}
+
+Popup::~Popup() {
+  screen_.Restore(saved_);
+  screen_.SetWindow(window_);
+}
+
+}  // namespace vxq::colours

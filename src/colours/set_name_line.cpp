@@ -1,0 +1,100 @@
+#include "colours/set_name_line.h"
+
+#include "colours/colour_preview.h"
+#include "colours/key_translation.h"
+
+namespace vxq::colours {
+
+namespace {
+constexpr uint8_t kEditAttr = 0x7F;
+constexpr size_t kLast = kSetNameWidth - 1;
+
+void InsertAt(std::string& buf, size_t p, char ch) {
+  buf.insert(buf.begin() + static_cast<std::ptrdiff_t>(p), ch);
+  buf.pop_back();
+}
+
+void DeleteAt(std::string& buf, size_t p) {
+  buf.erase(buf.begin() + static_cast<std::ptrdiff_t>(p));
+  buf.push_back(' ');
+}
+}  // namespace
+
+std::string CentreSetName(std::string name) {
+  // n counts 1-based positions; the tail is tested every other cell as blanks go in.
+  int n = kSetNameWidth;
+  while (n > 0 && name[static_cast<size_t>(n - 1)] == ' ') {
+    InsertAt(name, 0, ' ');
+    n -= 2;
+  }
+  return name;
+}
+
+std::string RunSetNameLine(toolkit::Ui& ui) {
+  platform::TextScreen& s = ui.screen;
+  const platform::SavedRect before = s.Save(
+      platform::Rect{kSetNameRow, kSetNameCol, kSetNameRow, kSetNameCol + kSetNameWidth - 1});
+  std::string buf(kSetNameWidth, ' ');
+  size_t p = 0;
+  bool insert = true;
+  bool done = false;
+  while (!done) {
+    s.SetCursor(kSetNameRow, kSetNameCol + static_cast<int>(p));
+    s.SetCursorShape(insert ? platform::CursorShape::kHalf : platform::CursorShape::kNormal);
+    s.Write(kSetNameRow, kSetNameCol, buf, kEditAttr);
+    uint8_t key = ReadTranslatedKey(ui.console, NameLineKeys());
+    switch (key) {
+      case 13:
+        done = true;
+        break;
+      case 27:
+        buf.clear();
+        done = true;
+        break;
+      case 19:
+        if (p > 0) --p;
+        break;
+      case 4:
+        if (p < kLast) ++p;
+        break;
+      case 8:
+        if (p > 0) {
+          DeleteAt(buf, p - 1);
+          --p;
+        }
+        break;
+      case 26:
+        DeleteAt(buf, p);
+        break;
+      case 14:
+        insert = !insert;
+        break;
+      case 2:
+        p = kLast;
+        while (p > 0 && buf[p] == ' ') --p;
+        break;
+      case 20:
+        p = 0;
+        break;
+      default:  // 32-126, letters already upper-cased
+        if (insert) {
+          InsertAt(buf, p, static_cast<char>(key));
+        } else {
+          buf[p] = static_cast<char>(key);
+        }
+        if (p < kLast) ++p;
+        break;
+    }
+  }
+  if (buf.empty()) {
+    // Abandoned: the box shows again the name it showed before, not the half-typed one.
+    s.Restore(before);
+  } else {
+    buf = CentreSetName(std::move(buf));
+    s.Write(kSetNameRow, kSetNameCol, buf, kNameBoxAttr);
+  }
+  s.SetCursorShape(platform::CursorShape::kHidden);
+  return buf;
+}
+
+}  // namespace vxq::colours

@@ -1,0 +1,115 @@
+#include "keyboard/help_references.h"
+
+#include <algorithm>
+#include <charconv>
+#include <sstream>
+
+namespace vxq::keyboard {
+
+const std::array<uint8_t, kFunctionKeyCount> kFunctionKeyOrder = [] {
+  std::array<uint8_t, kFunctionKeyCount> order{};
+  size_t n = 0;
+  for (uint8_t s = 59; s <= 68; ++s) order[n++] = s;    // F1-F10
+  order[n++] = 133;                                     // F11
+  order[n++] = 134;                                     // F12
+  for (uint8_t s = 84; s <= 113; ++s) order[n++] = s;   // Shift, Ctrl, Alt F1-F10
+  for (uint8_t s = 135; s <= 140; ++s) order[n++] = s;  // Shift, Ctrl, Alt F11-F12
+  return order;
+}();
+
+std::optional<uint32_t> HelpReferences::FunctionKeyPosition(uint8_t scan) const {
+  for (const auto& [s, pos] : function_keys)
+    if (s == scan) return pos;
+  return std::nullopt;
+}
+
+std::string HelpReferencesName(const std::string& help_name) { return help_name + ".REF"; }
+
+namespace {
+
+bool ParseNumber(std::string_view word, uint64_t max, uint64_t& out) {
+  if (word.empty()) return false;
+  auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), out);
+  return ec == std::errc() && end == word.data() + word.size() && out <= max;
+}
+
+std::vector<std::string_view> Words(std::string_view line) {
+  std::vector<std::string_view> words;
+  size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    size_t start = i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+    if (i > start) words.push_back(line.substr(start, i - start));
+  }
+  return words;
+}
+
+}  // namespace
+
+HelpReferencesParse ParseHelpReferences(std::string_view text, uint64_t help_size) {
+  HelpReferencesParse result;
+  HelpReferences refs;
+  std::array<std::array<bool, 2>, kReferencedCodes> seen{};
+  int line_no = 0;
+  auto refuse = [&](std::string reason) {
+    result.line = line_no;
+    result.reason = std::move(reason);
+    return result;
+  };
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t nl = text.find('\n', at);
+    std::string_view line = text.substr(at, nl == std::string_view::npos ? text.npos : nl - at);
+    at = nl == std::string_view::npos ? text.size() : nl + 1;
+    ++line_no;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (size_t hash = line.find('#'); hash != line.npos) line = line.substr(0, hash);
+    std::vector<std::string_view> words = Words(line);
+    if (words.empty()) continue;
+    auto position = [&](std::string_view word, uint32_t& pos) -> std::string {
+      uint64_t v = 0;
+      if (!ParseNumber(word, 0xFFFFFFFFu, v)) return "not a position: " + std::string(word);
+      if (v >= help_size) return "position " + std::to_string(v) + " past the end of the help file";
+      pos = static_cast<uint32_t>(v);
+      return {};
+    };
+    if (words[0] == "primary" || words[0] == "secondary") {
+      const int slot = words[0] == "primary" ? 0 : 1;
+      uint64_t code = 0;
+      if (words.size() < 2 || !ParseNumber(words[1], kReferencedCodes - 1, code))
+        return refuse("unknown command code");
+      if (seen[code][static_cast<size_t>(slot)]) return refuse("second line for the same run");
+      const size_t count = words.size() - 2;
+      if (count < 1 || count > static_cast<size_t>(kMaxRunLength))
+        return refuse("a run holds 1 to 4 positions");
+      seen[code][static_cast<size_t>(slot)] = true;
+      for (size_t w = 2; w < words.size(); ++w) {
+        uint32_t pos = 0;
+        if (std::string why = position(words[w], pos); !why.empty()) return refuse(why);
+        refs.positions[code][static_cast<size_t>(slot)].push_back(pos);
+      }
+    } else if (words[0] == "fkey") {
+      uint64_t scan = 0;
+      if (words.size() != 3 || !ParseNumber(words[1], 255, scan) ||
+          std::find(kFunctionKeyOrder.begin(), kFunctionKeyOrder.end(), scan) ==
+              kFunctionKeyOrder.end())
+        return refuse("not a function key line");
+      if (refs.FunctionKeyPosition(static_cast<uint8_t>(scan)))
+        return refuse("second line for the same function key");
+      uint32_t pos = 0;
+      if (std::string why = position(words[2], pos); !why.empty()) return refuse(why);
+      refs.function_keys.emplace_back(static_cast<uint8_t>(scan), pos);
+    } else {
+      return refuse("unknown line: " + std::string(words[0]));
+    }
+  }
+  ++line_no;
+  for (uint8_t scan : kFunctionKeyOrder)
+    if (!refs.FunctionKeyPosition(scan))
+      return refuse("function key with scan code " + std::to_string(scan) + " missing");
+  result.refs = std::move(refs);
+  return result;
+}
+
+}  // namespace vxq::keyboard

@@ -1,0 +1,105 @@
+#include "keyboard/help_update.h"
+
+#include <algorithm>
+
+#include "keyboard/key_text.h"
+#include "keyboard/target_file.h"
+#include "platform/files.h"
+
+namespace vxq::keyboard {
+
+std::string KeyReferenceField(std::string_view sequence) {
+  std::string field = "\x02";
+  field += sequence.empty() ? std::string("(None)") : KeySequenceText(sequence);
+  field += '\x03';
+  field.resize(kFieldSize, '\xFF');
+  return field;
+}
+
+std::string FunctionKeyField(std::string_view name) {
+  return RightPad(name, 26).substr(0, kFieldSize);
+}
+
+std::string HelpFilePath(const std::string& target_path) {
+  const size_t slash = target_path.rfind('/');
+  const size_t name_start = slash == std::string::npos ? 0 : slash + 1;
+  size_t dot = target_path.rfind('.');
+  if (dot == std::string::npos || dot < name_start) dot = target_path.size();
+  return target_path.substr(0, dot) + ".HLP";
+}
+
+namespace {
+
+bool PutField(std::string& help, uint32_t pos, const std::string& field) {
+  if (static_cast<uint64_t>(pos) + kFieldSize > help.size()) return false;
+  help.replace(pos, kFieldSize, field);
+  return true;
+}
+
+}  // namespace
+
+bool ApplyHelpReferences(std::string& help, const HelpReferences& refs,
+                         const CommandRecords& records) {
+  for (int code = 0; code < kReferencedCodes; ++code) {
+    const CommandRecord& r = records[static_cast<size_t>(code)];
+    const auto& runs = refs.positions[static_cast<size_t>(code)];
+    if (runs[0].empty() && runs[1].empty()) continue;
+    const KeySlot* slots[2] = {&r.primary, &r.secondary};
+    for (size_t s = 0; s < 2; ++s) {
+      if (!slots[s]->changed) continue;
+      const std::string field = KeyReferenceField(slots[s]->sequence);
+      for (uint32_t pos : runs[s])
+        if (!PutField(help, pos, field)) return false;
+    }
+  }
+  for (uint8_t scan : kFunctionKeyOrder) {
+    const std::string key{'\0', static_cast<char>(scan)};
+    std::string_view name = "(None)";
+    for (int code = 0; code < kCommandCount; ++code) {
+      const CommandRecord& r = records[static_cast<size_t>(code)];
+      if (r.primary.sequence == key || r.secondary.sequence == key) {
+        name = r.name;
+        break;
+      }
+    }
+    std::optional<uint32_t> pos = refs.FunctionKeyPosition(scan);
+    if (!pos || !PutField(help, *pos, FunctionKeyField(name))) return false;
+  }
+  return true;
+}
+
+void UpdateHelpFile(KbdScreen& screen, const std::string& target_path,
+                    const CommandRecords& records) {
+  const std::string wanted = HelpFilePath(target_path);
+  const std::string path = platform::ResolveDosName(wanted).value_or(wanted);
+  {
+    platform::DosFile probe;
+    if (!OpenTest(path, probe)) FatalError(screen, wanted + " help file not found");
+  }
+  std::optional<std::vector<uint8_t>> help_bytes = platform::ReadWholeFile(path);
+  if (!help_bytes) FatalError(screen, wanted + " help file not found");
+
+  const std::string ref_wanted = HelpReferencesName(path);
+  const std::optional<std::string> ref_path = platform::ResolveDosName(ref_wanted);
+  std::optional<std::vector<uint8_t>> ref_bytes;
+  if (ref_path) ref_bytes = platform::ReadWholeFile(*ref_path);
+  if (!ref_bytes) FatalError(screen, "Installation data file not found");
+  const HelpReferencesParse parsed = ParseHelpReferences(
+      std::string_view(reinterpret_cast<const char*>(ref_bytes->data()), ref_bytes->size()),
+      help_bytes->size());
+  if (!parsed.refs) {
+    FatalError(screen, "Installation data file not found\n" + *ref_path + ", line " +
+                           std::to_string(parsed.line) + ": " + parsed.reason);
+  }
+
+  screen.ClearRow(1, 1, screen.Attr().normal);
+  screen.WriteAt("Updating Help file...", 1, 1, screen.Attr().normal);
+  std::string help(help_bytes->begin(), help_bytes->end());
+  // Every field is laid into a copy first, so a failure leaves the file as it was.
+  if (!ApplyHelpReferences(help, *parsed.refs, records))
+    FatalError(screen, "Error writing help file");
+  if (platform::ReplaceFileContents(path, std::vector<uint8_t>(help.begin(), help.end())) != 0)
+    FatalError(screen, "Error writing help file");
+}
+
+}  // namespace vxq::keyboard

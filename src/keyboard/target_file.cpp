@@ -1,0 +1,81 @@
+#include "keyboard/target_file.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vxq::keyboard {
+
+bool OpenTest(const std::string& path, platform::DosFile& file) {
+  if (path.size() > 80) return false;
+  return file.Open(path, platform::OpenMode::kReadWrite) == 0;
+}
+
+void TargetFile::Open(const std::string& path) {
+  path_ = path.substr(0, 64);
+  if (!OpenTest(path, file_)) FatalError(screen_, "Executable file " + path_ + " not found");
+  window_.assign(kSearchWindow, 0);
+  valid_ = 0;
+  read_so_far_ = 0;
+  loaded_ = false;
+}
+
+void TargetFile::Close() {
+  file_.Close();
+  window_.clear();
+  window_.shrink_to_fit();
+  loaded_ = false;
+}
+
+size_t TargetFile::FindInWindow(std::string_view text) const {
+  if (text.empty() || valid_ < text.size()) return std::string_view::npos;
+  std::string_view hay(reinterpret_cast<const char*>(window_.data()), valid_);
+  return hay.find(text);
+}
+
+size_t TargetFile::ReadInto(size_t at, size_t count) {
+  size_t got = 0;
+  if (file_.Read(window_.data() + at, count, &got) != 0)
+    FatalError(screen_, "I/O error reading from " + path_);
+  return got;
+}
+
+uint32_t TargetFile::Search(std::string_view text, uint8_t* dest, size_t count) {
+  if (window_.empty()) return 0;  // no window, nothing to search in
+  const size_t len = text.size();
+  const size_t carry = len + 1;
+  size_t m = loaded_ ? FindInWindow(text) : std::string_view::npos;
+  if (m == std::string_view::npos) {
+    if (file_.Seek(0) != 0) FatalError(screen_, "Seek error while reading from " + path_);
+    valid_ = ReadInto(0, kSearchWindow);
+    loaded_ = true;
+    read_so_far_ = static_cast<uint32_t>(valid_);
+    size_t last_read = valid_;
+    for (;;) {
+      m = FindInWindow(text);
+      if (m != std::string_view::npos) break;
+      if (valid_ < carry || last_read == 0) return 0;
+      // Keep the tail, so a text cut by the window's end is whole in the next one.
+      std::memmove(window_.data(), window_.data() + valid_ - carry, carry);
+      last_read = ReadInto(carry, kSearchWindow - carry);
+      read_so_far_ += static_cast<uint32_t>(last_read);
+      valid_ = last_read + carry;
+    }
+  }
+  const uint32_t result =
+      read_so_far_ - static_cast<uint32_t>(valid_) + static_cast<uint32_t>(m + len);
+  if (m + len + count <= valid_) {
+    if (count > 0) std::memcpy(dest, window_.data() + m + len, count);
+  } else {
+    if (file_.Seek(result) != 0) FatalError(screen_, "Seek error while reading from " + path_);
+    if (file_.ReadExact(dest, count) != 0) FatalError(screen_, "I/O error reading from " + path_);
+  }
+  return result;
+}
+
+bool TargetFile::WriteAt(uint32_t offset, const uint8_t* src, size_t count) {
+  if (file_.Seek(offset) != 0) FatalError(screen_, "Seek error while writing to " + path_);
+  if (count == 0) return true;
+  return file_.WriteExact(src, count) == 0;
+}
+
+}  // namespace vxq::keyboard

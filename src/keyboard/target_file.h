@@ -1,0 +1,52 @@
+#pragma once
+// The target executable as the keyboard installation holds it for one run: its own
+// read-write handle, the forward search through a fixed window, and positioned writes.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "keyboard/kbd_screen.h"
+#include "platform/files.h"
+
+namespace vxq::keyboard {
+
+// The search window of the original, kept so large files behave the same way.
+inline constexpr size_t kSearchWindow = 65519;
+
+// Binds the file to the path and opens it for reading and writing; true on success.
+bool OpenTest(const std::string& path, platform::DosFile& file);
+
+class TargetFile {
+ public:
+  explicit TargetFile(KbdScreen& screen) : screen_(screen) {}
+
+  // Opens the file and prepares the search window; a failure is the fatal
+  // "Executable file ... not found".
+  void Open(const std::string& path);
+  void Close();
+  const std::string& Path() const { return path_; }
+
+  // Finds text and copies the count bytes behind its last character into dest. Returns the
+  // file offset of the first of those bytes, 0 when the text is absent. Read and seek
+  // failures are fatal errors.
+  uint32_t Search(std::string_view text, uint8_t* dest, size_t count);
+  // Writes count bytes at offset; true when all were written. A failed seek is fatal.
+  bool WriteAt(uint32_t offset, const uint8_t* src, size_t count);
+
+ private:
+  // First window offset where the whole text matches; npos when none.
+  size_t FindInWindow(std::string_view text) const;
+  size_t ReadInto(size_t at, size_t count);  // fatal on a read error
+
+  KbdScreen& screen_;
+  platform::DosFile file_;
+  std::string path_;
+  std::vector<uint8_t> window_;
+  size_t valid_ = 0;          // bytes in the window
+  uint32_t read_so_far_ = 0;  // the window ends at this file offset
+  bool loaded_ = false;
+};
+
+}  // namespace vxq::keyboard

@@ -1,0 +1,216 @@
+#include "platform/terminal_signals.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace vxq::platform {
+namespace {
+
+constexpr size_t kMaxBytes = 512;
+
+// Everything a handler reads is here, in plain storage it can touch safely.
+struct State {
+  int fd = -1;
+  termios saved{};
+  termios running{};
+  char leave[kMaxBytes] = {};
+  size_t leave_len = 0;
+  char enter[kMaxBytes] = {};
+  size_t enter_len = 0;
+  int wake[2] = {-1, -1};
+  volatile sig_atomic_t active = 0;
+  volatile sig_atomic_t resized = 0;
+  volatile sig_atomic_t resumed = 0;
+};
+State g_state;
+
+constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+struct sigaction g_old_end[4];
+struct sigaction g_old_fatal[5];
+struct sigaction g_old_tstp, g_old_winch, g_old_cont;
+
+void WriteAll(int fd, const char* p, size_t n) {
+  while (n > 0) {
+    ssize_t w = write(fd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return;
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
+}
+
+void Wake() {
+  if (g_state.wake[1] >= 0) {
+    char c = 1;
+    ssize_t ignored = write(g_state.wake[1], &c, 1);
+    (void)ignored;
+  }
+}
+
+}  // namespace
+
+void DrainTerminalReplies(int fd) {
+  char buf[256];
+  pollfd p{fd, POLLIN, 0};
+  for (int round = 0; round < 8 && poll(&p, 1, 10) > 0; ++round) {
+    int flags = fcntl(fd, F_GETFL);
+    fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    ssize_t n = read(fd, buf, sizeof buf);
+    fcntl(fd, F_SETFL, flags);
+    if (n <= 0) break;
+  }
+  tcflush(fd, TCIFLUSH);
+}
+
+namespace {
+
+void Leave() {
+  if (!g_state.active) return;
+  g_state.active = 0;
+  WriteAll(g_state.fd, g_state.leave, g_state.leave_len);
+  tcsetattr(g_state.fd, TCSADRAIN, &g_state.saved);
+  DrainTerminalReplies(g_state.fd);
+}
+
+void OnEnd(int sig) {
+  const int saved_errno = errno;
+  Leave();
+  signal(sig, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(sig);
+  errno = saved_errno;
+}
+
+void OnStop(int) {
+  const int saved_errno = errno;
+  const bool was_active = g_state.active;
+  Leave();
+  signal(SIGTSTP, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(SIGTSTP);  // stops here until SIGCONT
+  struct sigaction sa {};
+  sa.sa_handler = &OnStop;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGTSTP, &sa, nullptr);
+  if (was_active) {
+    tcsetattr(g_state.fd, TCSADRAIN, &g_state.running);
+    WriteAll(g_state.fd, g_state.enter, g_state.enter_len);
+    g_state.active = 1;
+    g_state.resumed = 1;
+    Wake();
+  }
+  errno = saved_errno;
+}
+
+void OnWinch(int) {
+  const int saved_errno = errno;
+  g_state.resized = 1;
+  Wake();
+  errno = saved_errno;
+}
+
+void OnCont(int) {
+  // A stop this handler did not see (SIGSTOP): the screen may have been drawn over.
+  const int saved_errno = errno;
+  if (g_state.active) {
+    tcsetattr(g_state.fd, TCSADRAIN, &g_state.running);
+    g_state.resumed = 1;
+    Wake();
+  }
+  errno = saved_errno;
+}
+
+void AtExit() { Leave(); }
+
+void Install(int sig, void (*handler)(int), struct sigaction* old, int flags = 0) {
+  struct sigaction sa {};
+  sa.sa_handler = handler;
+  sa.sa_flags = flags;
+  sigemptyset(&sa.sa_mask);
+  sigaction(sig, &sa, old);
+}
+
+size_t CopyBytes(char* dst, const std::string& src) {
+  size_t n = src.size() < kMaxBytes ? src.size() : kMaxBytes;
+  std::memcpy(dst, src.data(), n);
+  return n;
+}
+
+}  // namespace
+
+TerminalSignals::TerminalSignals() {
+  static bool at_exit_registered = false;
+  if (!at_exit_registered) {
+    std::atexit(&AtExit);  // an exit() from deep inside still gives the terminal back
+    at_exit_registered = true;
+  }
+  g_state.active = 0;
+  if (pipe2(g_state.wake, O_CLOEXEC | O_NONBLOCK) != 0) g_state.wake[0] = g_state.wake[1] = -1;
+  g_state.resized = 0;
+  g_state.resumed = 0;
+  for (size_t i = 0; i < 4; ++i) Install(kEndSignals[i], &OnEnd, &g_old_end[i]);
+  for (size_t i = 0; i < 5; ++i)
+    Install(kFatalSignals[i], &OnEnd, &g_old_fatal[i], SA_RESETHAND | SA_NODEFER);
+  Install(SIGTSTP, &OnStop, &g_old_tstp);
+  Install(SIGWINCH, &OnWinch, &g_old_winch, SA_RESTART);
+  Install(SIGCONT, &OnCont, &g_old_cont, SA_RESTART);
+}
+
+void TerminalSignals::Activate(int tty_fd, const termios& saved, const termios& running,
+                               const std::string& leave, const std::string& enter) {
+  g_state.active = 0;
+  g_state.fd = tty_fd;
+  g_state.saved = saved;
+  g_state.running = running;
+  g_state.leave_len = CopyBytes(g_state.leave, leave);
+  g_state.enter_len = CopyBytes(g_state.enter, enter);
+  g_state.active = 1;
+}
+
+TerminalSignals::~TerminalSignals() {
+  for (size_t i = 0; i < 4; ++i) sigaction(kEndSignals[i], &g_old_end[i], nullptr);
+  for (size_t i = 0; i < 5; ++i) sigaction(kFatalSignals[i], &g_old_fatal[i], nullptr);
+  sigaction(SIGTSTP, &g_old_tstp, nullptr);
+  sigaction(SIGWINCH, &g_old_winch, nullptr);
+  sigaction(SIGCONT, &g_old_cont, nullptr);
+  g_state.active = 0;
+  for (int& fd : g_state.wake) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+  }
+  g_state.fd = -1;
+}
+
+int TerminalSignals::WakeFd() const { return g_state.wake[0]; }
+
+bool TerminalSignals::TakeResized() {
+  char buf[64];
+  while (g_state.wake[0] >= 0 && read(g_state.wake[0], buf, sizeof buf) > 0) {
+  }
+  if (!g_state.resized) return false;
+  g_state.resized = 0;
+  return true;
+}
+
+bool TerminalSignals::TakeResumed() {
+  if (!g_state.resumed) return false;
+  g_state.resumed = 0;
+  return true;
+}
+
+void TerminalSignals::Deactivate() { g_state.active = 0; }
+
+}  // namespace vxq::platform

@@ -1,0 +1,732 @@
+#include "toolkit/entry_form.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "toolkit/colour_set.h"
+#include "toolkit/frame.h"
+#include "toolkit/status_line.h"
+
+namespace vxq::toolkit {
+
+using platform::KeyEvent;
+using platform::Rect;
+namespace keys = platform::keys;
+
+namespace {
+
+constexpr uint8_t Ctrl(char letter) { return static_cast<uint8_t>(letter - 'A' + 1); }
+
+bool IsBlank(char c) { return c == ' '; }
+
+int32_t ReadLe(std::span<const uint8_t> s) {
+  if (s.size() >= 4) {
+    uint32_t u = 0;
+    for (int i = 3; i >= 0; --i) u = (u << 8) | s[static_cast<size_t>(i)];
+    return static_cast<int32_t>(u);
+  }
+  if (s.size() >= 2) return static_cast<int16_t>(s[0] | (s[1] << 8));
+  return s.empty() ? 0 : s[0];
+}
+
+void WriteLe(std::span<uint8_t> s, int32_t v) {
+  auto u = static_cast<uint32_t>(v);
+  size_t n = s.size() >= 4 ? 4 : std::min<size_t>(s.size(), 2);
+  for (size_t i = 0; i < n; ++i) s[i] = static_cast<uint8_t>((u >> (8 * i)) & 0xFF);
+}
+
+// Whether ch may stand at a position of this picture character.
+bool FitsPicture(char pic, char ch) {
+  switch (pic) {
+    case '9':
+      return std::isdigit(static_cast<unsigned char>(ch)) || ch == ' ';
+    case 'Y':
+      return ch == 'Y' || ch == 'N';
+    default:
+      return true;  // '!' and 'X' take any character
+  }
+}
+
+std::string Trim(const std::string& s) {
+  size_t b = 0, e = s.size();
+  while (b < e && IsBlank(s[b])) ++b;
+  while (e > b && IsBlank(s[e - 1])) --e;
+  return s.substr(b, e - b);
+}
+
+}  // namespace
+
+EntryForm::EntryForm(Ui& ui, Rect interior, int page_rows)
+    : ui_(ui), interior_(interior), page_rows_(std::max(page_rows, interior.Height())) {}
+
+EntryForm::~EntryForm() { Close(); }
+
+void EntryForm::AddText(int row, int col, std::string text, bool section) {
+  texts_.push_back(Text{row, col, std::move(text), section});
+}
+
+int EntryForm::AddField(EntryField f) {
+  f.id = static_cast<int>(fields_.size());
+  f.options = options_;
+  fields_.push_back(std::move(f));
+  return fields_.back().id;
+}
+
+int EntryForm::ShownWidth(const EntryField& f) const {
+  int len = PicLen(f);
+  return f.shown_width > 0 ? std::min(f.shown_width, len) : len;
+}
+
+std::string EntryForm::FormatFromStorage(const EntryField& f) const {
+  switch (f.kind) {
+    case EntryKind::kText: {
+      if (f.storage.empty()) return {};
+      size_t len = std::min<size_t>({f.storage[0], f.storage.size() - 1, f.picture.size()});
+      return std::string(f.storage.begin() + 1,
+                         f.storage.begin() + 1 + static_cast<std::ptrdiff_t>(len));
+    }
+    case EntryKind::kYesNo:
+      return (!f.storage.empty() && f.storage[0] != 0) ? "Y" : "N";
+    case EntryKind::kNumber:
+      return std::to_string(ReadLe(f.storage));
+    case EntryKind::kChoice:
+      return f.step ? f.step(f.storage, f.id, 0) : std::string();
+  }
+  return {};
+}
+
+void EntryForm::Open() {
+  if (open_) return;
+  beneath_ = ui_.screen.Save(FramedArea(interior_, shadow_));
+  open_ = true;
+  DrawFrame(ui_.screen, interior_, Colour(ui_.screen, kFrame));
+  if (!header_.empty())
+    DrawHeaderCentred(ui_.screen, interior_, header_, Colour(ui_.screen, kHeader));
+  if (!right_header_.empty())
+    DrawHeaderRight(ui_.screen, interior_, right_header_, Colour(ui_.screen, kHeader));
+  if (shadow_) DrawShadow(ui_.screen, interior_, Colour(ui_.screen, kShadow));
+  DrawPage();
+}
+
+void EntryForm::Close() {
+  if (!open_) return;
+  ui_.screen.Restore(beneath_);
+  open_ = false;
+}
+
+void EntryForm::DrawPage() {
+  if (!open_) return;
+  auto& s = ui_.screen;
+  s.Fill(interior_, ' ', Colour(s, kPrompt));
+  int bottom = top_row_ + interior_.Height() - 1;
+  for (const Text& t : texts_) {
+    if (t.row < top_row_ || t.row > bottom) continue;
+    int width = interior_.right - (interior_.left + t.col - 1) + 1;
+    if (width <= 0) continue;
+    s.Write(ScreenRow(t.row), interior_.left + t.col - 1,
+            std::string_view(t.text).substr(0, static_cast<size_t>(width)),
+            Colour(s, t.section ? kSectionText : kPrompt));
+  }
+  for (const EntryField& f : fields_) DrawField(f.id);
+  DrawScrollBar();
+}
+
+void EntryForm::DrawField(int id) {
+  if (!open_ || id < 0 || id >= FieldCount()) return;
+  const EntryField& f = fields_[static_cast<size_t>(id)];
+  if (f.row < top_row_ || f.row > top_row_ + interior_.Height() - 1) return;
+  bool current = editing_ && id == current_;
+  std::string text = current ? buffer_ : FormatFromStorage(f);
+  int width = ShownWidth(f);
+  int offset = current ? hoff_ : 0;
+  std::string shown =
+      offset < static_cast<int>(text.size()) ? text.substr(static_cast<size_t>(offset)) : "";
+  shown.resize(static_cast<size_t>(width), ' ');
+  int col = interior_.left + f.col - 1;
+  int room = interior_.right - col + 1;
+  if (room <= 0) return;
+  if (width > room) shown.resize(static_cast<size_t>(room));
+  ui_.screen.Write(ScreenRow(f.row), col, shown,
+                   Colour(ui_.screen, current ? kSelectedItem : kField));
+}
+
+void EntryForm::RedrawField(int id) {
+  if (id == current_ && editing_) {
+    const EntryField& f = fields_[static_cast<size_t>(id)];
+    buffer_ = FormatFromStorage(f);
+    pos_ = std::min(pos_, EndOfText());
+  }
+  DrawField(id);
+}
+
+void EntryForm::DrawScrollBar() {
+  if (!open_ || !scroll_bar_ || fields_.empty()) return;
+  DrawVerticalScrollBar(ui_.screen, interior_.right + 1, interior_.top, interior_.bottom, current_,
+                        FieldCount(), Colour(ui_.screen, kScrollBar));
+}
+
+int EntryForm::EndOfText() const {
+  const EntryField& f = fields_[static_cast<size_t>(current_)];
+  int last = std::max(0, PicLen(f) - 1);
+  return std::min(static_cast<int>(buffer_.size()), last);
+}
+
+void EntryForm::PlaceCursor() {
+  const EntryField& f = fields_[static_cast<size_t>(current_)];
+  int col = interior_.left + f.col - 1;
+  if (f.kind == EntryKind::kText || f.kind == EntryKind::kNumber) col += pos_ - hoff_;
+  ui_.screen.SetCursor(ScreenRow(f.row), col);
+  ui_.screen.SetCursorShape(insert_ ? platform::CursorShape::kNormal
+                                    : platform::CursorShape::kBlock);
+}
+
+bool EntryForm::ScrollIntoView(int id) {
+  const EntryField& f = fields_[static_cast<size_t>(id)];
+  int height = interior_.Height();
+  int old = top_row_;
+  if (f.row < top_row_) top_row_ = f.row;
+  if (f.row > top_row_ + height - 1) top_row_ = f.row - height + 1;
+  top_row_ = std::clamp(top_row_, 1, std::max(1, page_rows_ - height + 1));
+  return top_row_ != old;
+}
+
+void EntryForm::EnterField() {
+  EntryField& f = fields_[static_cast<size_t>(current_)];
+  snapshot_.assign(f.storage.begin(), f.storage.end());
+  entry_text_ = FormatFromStorage(f);
+  buffer_ = entry_text_;
+  editing_ = true;
+  first_key_ = true;
+  stepped_by_click_ = false;
+  prefix_ = Prefix::kNone;
+  pos_ = f.options.cursor_at_end ? EndOfText() : 0;
+  hoff_ = 0;
+  AdjustOffset();
+  if (pre_edit) pre_edit(current_);
+  DrawField(current_);
+}
+
+void EntryForm::AdjustOffset() {
+  const EntryField& f = fields_[static_cast<size_t>(current_)];
+  int width = ShownWidth(f);
+  if (pos_ < hoff_) hoff_ = pos_;
+  if (pos_ > hoff_ + width - 1) hoff_ = pos_ - width + 1;
+  hoff_ = std::max(0, hoff_);
+}
+
+void EntryForm::Report(int code, std::string_view message) {
+  if (on_error) {
+    on_error(entry_error::kUnit, code, message);
+  } else {
+    ReportToolkitError(ui_, entry_error::kUnit, code, message);
+  }
+}
+
+void EntryForm::Refuse() {
+  if (fields_[static_cast<size_t>(current_)].options.bell_on_refused) ui_.console.Bell();
+}
+
+bool EntryForm::Validate(const EntryField& f, const std::string& text) {
+  if (f.kind == EntryKind::kText || f.kind == EntryKind::kNumber) {
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (i >= f.picture.size() || !FitsPicture(f.picture[i], text[i])) {
+        Report(entry_error::kIllegalChar, "Illegal character entered");
+        return false;
+      }
+    }
+  }
+  if (f.kind == EntryKind::kNumber) {
+    std::string t = Trim(text);
+    if (t.empty() || !std::all_of(t.begin(), t.end(), [](char c) {
+          return std::isdigit(static_cast<unsigned char>(c));
+        })) {
+      Report(entry_error::kInvalidNumber, "Invalid number");
+      return false;
+    }
+    long long v = std::stoll(t);
+    if (v < f.min || v > f.max) {
+      Report(entry_error::kOutOfRange, "Value not in valid range");
+      return false;
+    }
+  }
+  return true;
+}
+
+void EntryForm::StoreBuffer(EntryField& f) {
+  // An untouched value is not written back, so bytes the user did not change (a damaged
+  // yes/no byte, positions beyond a string's length) stay exactly as they were.
+  if (buffer_ == entry_text_) return;
+  switch (f.kind) {
+    case EntryKind::kText: {
+      size_t len = std::min(buffer_.size(), f.storage.size() - 1);
+      f.storage[0] = static_cast<uint8_t>(len);
+      std::copy_n(buffer_.begin(), len, f.storage.begin() + 1);
+      break;
+    }
+    case EntryKind::kYesNo:
+      f.storage[0] = buffer_ == "Y" ? 1 : 0;
+      break;
+    case EntryKind::kNumber:
+      WriteLe(f.storage, static_cast<int32_t>(std::stoll(Trim(buffer_))));
+      break;
+    case EntryKind::kChoice:
+      break;  // steps write the storage at once
+  }
+}
+
+bool EntryForm::LeaveField(bool stepped_by_click) {
+  EntryField& f = fields_[static_cast<size_t>(current_)];
+  if (f.kind == EntryKind::kText && f.options.trim_blanks) buffer_ = Trim(buffer_);
+  if (!Validate(f, buffer_)) {
+    pos_ = std::min(pos_, EndOfText());
+    AdjustOffset();
+    DrawField(current_);
+    return false;
+  }
+  StoreBuffer(f);
+  field_changed_ =
+      stepped_by_click || stepped_by_click_ ||
+      !std::equal(snapshot_.begin(), snapshot_.end(), f.storage.begin(), f.storage.end());
+  editing_ = false;
+  DrawField(current_);
+  if (post_edit) post_edit(current_);
+  return true;
+}
+
+int EntryForm::Target(Move m, int to) const {
+  int n = FieldCount();
+  const EntryField& cur = fields_[static_cast<size_t>(current_)];
+  switch (m) {
+    case Move::kStay:
+      return current_;
+    case Move::kNext:
+      return std::min(current_ + 1, n - 1);
+    case Move::kPrev:
+      return std::max(current_ - 1, 0);
+    case Move::kFirst:
+      return 0;
+    case Move::kLast:
+      return n - 1;
+    case Move::kTo:
+      return std::clamp(to, 0, n - 1);
+    case Move::kDown:
+    case Move::kUp: {
+      // The nearest field on the nearest row in that direction, by column.
+      int best = current_;
+      int best_row = 0, best_dist = 0;
+      for (const EntryField& f : fields_) {
+        bool ahead = m == Move::kDown ? f.row > cur.row : f.row < cur.row;
+        if (!ahead) continue;
+        int row_dist = std::abs(f.row - cur.row);
+        int col_dist = std::abs(f.col - cur.col);
+        if (best == current_ || row_dist < best_row ||
+            (row_dist == best_row && col_dist < best_dist)) {
+          best = f.id;
+          best_row = row_dist;
+          best_dist = col_dist;
+        }
+      }
+      return best;
+    }
+    case Move::kPageDown: {
+      int goal = cur.row + interior_.Height();
+      for (const EntryField& f : fields_)
+        if (f.id > current_ && f.row >= goal) return f.id;
+      return n - 1;
+    }
+    case Move::kPageUp: {
+      int goal = cur.row - interior_.Height();
+      for (int i = current_ - 1; i >= 0; --i)
+        if (fields_[static_cast<size_t>(i)].row <= goal) return i;
+      return 0;
+    }
+  }
+  return current_;
+}
+
+void EntryForm::Accept() {
+  int next = Target(Move::kNext, 0);
+  if (next != current_) {
+    MoveTo(next);
+  } else if (LeaveField()) {
+    // The last field: accepted and checked like any other, and the cursor stays in it.
+    EnterField();
+  }
+}
+
+bool EntryForm::MoveTo(int id) {
+  if (id == current_) return true;
+  if (!LeaveField()) return false;
+  current_ = id;
+  if (ScrollIntoView(current_)) DrawPage();
+  EnterField();
+  return true;
+}
+
+void EntryForm::StepChoice(int step) {
+  EntryField& f = fields_[static_cast<size_t>(current_)];
+  if (f.step) buffer_ = f.step(f.storage, f.id, step);
+}
+
+void EntryForm::TypeChar(uint8_t ch, bool literal) {
+  EntryField& f = fields_[static_cast<size_t>(current_)];
+  bool first = first_key_;
+  first_key_ = false;  // before any move: the next field starts afresh
+  switch (f.kind) {
+    case EntryKind::kChoice:
+      if (literal) return Refuse();
+      if (ch == ' ' || ch == '+') return StepChoice(+1);
+      if (ch == '-') return StepChoice(-1);
+      return Refuse();
+    case EntryKind::kYesNo: {
+      int up = std::toupper(ch);
+      if (literal || (up != 'Y' && up != 'N')) return Refuse();
+      buffer_ = std::string(1, static_cast<char>(up));
+      if (f.options.auto_advance) Accept();
+      return;
+    }
+    case EntryKind::kText:
+    case EntryKind::kNumber:
+      break;
+  }
+  int len = PicLen(f);
+  if (len == 0) return Refuse();
+  if (first && f.options.clear_on_first_char) {
+    buffer_.clear();
+    pos_ = 0;
+    hoff_ = 0;
+  }
+  char c = static_cast<char>(ch);
+  if (!literal) {
+    char pic = f.picture[static_cast<size_t>(std::min(pos_, len - 1))];
+    if (f.kind == EntryKind::kNumber && !FitsPicture('9', c)) return Refuse();
+    if (pic == '!') c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  size_t p = static_cast<size_t>(pos_);
+  if (insert_ || p >= buffer_.size()) {
+    if (static_cast<int>(buffer_.size()) >= len) return Refuse();
+    buffer_.insert(buffer_.begin() + static_cast<std::ptrdiff_t>(p), c);
+  } else {
+    buffer_[p] = c;
+  }
+  if (pos_ >= len - 1) {
+    if (f.options.auto_advance) {
+      AdjustOffset();
+      DrawField(current_);
+      Accept();
+    }
+    return;
+  }
+  ++pos_;
+  AdjustOffset();
+}
+
+int EntryForm::HandleKey(const KeyEvent& e) {
+  EntryField& f = fields_[static_cast<size_t>(current_)];
+  bool editable = f.kind == EntryKind::kText || f.kind == EntryKind::kNumber;
+  uint8_t ch = platform::KeyChar(e.key);
+
+  auto done = [&]() { return LeaveField() ? cmd::kDone : 0; };
+  auto move = [&](Move m) {
+    first_key_ = false;
+    MoveTo(Target(m, 0));
+    return 0;
+  };
+  auto erase = [&](int from, int to) {  // [from, to) of the buffer
+    from = std::clamp(from, 0, static_cast<int>(buffer_.size()));
+    to = std::clamp(to, from, static_cast<int>(buffer_.size()));
+    buffer_.erase(static_cast<size_t>(from), static_cast<size_t>(to - from));
+  };
+  auto restore = [&]() {
+    std::copy(snapshot_.begin(), snapshot_.end(), f.storage.begin());
+    buffer_ = entry_text_;
+    stepped_by_click_ = false;
+    pos_ = EndOfText();
+  };
+  auto home = [&]() { pos_ = 0; };
+  auto end = [&]() { pos_ = EndOfText(); };
+  auto delete_to_end = [&]() { erase(pos_, static_cast<int>(buffer_.size())); };
+
+  if (prefix_ != Prefix::kNone) {
+    Prefix p = prefix_;
+    prefix_ = Prefix::kNone;
+    if (p == Prefix::kCtrlP) {
+      if (e.IsMouse() || (ch == 0)) return Refuse(), 0;
+      TypeChar(ch, true);
+      return 0;
+    }
+    int letter = ch >= 1 && ch <= 26 ? 'A' + ch - 1 : std::toupper(ch);
+    if (p == Prefix::kCtrlK) {
+      if (letter == 'D' || letter == 'Q') return done();
+      return Refuse(), 0;
+    }
+    first_key_ = false;
+    switch (letter) {
+      case 'S':
+        if (editable) home();
+        break;
+      case 'D':
+        if (editable) end();
+        break;
+      case 'R':
+        return move(Move::kFirst);
+      case 'C':
+        return move(Move::kLast);
+      case 'Y':
+        if (editable) delete_to_end();
+        break;
+      case 'L':
+        restore();
+        break;
+      default:
+        Refuse();
+        break;
+    }
+    AdjustOffset();
+    return 0;
+  }
+
+  if (e.key == keys::kMouseRight) return done();
+  if (e.key == keys::kMouseLeft) {
+    first_key_ = false;
+    if (interior_.Contains(e.row, e.col)) {
+      int page_row = e.row - interior_.top + top_row_;
+      int page_col = e.col - interior_.left + 1;
+      for (const EntryField& g : fields_) {
+        if (g.row != page_row || page_col < g.col || page_col >= g.col + ShownWidth(g)) continue;
+        if (g.id != current_) {
+          MoveTo(g.id);
+        } else if (g.kind == EntryKind::kChoice) {
+          StepChoice(+1);
+          stepped_by_click_ = true;
+        } else if (editable) {
+          pos_ = std::min(hoff_ + page_col - g.col, EndOfText());
+        }
+        return 0;
+      }
+    }
+    return LeaveField() ? entry_cmd::kClickOutside : 0;
+  }
+  if (e.key == kCtrlBreakKey) {
+    restore();
+    editing_ = false;
+    DrawField(current_);
+    return entry_cmd::kBreak;
+  }
+
+  if (platform::IsExtended(e.key)) {
+    first_key_ = false;
+    switch (e.key) {
+      case keys::kShiftTab:
+        return move(Move::kPrev);
+      case keys::kDown:
+        return move(Move::kDown);
+      case keys::kUp:
+        return move(Move::kUp);
+      case keys::kPgDn:
+      case keys::kPgUp: {
+        int target = Target(e.key == keys::kPgDn ? Move::kPageDown : Move::kPageUp, 0);
+        int height = interior_.Height();
+        int top = top_row_ + (e.key == keys::kPgDn ? height : -height);
+        // The page moves a window height even at the form's ends, so the rows beyond
+        // the first and last fields can be seen.
+        if (target == current_ || LeaveField()) {
+          bool entering = target != current_;
+          current_ = target;
+          top_row_ = std::clamp(top, 1, std::max(1, page_rows_ - height + 1));
+          ScrollIntoView(current_);
+          DrawPage();
+          if (entering) EnterField();
+        }
+        return 0;
+      }
+      case keys::kCtrlPgUp:
+        return move(Move::kFirst);
+      case keys::kCtrlPgDn:
+        return move(Move::kLast);
+      case keys::kF1:
+        ui_.Help(f.help);
+        return 0;
+      case keys::kIns:
+        insert_ = !insert_;
+        return 0;
+      default:
+        break;
+    }
+    if (!editable) {
+      if (e.key == keys::kRight) return move(Move::kNext);
+      if (e.key == keys::kLeft) return move(Move::kPrev);
+      return 0;
+    }
+    switch (e.key) {
+      case keys::kRight:
+        if (pos_ >= EndOfText()) return move(Move::kNext);
+        ++pos_;
+        break;
+      case keys::kLeft:
+        if (pos_ == 0) return move(Move::kPrev);
+        --pos_;
+        break;
+      case keys::kCtrlRight:
+        WordRight();
+        break;
+      case keys::kCtrlLeft:
+        WordLeft();
+        break;
+      case keys::kHome:
+        home();
+        break;
+      case keys::kEnd:
+        end();
+        break;
+      case keys::kDel:
+        erase(pos_, pos_ + 1);
+        break;
+      case keys::kCtrlEnd:
+        delete_to_end();
+        break;
+      case keys::kCtrlHome:
+        erase(0, pos_);
+        pos_ = 0;
+        break;
+      default:
+        break;
+    }
+    AdjustOffset();
+    return 0;
+  }
+
+  // Keys with a character.
+  if (ch == 27 || ch == 10) return done();
+  if (ch == 13 || ch == 9) {
+    first_key_ = false;
+    Accept();
+    return 0;
+  }
+  if (ch == 8 || ch == 127) {
+    first_key_ = false;
+    if (editable && pos_ > 0) {
+      erase(pos_ - 1, pos_);
+      --pos_;
+      AdjustOffset();
+    }
+    return 0;
+  }
+  if (ch < 32) {
+    bool was_first = first_key_;
+    first_key_ = false;
+    switch (ch) {
+      case Ctrl('Q'):
+        prefix_ = Prefix::kCtrlQ;
+        first_key_ = was_first;
+        return 0;
+      case Ctrl('K'):
+        prefix_ = Prefix::kCtrlK;
+        first_key_ = was_first;
+        return 0;
+      case Ctrl('P'):
+        prefix_ = Prefix::kCtrlP;
+        first_key_ = was_first;
+        return 0;
+      case Ctrl('X'):
+        return move(Move::kDown);
+      case Ctrl('E'):
+        return move(Move::kUp);
+      case Ctrl('R'):
+        restore();
+        break;
+      case Ctrl('V'):
+        insert_ = !insert_;
+        break;
+      default:
+        break;
+    }
+    if (!editable) return 0;
+    switch (ch) {
+      case Ctrl('D'):
+        if (pos_ >= EndOfText()) return move(Move::kNext);
+        ++pos_;
+        break;
+      case Ctrl('S'):
+        if (pos_ == 0) return move(Move::kPrev);
+        --pos_;
+        break;
+      case Ctrl('F'):
+        WordRight();
+        break;
+      case Ctrl('A'):
+        WordLeft();
+        break;
+      case Ctrl('G'):
+        erase(pos_, pos_ + 1);
+        break;
+      case Ctrl('T'):
+        DeleteWord();
+        break;
+      case Ctrl('Y'):
+        buffer_.clear();
+        pos_ = 0;
+        break;
+      default:
+        break;
+    }
+    pos_ = std::min(pos_, EndOfText());
+    AdjustOffset();
+    return 0;
+  }
+  TypeChar(ch, false);
+  return 0;
+}
+
+void EntryForm::WordRight() {
+  int n = static_cast<int>(buffer_.size());
+  int p = pos_;
+  while (p < n && !IsBlank(buffer_[static_cast<size_t>(p)])) ++p;
+  while (p < n && IsBlank(buffer_[static_cast<size_t>(p)])) ++p;
+  pos_ = std::min(p, EndOfText());
+}
+
+void EntryForm::WordLeft() {
+  int p = pos_;
+  while (p > 0 && IsBlank(buffer_[static_cast<size_t>(p - 1)])) --p;
+  while (p > 0 && !IsBlank(buffer_[static_cast<size_t>(p - 1)])) --p;
+  pos_ = p;
+}
+
+void EntryForm::DeleteWord() {
+  int n = static_cast<int>(buffer_.size());
+  if (pos_ >= n) return;
+  int e = pos_;
+  if (IsBlank(buffer_[static_cast<size_t>(e)])) {
+    while (e < n && IsBlank(buffer_[static_cast<size_t>(e)])) ++e;
+  } else {
+    while (e < n && !IsBlank(buffer_[static_cast<size_t>(e)])) ++e;
+    while (e < n && IsBlank(buffer_[static_cast<size_t>(e)])) ++e;
+  }
+  buffer_.erase(static_cast<size_t>(pos_), static_cast<size_t>(e - pos_));
+}
+
+int EntryForm::Process() {
+  last_command_ = 0;
+  if (fields_.empty()) return last_command_ = cmd::kError;
+  if (!open_) Open();
+  current_ = std::clamp(current_, 0, FieldCount() - 1);
+  ScrollIntoView(current_);
+  DrawPage();
+  EnterField();
+  for (;;) {
+    DrawField(current_);
+    DrawScrollBar();
+    PlaceCursor();
+    KeyEvent e = ui_.console.ReadKey();
+    int command = HandleKey(e);
+    if (command != 0) {
+      editing_ = false;
+      DrawField(current_);
+      last_command_ = command;
+      return command;
+    }
+  }
+}
+
+}  // namespace vxq::toolkit

@@ -1,0 +1,380 @@
+// The platform layer on a real pseudo-terminal, through the probe program (see
+// tests/e2e_probe/probe_main.cpp for what it draws and which keys it takes).
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <string>
+
+#include "platform/cp437.h"
+#include "support/pty_harness.h"
+
+namespace vxq::testing {
+namespace {
+
+using platform::keys::kEsc;
+
+RunOptions Probe(int rows = 25, int cols = 80) {
+  RunOptions o;
+  o.binary = VXQ_PROBE;
+  o.rows = rows;
+  o.cols = cols;
+  return o;
+}
+
+std::string Utf8(char32_t c) {
+  std::string s;
+  if (c < 0x80) {
+    s += static_cast<char>(c);
+  } else if (c < 0x800) {
+    s += static_cast<char>(0xC0 | (c >> 6));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    s += static_cast<char>(0xE0 | (c >> 12));
+    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return s;
+}
+
+// The first byte of the output that is a control byte outside an escape sequence, other
+// than CR, LF and BS; npos when there is none.
+size_t StrayControlByte(const std::string& out) {
+  for (size_t i = 0; i < out.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(out[i]);
+    if (c == '\r' || c == '\n' || c == '\b') continue;
+    if (c == 0x7F) return i;
+    if (c >= 0x20) continue;
+    if (c != 0x1B || i + 1 >= out.size()) return i;
+    const char kind = out[++i];
+    if (kind == '[') {  // CSI: parameters and intermediates up to a final byte
+      ++i;
+      while (i < out.size() && (out[i] < 0x40 || out[i] > 0x7E)) {
+        if (static_cast<unsigned char>(out[i]) < 0x20) return i;
+        ++i;
+      }
+    } else if (kind == ']' || kind == 'P') {  // OSC and DCS end with BEL or ST
+      ++i;
+      while (i < out.size() && out[i] != '\a' &&
+             !(out[i] == 0x1B && i + 1 < out.size() && out[i + 1] == '\\'))
+        ++i;
+      if (i < out.size() && out[i] == 0x1B) ++i;
+    } else if (kind == '(' || kind == ')' || kind == '#' || kind == ' ') {
+      ++i;  // one more byte names the set
+    }
+  }
+  return std::string::npos;
+}
+
+// True when any SGR sequence of the output sets a colour, or a palette entry is loaded.
+bool SetsColour(const std::string& out) {
+  if (out.find("\x1b]4;") != std::string::npos) return true;
+  for (size_t at = out.find("\x1b["); at != std::string::npos; at = out.find("\x1b[", at + 2)) {
+    size_t end = at + 2;
+    while (end < out.size() && (out[end] < 0x40 || out[end] > 0x7E)) ++end;
+    if (end >= out.size() || out[end] != 'm') continue;
+    std::string params = out.substr(at + 2, end - at - 2);
+    size_t p = 0;
+    while (p <= params.size()) {
+      size_t q = params.find(';', p);
+      if (q == std::string::npos) q = params.size();
+      const int v = q > p ? std::stoi(params.substr(p, q - p)) : 0;
+      if ((v >= 30 && v <= 38) || (v >= 40 && v <= 48) || (v >= 90 && v <= 107)) return true;
+      p = q + 1;
+    }
+  }
+  return false;
+}
+
+void ExpectRestored(PtyRun& run) {
+  EXPECT_FALSE(run.AltScreen()) << "alternate screen still on";
+  EXPECT_EQ(run.MouseMode(), 0) << "mouse reporting still on";
+  EXPECT_TRUE(run.CursorVisible());
+  EXPECT_EQ(StrayControlByte(run.Output()), std::string::npos);
+}
+
+TEST(TerminalConsole, ShowsEveryCodeAsItsGlyph) {
+  PtyRun run(Probe());
+  ASSERT_TRUE(run.WaitForTextAt(25, 80, "*"));
+  EXPECT_TRUE(run.AltScreen());
+  for (int code = 0; code < 32; ++code)
+    EXPECT_EQ(run.Cell(1, code + 1).text,
+              Utf8(platform::Cp437ToUnicode(static_cast<uint8_t>(code))))
+        << code;
+  EXPECT_EQ(run.RowText(2).substr(0, 3 * 7), "⌂░▒▓╒═╕");
+  for (int code = 128; code < 256; ++code) {
+    const int k = code - 128;
+    const std::string want =
+        code == 255 ? " " : Utf8(platform::Cp437ToUnicode(static_cast<uint8_t>(code)));
+    std::string got = run.Cell(5 + k / 64, 1 + k % 64).text;
+    if (code == 255 && got == "\xc2\xa0") got = " ";
+    EXPECT_EQ(got, want) << code;
+  }
+  run.SendKey(kEsc);
+  EXPECT_EQ(run.WaitExit(), 0);
+  ExpectRestored(run);
+}
+
+TEST(TerminalConsole, ColoursMapBackToThePcAttributes) {
+  PtyRun run(Probe());
+  ASSERT_TRUE(run.WaitForTextAt(25, 80, "*"));
+  for (int fg = 0; fg < 16; ++fg) EXPECT_EQ(run.Cell(3, fg + 1).Attr(), 0x10 | fg) << fg;
+  // Bit 7 blinks while the blink switch is on...
+  for (int bg = 0; bg < 16; ++bg) {
+    TermCell c = run.Cell(4, bg + 1);
+    EXPECT_EQ(c.Attr(), ((bg & 7) << 4) | 0x0F) << bg;
+    EXPECT_EQ(c.blink, bg >= 8) << bg;
+  }
+  // ...and makes the background intense once it is off.
+  run.Send("b");
+  run.Settle();
+  for (int bg = 0; bg < 16; ++bg) {
+    TermCell c = run.Cell(4, bg + 1);
+    EXPECT_EQ(c.Attr(), (bg << 4) | 0x0F) << bg;
+    EXPECT_FALSE(c.blink) << bg;
+  }
+  run.SendKey(kEsc);
+  EXPECT_EQ(run.WaitExit(), 0);
+  ExpectRestored(run);
+}
+
+TEST(TerminalConsole, EscapeLeavesAtOnceWithTheTerminalRestored) {
+  PtyRun run(Probe());
+  ASSERT_TRUE(run.WaitForTextAt(25, 80, "*"));
+  run.Settle();
+  const auto sent = std::chrono::steady_clock::now();
+  run.SendKey(kEsc);
+  EXPECT_EQ(run.WaitExit(), 0);
+  const auto took = std::chrono::steady_clock::now() - sent;
+  EXPECT_LT(took, 300ms);  // the Escape delay is 20 ms; the rest is the shutdown
+  ExpectRestored(run);
+  // The start-up line and the closing line are on the normal screen.
+  EXPECT_NE(run.ScreenText().find("probe: rows 25 mode 3"), std::string::npos) << run.ScreenText();
+  EXPECT_NE(run.ScreenText().find("probe: done"), std::string::npos);
+}
+
+TEST(TerminalConsole, SignalsGiveTheTerminalBack) {
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) {
+    PtyRun run(Probe());
+    ASSERT_TRUE(run.WaitForTextAt(25, 80, "*"));
+    EXPECT_TRUE(run.AltScreen());
+    kill(run.Pid(), sig);
+    EXPECT_EQ(run.WaitExit(), -sig) << sig;
+    ExpectRestored(run);
+  }
+}
+
+TEST(TerminalConsole, FatalEndsGiveTheTerminalBack) {
+  {
+    PtyRun run(Probe());
+    ASSERT_TRUE(run.WaitForTextAt(25, 80, "*"));
+    run.Send("a");  // abort: a crash
+    EXPECT_EQ(run.WaitExit(), -SIGABRT);
+    ExpectRestored(run);
+  }
+  {
+    PtyRun run(Probe());
+    ASSERT_TRUE(run.WaitForTextAt(25, 80, "*"));
+    run.Send("f");  // the program's own fatal end: terminal back, then the line
+    EXPECT_EQ(run.WaitExit(), 1);
+    ExpectRestored(run);
+    EXPECT_NE(run.ScreenText().find("Unable to open VX.EXE"), std::string::npos);
+  }
+}
+
+TEST(TerminalConsole, SuspendGivesTheTerminalBackAndResumeRedraws) {
+  PtyRun run(Probe());
+  ASSERT_TRUE(run.WaitForTextAt(25, 80, "*"));
+  run.Settle();
+  const size_t before = run.Output().size();
+  // The probe leads its own session, where the kernel does not stop it: the handler gives
+  // the terminal back and takes it again at once, as it does after a real stop.
+  kill(run.Pid(), SIGTSTP);
+  run.Settle();  // what was typed meanwhile is dropped with the terminal's replies
+  run.Send("x");
+  ASSERT_TRUE(run.WaitForText("key 2D78"));
+  const std::string after = run.Output().substr(before);
+  const size_t left = after.find("\x1b[?1049l");
+  ASSERT_NE(left, std::string::npos);
+  EXPECT_NE(after.find("\x1b[?1049h", left), std::string::npos);
+  EXPECT_TRUE(run.AltScreen());
+  EXPECT_EQ(run.Cell(1, 2).text, "☺");  // drawn again
+  run.SendKey(kEsc);
+  EXPECT_EQ(run.WaitExit(), 0);
+  ExpectRestored(run);
+}
+
+TEST(TerminalConsole, SignalKeysAreKeys) {
+  PtyRun run(Probe());
+  ASSERT_TRUE(run.WaitForTextAt(25, 80, "*"));
+  const std::pair<const char*, const char*> cases[] = {
+      {"\x03", "key 2E03"}, {"\x1a", "key 2C1A"},      {"\x13", "key 1F13"},
+      {"\x11", "key 1011"}, {"\x1c", "key 2B1C"},      {"\x1bx", "key 2D00"},
+      {"\x7f", "key 0E08"}, {"\x1b[1;5A", "key 8D00"}, {"\x1b[24;3~", "key 8C00"},
+  };
+  for (auto [bytes, shown] : cases) {
+    run.Send(bytes);
+    EXPECT_TRUE(run.WaitForTextAt(10, 1, shown)) << shown << "\n" << run.RowText(10);
+  }
+  EXPECT_TRUE(run.Running());
+  run.SendKey(kEsc);
+  EXPECT_EQ(run.WaitExit(), 0);
+}
+
+TEST(TerminalConsole, MouseButtonsAndTheTextMouseCursor) {
+  PtyRun run(Probe());
+  ASSERT_TRUE(run.WaitForTextAt(25, 80, "*"));
+  EXPECT_EQ(run.MouseMode(), 3);  // all motion, for the text mouse cursor
+  run.Click(5, 10);
+  EXPECT_TRUE(run.WaitForTextAt(10, 1, "key EF00 at 5,10"));
+  run.Click(25, 80, true);
+  EXPECT_TRUE(run.WaitForTextAt(10, 1, "key EE00 at 25,80"));
+  run.Send("m");
+  run.Send("\x1b[<35;20;8M");  // the pointer moves to row 8, column 20
+  ASSERT_TRUE(run.WaitForTextAt(8, 20, "♦"));
+  EXPECT_EQ(run.Cell(8, 20).Attr(), 0x4F);
+  run.Send("\x1b[<35;21;8M");
+  ASSERT_TRUE(run.WaitForTextAt(8, 21, "♦"));
+  EXPECT_EQ(run.Cell(8, 20).text, " ");  // the cell under it comes back
+  EXPECT_EQ(run.Cell(8, 20).Attr(), 0x07);
+  run.SendKey(kEsc);
+  EXPECT_EQ(run.WaitExit(), 0);
+  ExpectRestored(run);
+}
+
+TEST(TerminalConsole, ScrollLockSubstituteToggles) {
+  PtyRun run(Probe());
+  ASSERT_TRUE(run.WaitForTextAt(25, 80, "*"));
+  run.Send("x");
+  EXPECT_TRUE(run.WaitForTextAt(10, 1, "key 2D78 at 0,0 scroll 0"));
+  run.Send("\x1b[24;6~y");  // Ctrl Shift F12, then a key to show the state
+  EXPECT_TRUE(run.WaitForTextAt(10, 1, "key 1579 at 0,0 scroll 1")) << run.RowText(10);
+  run.Send("\x1b[24;6~z");
+  EXPECT_TRUE(run.WaitForTextAt(10, 1, "key 2C7A at 0,0 scroll 0")) << run.RowText(10);
+  run.SendKey(kEsc);
+  EXPECT_EQ(run.WaitExit(), 0);
+}
+
+TEST(TerminalConsole, RowsFollowTheTerminalHeight) {
+  const std::pair<int, int> cases[] = {{25, 25}, {30, 25}, {43, 43}, {49, 43}, {50, 50}, {60, 50}};
+  for (auto [height, rows] : cases) {
+    PtyRun run(Probe(height, 80));
+    ASSERT_TRUE(run.WaitForTextAt(rows, 80, "*")) << height;
+    run.SendKey(kEsc);
+    EXPECT_EQ(run.WaitExit(), 0);
+    EXPECT_NE(run.ScreenText().find("probe: rows " + std::to_string(rows) + " "), std::string::npos)
+        << height;
+  }
+}
+
+TEST(TerminalConsole, SmallTerminalGetsASentenceUntilItGrows) {
+  PtyRun run(Probe(20, 60));
+  ASSERT_TRUE(run.WaitForText("The terminal is too small")) << run.ScreenText();
+  EXPECT_TRUE(run.WaitForText("at least 80 columns")) << run.ScreenText();
+  EXPECT_TRUE(run.WaitForText("25 rows.")) << run.ScreenText();
+  run.Resize(25, 80);
+  ASSERT_TRUE(run.WaitForTextAt(25, 80, "*")) << run.ScreenText();
+  EXPECT_EQ(run.Cell(1, 2).text, "☺");
+  EXPECT_EQ(run.ScreenText().find("too small"), std::string::npos);
+  run.Resize(24, 100);
+  EXPECT_TRUE(run.WaitForText("The terminal is too small"));
+  run.Resize(30, 100);  // larger than needed: the screen sits at the top left
+  ASSERT_TRUE(run.WaitForTextAt(25, 80, "*"));
+  run.SendKey(kEsc);
+  EXPECT_EQ(run.WaitExit(), 0);
+  ExpectRestored(run);
+}
+
+TEST(TerminalConsole, NoColorGivesMonochrome) {
+  RunOptions o = Probe();
+  o.env = {"NO_COLOR=1"};
+  PtyRun run(o);
+  ASSERT_TRUE(run.WaitForTextAt(25, 80, "*"));
+  run.Send("h");  // the highlight bar in 70h: reverse video
+  run.Settle();
+  EXPECT_EQ(run.Cell(13, 1).Attr(), 0x70);
+  EXPECT_EQ(run.Cell(3, 9).Attr(), 0x0F);  // intense shows as bold
+  EXPECT_EQ(run.Cell(3, 2).Attr(), 0x07);
+  run.SendKey(kEsc);
+  EXPECT_EQ(run.WaitExit(), 0);
+  ExpectRestored(run);
+  EXPECT_NE(run.ScreenText().find("probe: rows 25 mode 7"), std::string::npos);
+  EXPECT_FALSE(SetsColour(run.Output()));
+}
+
+TEST(TerminalConsole, EightColourTerminalShowsIntenseAsBold) {
+  RunOptions o = Probe();
+  o.term = "xterm";  // eight colours
+  PtyRun run(o);
+  ASSERT_TRUE(run.WaitForTextAt(25, 80, "*"));
+  for (int fg = 0; fg < 16; ++fg) EXPECT_EQ(run.Cell(3, fg + 1).Attr(), 0x10 | fg) << fg;
+  run.SendKey(kEsc);
+  EXPECT_EQ(run.WaitExit(), 0);
+  ExpectRestored(run);
+}
+
+TEST(TerminalConsole, AsciiOutsideUtf8) {
+  RunOptions o = Probe();
+  o.env = {"LC_ALL=C"};
+  PtyRun run(o);
+  ASSERT_TRUE(run.WaitForTextAt(25, 80, "*"));
+  EXPECT_EQ(run.RowText(2).substr(0, 7), "^#%#+=+");
+  for (unsigned char c : run.Output()) EXPECT_LT(c, 0x80);
+  run.SendKey(kEsc);
+  EXPECT_EQ(run.WaitExit(), 0);
+  ExpectRestored(run);
+}
+
+TEST(TerminalConsole, MovingAHighlightSendsOnlyTheChangedRows) {
+  PtyRun run(Probe());
+  ASSERT_TRUE(run.WaitForTextAt(25, 80, "*"));
+  run.Send("h");
+  run.Settle();
+  const size_t before = run.Output().size();
+  run.Send("h");  // one row back to 07h, the next to 70h, and the key line
+  ASSERT_TRUE(run.WaitForTextAt(14, 1, " "));
+  run.Settle();
+  const size_t sent = run.Output().size() - before;
+  EXPECT_EQ(run.Cell(14, 40).Attr(), 0x70);
+  EXPECT_EQ(run.Cell(13, 40).Attr(), 0x07);
+  // Two rows of 80 blanks and a short line, with a colour change each: far below a screen.
+  EXPECT_LT(sent, 600u) << sent;
+  run.SendKey(kEsc);
+  EXPECT_EQ(run.WaitExit(), 0);
+}
+
+TEST(TerminalConsole, PaletteIsLoadedAndTheUsersColoursComeBack) {
+  PtyRun run(Probe());
+  ASSERT_TRUE(run.WaitForTextAt(25, 80, "*"));
+  // Register 1 (blue, the terminal's colour 4) is set to 3Fh: white.
+  run.Send("p");
+  ASSERT_TRUE(run.WaitForText("key 1970"));
+  run.Settle();
+  EXPECT_NE(run.Output().find("\x1b]4;4;rgb:FF/FF/FF"), std::string::npos);
+  run.SendKey(kEsc);
+  EXPECT_EQ(run.WaitExit(), 0);
+  const std::string out = run.Output();
+  const size_t reset = out.rfind("\x1b]104");  // the terminal's own colours again
+  ASSERT_NE(reset, std::string::npos);
+  EXPECT_GT(reset, out.rfind("\x1b]4;"));
+}
+
+TEST(TerminalConsole, CursorShapes) {
+  PtyRun run(Probe());
+  ASSERT_TRUE(run.WaitForTextAt(25, 80, "*"));
+  run.Settle();
+  EXPECT_TRUE(run.CursorVisible());
+  run.Send("c");  // hidden
+  run.Settle();
+  EXPECT_FALSE(run.CursorVisible());
+  run.Send("c");  // half
+  run.Settle();
+  EXPECT_TRUE(run.CursorVisible());
+  EXPECT_NE(run.Output().find("\x1b[1 q"), std::string::npos);
+  run.SendKey(kEsc);
+  EXPECT_EQ(run.WaitExit(), 0);
+  ExpectRestored(run);
+}
+
+}  // namespace
+}  // namespace vxq::testing

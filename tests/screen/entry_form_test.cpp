@@ -1,0 +1,370 @@
+#include "toolkit/entry_form.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "platform/scripted_console.h"
+#include "support/screen_text.h"
+#include "toolkit/colour_set.h"
+
+namespace vxq::toolkit {
+namespace {
+
+using platform::CharKey;
+using platform::CtrlKey;
+using platform::Key;
+using platform::ScriptedConsole;
+using platform::TextScreen;
+namespace keys = platform::keys;
+
+// A small form over a 32-byte record: one field of each kind, a window of 5 rows.
+//   0 text of 20 shown in 8 (bytes 0-20)   row 1
+//   1 number "999" 40-240, 16-bit (21-22)  row 2
+//   2 yes/no (23)                          row 3
+//   3 choice over 0..2 (24)                row 4
+//   4 number "9999" 0-5000, 32-bit (25-28) row 5
+struct FormFixture {
+  explicit FormFixture(const std::string& text = "ABC DEF")
+      : screen(25), console(screen), form(ui, platform::Rect{5, 11, 9, 60}, 5) {
+    rec.fill(0);
+    rec[0] = static_cast<uint8_t>(text.size());
+    std::copy(text.begin(), text.end(), rec.begin() + 1);
+    rec[21] = 96;
+    rec[23] = 0;
+    rec[24] = 0;
+    rec[25] = 0x2C;  // 300
+    rec[26] = 0x01;
+    form.SetHeader(" Test ");
+    form.on_error = [this](int, int, std::string_view m) { errors.emplace_back(m); };
+    form.pre_edit = [this](int id) { entered.push_back(id); };
+    form.post_edit = [this](int id) { left.push_back({id, form.FieldChanged()}); };
+    auto span = [this](size_t off, size_t n) { return std::span<uint8_t>(rec).subspan(off, n); };
+    static const char* kTexts[] = {"Red", "Green", "Blue"};
+    Add(1, EntryKind::kText, std::string(20, '!'), 8, span(0, 21));
+    Add(2, EntryKind::kNumber, "999", 0, span(21, 2), 40, 240);
+    Add(3, EntryKind::kYesNo, "Y", 0, span(23, 1));
+    EntryField c;
+    c.row = 4;
+    c.col = 20;
+    c.kind = EntryKind::kChoice;
+    c.picture = "XXXXX";
+    c.storage = span(24, 1);
+    c.help = 44;
+    c.step = [](std::span<uint8_t> s, int, int step) {
+      s[0] = static_cast<uint8_t>((s[0] + 3 + step) % 3);
+      return std::string(kTexts[s[0] % 3]);
+    };
+    form.AddField(c);
+    Add(5, EntryKind::kNumber, "9999", 0, span(25, 4), 0, 5000);
+  }
+  void Add(int row, EntryKind kind, std::string pic, int shown, std::span<uint8_t> storage,
+           int32_t lo = 0, int32_t hi = 0) {
+    EntryField f;
+    f.row = row;
+    f.col = 20;
+    f.kind = kind;
+    f.picture = std::move(pic);
+    f.shown_width = shown;
+    f.storage = storage;
+    f.min = lo;
+    f.max = hi;
+    f.help = row * 10;
+    form.AddField(std::move(f));
+  }
+  std::string Text0() const { return std::string(rec.begin() + 1, rec.begin() + 1 + rec[0]); }
+  int Number(size_t off) const { return rec[off] | (rec[off + 1] << 8); }
+  // Screen text of a field's shown cells (window column 20 is screen column 30).
+  std::string Shown(int page_row, int width) const {
+    return testing::TextAt(screen, 4 + page_row, 30, width);
+  }
+
+  TextScreen screen;
+  ScriptedConsole console;
+  Ui ui{screen, console, {}};
+  std::array<uint8_t, 32> rec{};
+  EntryForm form;
+  std::vector<std::string> errors;
+  std::vector<int> entered;
+  std::vector<std::pair<int, bool>> left;
+};
+
+TEST(EntryForm, EditingKeysOnAText) {
+  struct Case {
+    const char* name;
+    std::vector<Key> keys;
+    std::string expect;
+  } cases[] = {
+      {"first character replaces", {CharKey('x')}, "X"},
+      {"End keeps the text", {keys::kEnd, CharKey('x')}, "ABC DEFX"},
+      {"Home then insert", {keys::kHome, CharKey('z')}, "ZABC DEF"},
+      {"backspace", {keys::kBackspace}, "ABC DE"},
+      {"character 127", {CharKey(127)}, "ABC DE"},
+      {"Ctrl H", {CtrlKey('h')}, "ABC DE"},
+      {"Del at the start", {keys::kHome, keys::kDel}, "BC DEF"},
+      {"Ctrl G", {keys::kHome, CtrlKey('g')}, "BC DEF"},
+      {"Ctrl T word and blank", {keys::kHome, CtrlKey('t')}, "DEF"},
+      {"overtype", {keys::kHome, keys::kCtrlRight, keys::kIns, CharKey('q')}, "ABC QEF"},
+      {"Ctrl V overtype", {keys::kHome, CtrlKey('v'), CharKey('q')}, "QBC DEF"},
+      {"Ctrl Y clears", {CtrlKey('y')}, ""},
+      {"Ctrl End", {keys::kHome, keys::kRight, keys::kCtrlEnd}, "A"},
+      {"Ctrl Q Y", {keys::kHome, keys::kRight, CtrlKey('q'), CharKey('y')}, "A"},
+      {"Ctrl Home", {keys::kLeft, keys::kLeft, keys::kCtrlHome}, "EF"},
+      {"Ctrl Q S then type", {CtrlKey('q'), CtrlKey('s'), CharKey('z')}, "ZABC DEF"},
+      {"Ctrl Q D then type", {keys::kHome, CtrlKey('q'), CharKey('d'), CharKey('z')}, "ABC DEFZ"},
+      {"word left then delete", {CtrlKey('a'), CtrlKey('g')}, "ABC EF"},
+      {"word right then Ctrl T, blank trimmed", {keys::kHome, CtrlKey('f'), CtrlKey('t')}, "ABC"},
+      {"Ctrl S and Ctrl D", {CtrlKey('s'), CtrlKey('s'), CtrlKey('d'), CharKey('1')}, "ABC DE1F"},
+      {"Ctrl R restores", {CharKey('q'), CharKey('q'), CtrlKey('r')}, "ABC DEF"},
+      {"Ctrl Q L restores", {CharKey('q'), CtrlKey('q'), CtrlKey('l')}, "ABC DEF"},
+      {"Ctrl P literal control", {CtrlKey('p'), CtrlKey('a')}, "\x01"},
+      {"blanks trimmed on leaving", {CharKey(' '), CharKey('x'), CharKey(' ')}, "X"},
+  };
+  for (const Case& c : cases) {
+    FormFixture f;
+    for (Key k : c.keys) f.console.Key(k);
+    f.console.Keys({keys::kEnter, keys::kEsc});
+    EXPECT_EQ(f.form.Process(), cmd::kDone) << c.name;
+    EXPECT_EQ(f.Text0(), c.expect) << c.name;
+    EXPECT_EQ(f.console.Remaining(), 0u) << c.name;
+  }
+}
+
+TEST(EntryForm, LongTextScrollsSidewaysInsideItsWidth) {
+  FormFixture f("");
+  f.console.Type("abcdefghij").Then([&](TextScreen& s) {
+    EXPECT_EQ(testing::TextAt(s, 5, 30, 8), "DEFGHIJ ");
+    EXPECT_EQ(s.CursorCol(), 30 + 7);
+  });
+  f.console.Key(keys::kHome).Then([&](TextScreen& s) {
+    EXPECT_EQ(testing::TextAt(s, 5, 30, 8), "ABCDEFGH");
+    EXPECT_EQ(s.CursorCol(), 30);
+  });
+  f.console.Key(keys::kEsc);
+  f.form.Process();
+  EXPECT_EQ(f.Text0(), "ABCDEFGHIJ");
+  // Not current, it shows from its start.
+  EXPECT_EQ(f.Shown(1, 8), "ABCDEFGH");
+}
+
+TEST(EntryForm, NumberChecks) {
+  struct Case {
+    const char* name;
+    std::string typed;
+    std::vector<Key> after;
+    std::vector<std::string> errors;
+    int stored;
+    int current_after;  // field current when the script ends
+    int bells;
+  } cases[] = {
+      {"in range fills and moves on", "240", {}, {}, 240, 2, 0},
+      {"out of range at the third digit", "241", {}, {"Value not in valid range"}, 96, 1, 0},
+      {"below range on Enter", "39", {keys::kEnter}, {"Value not in valid range"}, 96, 1, 0},
+      {"letters and signs refused", "a+-5", {keys::kEnter}, {"Value not in valid range"}, 96, 1, 3},
+      {"blank inside", "4 5", {}, {"Invalid number"}, 96, 1, 0},
+      {"empty", "", {CtrlKey('y'), keys::kEnter}, {"Invalid number"}, 96, 1, 0},
+      {"literal letter",
+       "",
+       {CtrlKey('p'), CharKey('x'), keys::kEnter},
+       {"Illegal character entered"},
+       96,
+       1,
+       0},
+      {"trailing blank accepted", "50 ", {}, {}, 50, 2, 0},
+  };
+  for (const Case& c : cases) {
+    FormFixture f;
+    f.form.SetCurrentField(1);
+    f.console.Type(c.typed);
+    for (Key k : c.after) f.console.Key(k);
+    int current = -1;
+    f.console.Then([&](TextScreen&) { current = f.form.CurrentField(); });
+    f.console.Key(kCtrlBreakKey);
+    f.form.Process();
+    EXPECT_EQ(f.errors, c.errors) << c.name;
+    EXPECT_EQ(f.Number(21), c.stored) << c.name;
+    EXPECT_EQ(current, c.current_after) << c.name;
+    EXPECT_EQ(f.console.Bells(), c.bells) << c.name;
+  }
+}
+
+TEST(EntryForm, ThirtyTwoBitNumberIsStoredInFourBytes) {
+  FormFixture f;
+  f.rec[28] = 0x77;  // a stray high byte goes: the field owns all four
+  f.form.SetCurrentField(4);
+  f.console.Type("4999").Key(keys::kEsc);
+  f.form.Process();
+  EXPECT_EQ(f.rec[25] | (f.rec[26] << 8), 4999);
+  EXPECT_EQ(f.rec[27], 0);
+  EXPECT_EQ(f.rec[28], 0);
+}
+
+TEST(EntryForm, YesNoTakesYOrNAndMovesOn) {
+  FormFixture f;
+  f.form.SetCurrentField(2);
+  f.console.Key(CharKey('x')).Key(CharKey('y')).Then([&](TextScreen&) {
+    EXPECT_EQ(f.form.CurrentField(), 3);
+  });
+  f.console.Keys({keys::kUp, CharKey('N'), keys::kUp, keys::kEsc});
+  f.form.Process();
+  EXPECT_EQ(f.console.Bells(), 1);
+  EXPECT_EQ(f.rec[23], 0);
+  ASSERT_GE(f.left.size(), 2u);
+  EXPECT_EQ(f.left[0], (std::pair{2, true}));   // N -> Y
+  EXPECT_EQ(f.left[1], (std::pair{3, false}));  // passed through
+}
+
+TEST(EntryForm, ChoiceStepsWithSpacePlusMinusAndClicks) {
+  FormFixture f;
+  f.form.SetCurrentField(3);
+  f.console.Key(CharKey(' ')).Then([&](TextScreen&) { EXPECT_EQ(f.Shown(4, 5), "Green"); });
+  f.console.Key(CharKey('+')).Then([&](TextScreen&) { EXPECT_EQ(f.Shown(4, 5), "Blue "); });
+  f.console.Key(CharKey('-')).Then([&](TextScreen&) { EXPECT_EQ(f.Shown(4, 5), "Green"); });
+  f.console.Key(CharKey('a'));  // refused
+  f.console.Click(8, 31).Then([&](TextScreen&) { EXPECT_EQ(f.Shown(4, 5), "Blue "); });
+  f.console.Key(keys::kEsc);
+  f.form.Process();
+  EXPECT_EQ(f.rec[24], 2);
+  EXPECT_EQ(f.console.Bells(), 1);
+}
+
+TEST(EntryForm, ClickSteppingCountsAsAChangeEvenWhenItComesBackRound) {
+  FormFixture f;
+  f.form.SetCurrentField(3);
+  f.console.Click(8, 30).Click(8, 30).Click(8, 30).Key(keys::kEsc);
+  f.form.Process();
+  EXPECT_EQ(f.rec[24], 0);
+  ASSERT_EQ(f.left.size(), 1u);
+  EXPECT_TRUE(f.left[0].second);
+}
+
+TEST(EntryForm, MovementStopsAtTheEdges) {
+  FormFixture f;
+  f.console.Keys({keys::kUp, keys::kShiftTab, CtrlKey('e')}).Then([&](TextScreen&) {
+    EXPECT_EQ(f.form.CurrentField(), 0);
+  });
+  f.console.Key(keys::kCtrlPgDn).Then([&](TextScreen&) { EXPECT_EQ(f.form.CurrentField(), 4); });
+  f.console.Keys({keys::kDown, keys::kTab, CtrlKey('x'), keys::kEnter}).Then([&](TextScreen&) {
+    EXPECT_EQ(f.form.CurrentField(), 4);
+  });
+  f.console.Keys({CtrlKey('q'), CharKey('r')}).Then([&](TextScreen&) {
+    EXPECT_EQ(f.form.CurrentField(), 0);
+  });
+  f.console.Keys({CtrlKey('q'), CharKey('c')}).Then([&](TextScreen&) {
+    EXPECT_EQ(f.form.CurrentField(), 4);
+  });
+  f.console.Key(keys::kCtrlPgUp).Then([&](TextScreen&) { EXPECT_EQ(f.form.CurrentField(), 0); });
+  // Right past the text's end and Left before its start change fields.
+  f.console.Key(keys::kRight).Then([&](TextScreen&) { EXPECT_EQ(f.form.CurrentField(), 1); });
+  f.console.Keys({keys::kHome, keys::kLeft}).Then([&](TextScreen&) {
+    EXPECT_EQ(f.form.CurrentField(), 0);
+  });
+  f.console.Key(keys::kEsc);
+  f.form.Process();
+  EXPECT_EQ(f.Text0(), "ABC DEF");
+}
+
+TEST(EntryForm, DoneKeysAcceptTheCurrentField) {
+  struct Case {
+    const char* name;
+    std::vector<Key> keys;
+    bool right_click;
+  } cases[] = {
+      {"Esc", {keys::kEsc}, false},
+      {"Ctrl Enter", {keys::kCtrlEnter}, false},
+      {"Ctrl K D", {CtrlKey('k'), CharKey('d')}, false},
+      {"Ctrl K Q", {CtrlKey('k'), CtrlKey('q')}, false},
+      {"right button", {}, true},
+  };
+  for (const Case& c : cases) {
+    FormFixture f;
+    f.console.Type("new");
+    for (Key k : c.keys) f.console.Key(k);
+    if (c.right_click) f.console.RightClick(1, 1);
+    EXPECT_EQ(f.form.Process(), cmd::kDone) << c.name;
+    EXPECT_EQ(f.form.LastCommand(), cmd::kDone) << c.name;
+    EXPECT_EQ(f.Text0(), "NEW") << c.name;
+    ASSERT_EQ(f.left.size(), 1u) << c.name;
+    EXPECT_TRUE(f.left[0].second) << c.name;
+  }
+}
+
+TEST(EntryForm, DoneRefusedWhileTheFieldIsInvalid) {
+  FormFixture f;
+  f.form.SetCurrentField(1);
+  f.console.Type("7").Key(keys::kEsc).Key(CtrlKey('y')).Type("77").Key(keys::kEsc);
+  EXPECT_EQ(f.form.Process(), cmd::kDone);
+  EXPECT_EQ(f.errors, std::vector<std::string>{"Value not in valid range"});
+  EXPECT_EQ(f.Number(21), 77);
+}
+
+TEST(EntryForm, CtrlBreakUndoesTheFieldAndEndsProcessing) {
+  FormFixture f;
+  f.console.Type("zzz").Key(kCtrlBreakKey);
+  EXPECT_EQ(f.form.Process(), entry_cmd::kBreak);
+  EXPECT_EQ(f.Text0(), "ABC DEF");
+  EXPECT_TRUE(f.left.empty());
+  // Processing starts again at the same field.
+  f.console.Key(keys::kEsc);
+  EXPECT_EQ(f.form.Process(), cmd::kDone);
+  EXPECT_EQ(f.entered, (std::vector<int>{0, 0}));
+}
+
+TEST(EntryForm, ClicksMakeFieldsCurrentOrEndOutsideTheWindow) {
+  FormFixture f;
+  f.console.Click(7, 30).Then([&](TextScreen&) { EXPECT_EQ(f.form.CurrentField(), 2); });
+  f.console.Click(20, 5);
+  EXPECT_EQ(f.form.Process(), entry_cmd::kClickOutside);
+  EXPECT_EQ(f.entered, (std::vector<int>{0, 2}));
+}
+
+TEST(EntryForm, HooksSeeEveryEntryAndLeaving) {
+  FormFixture f;
+  f.console.Keys({keys::kEnter, keys::kEnter}).Type("n").Keys({keys::kEsc});
+  f.form.Process();
+  EXPECT_EQ(f.entered, (std::vector<int>{0, 1, 2, 3}));
+  std::vector<std::pair<int, bool>> expect{{0, false}, {1, false}, {2, false}, {3, false}};
+  EXPECT_EQ(f.left, expect);  // N typed over N is no change
+}
+
+TEST(EntryForm, F1AsksForTheFieldsHelp) {
+  FormFixture f;
+  std::vector<int> topics;
+  f.ui.help = [&](int t) { topics.push_back(t); };
+  f.console.Keys({keys::kF1, keys::kDown, keys::kF1, keys::kEsc});
+  f.form.Process();
+  EXPECT_EQ(topics, (std::vector<int>{10, 20}));
+}
+
+TEST(EntryForm, WindowLooksAndIsRemovedCleanly) {
+  FormFixture f;
+  f.screen.Fill(platform::Rect{1, 1, 25, 80}, 177, 0x17);
+  platform::SavedRect before = f.screen.Save(platform::Rect{1, 1, 25, 80});
+  f.console.Then([&](TextScreen& s) {
+    EXPECT_EQ(testing::CharAt(s, 4, 10), 213);
+    EXPECT_EQ(testing::CharAt(s, 10, 61), 190);
+    EXPECT_EQ(testing::TextAt(s, 4, 33, 6), " Test ");
+    // Attribute-only shadow: characters beneath stay.
+    EXPECT_EQ(testing::CharAt(s, 11, 30), 177);
+    EXPECT_EQ(testing::AttrAt(s, 11, 30), 0x08);
+    EXPECT_EQ(testing::AttrAt(s, 7, 63), 0x08);
+    // Scroll bar in the right border, slider at the first field.
+    EXPECT_EQ(testing::CharAt(s, 5, 61), 178);
+    EXPECT_EQ(testing::CharAt(s, 9, 61), 176);
+    EXPECT_EQ(testing::AttrAt(s, 5, 30), Colour(s, kSelectedItem));
+    EXPECT_EQ(testing::AttrAt(s, 6, 30), Colour(s, kField));
+    EXPECT_EQ(testing::TextAt(s, 6, 30, 3), "96 ");
+    EXPECT_EQ(testing::TextAt(s, 7, 30, 1), "N");
+    EXPECT_EQ(testing::TextAt(s, 8, 30, 5), "Red  ");
+  });
+  f.console.Key(keys::kEsc);
+  f.form.Process();
+  f.form.Close();
+  platform::SavedRect after = f.screen.Save(platform::Rect{1, 1, 25, 80});
+  EXPECT_TRUE(before.cells == after.cells);
+}
+
+}  // namespace
+}  // namespace vxq::toolkit

@@ -1,0 +1,109 @@
+// The clash test before a write-back: equal or prefix sequences of different commands.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "keyboard/conflict_check.h"
+
+namespace vxq::keyboard {
+namespace {
+
+struct Cmd {
+  int code;
+  std::string primary, secondary = {};
+  bool p_changed = false, s_changed = false;
+};
+using Mark = std::pair<int, int>;  // code, slot (0 primary, 1 secondary)
+
+struct Case {
+  const char* name;
+  std::vector<Cmd> cmds;
+  bool passes;
+  std::set<Mark> marks;
+};
+
+const std::string kCtrlK = "\x0B";
+const std::string kCtrlKB = "\x0B\x02";
+
+class ConflictTest : public ::testing::TestWithParam<Case> {};
+
+TEST_P(ConflictTest, MarksExactlyTheClashingSlots) {
+  const Case& c = GetParam();
+  CommandRecords r;
+  InitRecords(r);
+  for (const Cmd& cmd : c.cmds) {
+    r[cmd.code].primary.sequence = cmd.primary;
+    r[cmd.code].secondary.sequence = cmd.secondary;
+    r[cmd.code].primary.changed = cmd.p_changed;
+    r[cmd.code].secondary.changed = cmd.s_changed;
+  }
+  EXPECT_EQ(CheckConflicts(r), c.passes);
+  std::set<Mark> marks;
+  for (int code = 0; code < kCommandCount; ++code) {
+    if (r[code].primary.conflict) marks.insert({code, 0});
+    if (r[code].secondary.conflict) marks.insert({code, 1});
+  }
+  EXPECT_EQ(marks, c.marks);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rule, ConflictTest,
+    ::testing::Values(
+        Case{"equal_both_changed", {{52, kCtrlKB, "", true}, {53, kCtrlKB, "", true}}, false,
+             {{52, 0}, {53, 0}}},
+        Case{"equal_one_changed", {{52, kCtrlKB, "", true}, {53, "\x01", kCtrlKB}}, false,
+             {{52, 0}, {53, 1}}},
+        Case{"changed_is_prefix", {{52, kCtrlK, "", true}, {53, kCtrlKB}}, false,
+             {{52, 0}, {53, 0}}},
+        Case{"unchanged_is_prefix", {{52, kCtrlKB, "", true}, {53, kCtrlK}}, false,
+             {{52, 0}, {53, 0}}},
+        Case{"changed_secondary_against_secondary",
+             {{52, "\x01", kCtrlKB, false, true}, {53, "\x02", kCtrlK}}, false, {{52, 1}, {53, 1}}},
+        Case{"own_two_sequences_prefix_passes", {{52, kCtrlK, kCtrlKB + "B", true, true}}, true, {}},
+        Case{"different_sequences_pass", {{52, kCtrlKB, "", true}, {53, "\x0B\x03"}}, true, {}},
+        Case{"longer_first_byte_differs", {{52, "\x0B\x02\x01", "", true}, {53, "\x02"}}, true, {}},
+        Case{"untouched_clash_passes", {{52, kCtrlKB}, {53, kCtrlKB}, {54, kCtrlK}}, true, {}},
+        Case{"clash_with_unnamed_code", {{52, kCtrlKB, "", true}, {163, kCtrlK}}, false,
+             {{52, 0}, {163, 0}}},
+        Case{"clash_with_unlisted_220", {{52, kCtrlKB, "", true}, {220, kCtrlKB}}, false,
+             {{52, 0}, {220, 0}}},
+        Case{"codes_253_and_254_take_no_part",
+             {{52, kCtrlKB, "", true}, {253, kCtrlKB}, {254, kCtrlK}}, true, {}},
+        Case{"cleared_slot_clashes_with_nothing", {{52, "", "", true}, {53, kCtrlK}}, true, {}},
+        Case{"code_252_takes_part", {{252, kCtrlK, "", true}, {0, kCtrlKB}}, false,
+             {{252, 0}, {0, 0}}}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(Conflict, EqualSecondaryIsEmptiedEvenWithoutChanges) {
+  CommandRecords r;
+  InitRecords(r);
+  r[10].primary.sequence = r[10].secondary.sequence = kCtrlK;
+  r[10].secondary.changed = r[10].secondary.conflict = false;
+  r[11].primary.sequence = r[11].secondary.sequence = kCtrlKB;
+  r[11].secondary.changed = true;  // changed into its own primary: not a clash
+  r[253].primary.sequence = r[253].secondary.sequence = "\x01";
+  EXPECT_TRUE(CheckConflicts(r));
+  EXPECT_EQ(r[10].secondary.sequence, "");
+  EXPECT_EQ(r[11].secondary.sequence, "");
+  EXPECT_FALSE(r[11].secondary.changed);
+  EXPECT_EQ(r[10].primary.sequence, kCtrlK);
+  EXPECT_EQ(r[253].secondary.sequence, "\x01");  // outside the check
+}
+
+TEST(Conflict, EarlierMarksAreClearedAndProgressCountsEveryCode) {
+  CommandRecords r;
+  InitRecords(r);
+  r[5].primary.conflict = true;
+  r[5].primary.sequence = "\x05";
+  r[254].primary.conflict = true;  // outside the check: left alone
+  std::vector<int> counts;
+  EXPECT_TRUE(CheckConflicts(r, [&](int n) { counts.push_back(n); }));
+  EXPECT_FALSE(r[5].primary.conflict);
+  EXPECT_TRUE(r[254].primary.conflict);
+  ASSERT_EQ(counts.size(), 253u);
+  EXPECT_EQ(counts.front(), 1);
+  EXPECT_EQ(counts.back(), 253);
+}
+
+}  // namespace
+}  // namespace vxq::keyboard

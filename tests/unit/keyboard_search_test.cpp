@@ -1,0 +1,141 @@
+// The forward search through the target executable's fixed window.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "fixtures/reader_dir.h"
+#include "keyboard/target_file.h"
+#include "platform/fatal.h"
+
+namespace vxq::keyboard {
+namespace {
+
+using fixtures::Filler;
+using fixtures::TempDir;
+
+const std::string kText = "KEYBOARD INSTALL_1.06 AREA";
+constexpr size_t kL = 26;
+
+struct Layout {
+  const char* name;
+  size_t file_size;
+  std::vector<size_t> text_at;  // where copies of the text start (first wins)
+  size_t count;                 // bytes asked for behind the text
+  uint32_t expected;            // 0: absent
+};
+
+class SearchTest : public ::testing::TestWithParam<Layout> {};
+
+TEST_P(SearchTest, FindsTextAndCopiesTheBytesBehindIt) {
+  const Layout& l = GetParam();
+  TempDir dir;
+  std::vector<uint8_t> file = Filler(l.file_size, 7);
+  for (size_t at : l.text_at) std::memcpy(file.data() + at, kText.data(), kL);
+  fixtures::WriteFile(dir / "VX.EXE", file);
+
+  platform::TextScreen screen;
+  KbdScreen kbd(screen);
+  TargetFile target(kbd);
+  target.Open(dir / "VX.EXE");
+  std::vector<uint8_t> dest(l.count, 0xAA);
+  const uint32_t got = target.Search(kText, dest.data(), dest.size());
+  EXPECT_EQ(got, l.expected);
+  if (l.expected != 0) {
+    std::vector<uint8_t> want(file.begin() + l.expected, file.begin() + l.expected + l.count);
+    EXPECT_EQ(dest, want);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, SearchTest,
+    ::testing::Values(
+        Layout{"near_start", 20000, {100}, 2050, 100 + kL},
+        Layout{"at_offset_zero", 4000, {0}, 16, kL},
+        Layout{"absent_small_file", 3000, {}, 10, 0},
+        Layout{"absent_over_several_windows", 200000, {}, 10, 0},
+        Layout{"file_shorter_than_text", 10, {}, 10, 0},
+        // Cut by the first window's end: found only because the tail is carried over.
+        Layout{"straddles_first_window", 140000, {kSearchWindow - 10}, 2050, kSearchWindow - 10 + kL},
+        Layout{"straddles_second_window", 200000, {2 * kSearchWindow - 27 - 13}, 64,
+               2 * kSearchWindow - 27 - 13 + kL},
+        // Whole in the window, but its 2050 bytes run past the window's end.
+        Layout{"bytes_partly_beyond_window", 140000, {kSearchWindow - kL - 5}, 2050,
+               kSearchWindow - 5},
+        Layout{"last_byte_of_window_is_text_end", 140000, {kSearchWindow - kL}, 8, kSearchWindow},
+        Layout{"deep_in_third_window", 200000, {150000}, 2050, 150000 + kL},
+        Layout{"first_of_two_copies", 200000, {120000, 500}, 4, 500 + kL},
+        Layout{"at_end_of_file_with_nothing_asked", 70000, {70000 - kL}, 0, 70000}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+std::string FatalLine(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const platform::FatalExit& e) {
+    EXPECT_TRUE(e.blank_line_first);
+    EXPECT_EQ(e.exit_code, 1);
+    return e.line;
+  }
+  return "(no fatal error)";
+}
+
+TEST(Search, FileEndingInsideTheWantedBytesIsAReadError) {
+  TempDir dir;
+  std::vector<uint8_t> file = Filler(5000, 3);
+  std::memcpy(file.data() + 4000, kText.data(), kL);
+  fixtures::WriteFile(dir / "VX.EXE", file);
+  platform::TextScreen screen;
+  KbdScreen kbd(screen);
+  TargetFile target(kbd);
+  target.Open(dir / "VX.EXE");
+  std::vector<uint8_t> dest(2050);
+  EXPECT_EQ(FatalLine([&] { target.Search(kText, dest.data(), dest.size()); }),
+            "I/O error reading from " + (dir / "VX.EXE"));
+}
+
+TEST(Search, LaterSearchesLookInTheLoadedWindowThenRereadFromTheStart) {
+  TempDir dir;
+  std::vector<uint8_t> file = Filler(150000, 5);
+  const std::string other = "SCREEN INSTAL_1.01_ AREA";
+  std::memcpy(file.data() + 100000, kText.data(), kL);  // second window
+  std::memcpy(file.data() + 1000, other.data(), other.size());  // first window
+  fixtures::WriteFile(dir / "VX.EXE", file);
+  platform::TextScreen screen;
+  KbdScreen kbd(screen);
+  TargetFile target(kbd);
+  target.Open(dir / "VX.EXE");
+  uint8_t b[4];
+  EXPECT_EQ(target.Search(kText, b, 4), 100000 + kL);
+  EXPECT_EQ(std::memcmp(b, file.data() + 100000 + kL, 4), 0);
+  // Not in the window that stays loaded, so found by reading from offset 0 again.
+  EXPECT_EQ(target.Search(other, b, 4), 1000 + other.size());
+  EXPECT_EQ(std::memcmp(b, file.data() + 1000 + other.size(), 4), 0);
+  EXPECT_EQ(target.Search(other, b, 4), 1000 + other.size());
+}
+
+TEST(TargetOpen, MissingFileIsFatal) {
+  TempDir dir;
+  platform::TextScreen screen;
+  KbdScreen kbd(screen);
+  TargetFile target(kbd);
+  EXPECT_EQ(FatalLine([&] { target.Open(dir / "VX.EXE"); }),
+            "Executable file " + (dir / "VX.EXE") + " not found");
+}
+
+TEST(TargetWrite, WritesExactlyAtTheOffset) {
+  TempDir dir;
+  std::vector<uint8_t> file = Filler(1000, 2);
+  fixtures::WriteFile(dir / "VX.EXE", file);
+  platform::TextScreen screen;
+  KbdScreen kbd(screen);
+  TargetFile target(kbd);
+  target.Open(dir / "VX.EXE");
+  const uint8_t bytes[3] = {1, 2, 3};
+  EXPECT_TRUE(target.WriteAt(500, bytes, 3));
+  EXPECT_TRUE(target.WriteAt(600, bytes, 0));
+  target.Close();
+  std::memcpy(file.data() + 500, bytes, 3);
+  EXPECT_EQ(fixtures::ReadFile(dir / "VX.EXE"), file);
+}
+
+}  // namespace
+}  // namespace vxq::keyboard
