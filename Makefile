@@ -12,7 +12,7 @@ build: deps
 
 # Builds, writes the demo reader directory under build/demo and starts the installer there.
 run: build
-	rm -rf build/demo && ./build/tools/vxq_make_demo build/demo
+	rm -rf build/demo && ./build/vxq_make_demo build/demo
 	cd build/demo && PATH="$(CURDIR)/build:$$PATH" ../vxqinst
 
 # Builds with AddressSanitizer and UBSan and runs every test through CTest.
@@ -21,14 +21,13 @@ test: deps
 	cmake --build build-test -j $(JOBS)
 	cd build-test && ctest --output-on-failure -j $(JOBS) --timeout 300
 
-# Builds the libFuzzer target of the help file reader with clang and runs it for
-# FUZZ_SECONDS seconds on a corpus seeded with our own help files.
+# Builds the fuzz targets with clang and runs each for FUZZ_SECONDS, several at once.
 FUZZ_SECONDS ?= 60
 fuzz:
-	cmake -S tests/fuzz -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DVXQ_FUZZ=ON
+	bash scripts/install-deps.sh --fuzz
+	cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVXQ_FUZZ=ON -DVXQ_TESTS=OFF
 	cmake --build build-fuzz -j $(JOBS)
-	mkdir -p build-fuzz/corpus && cp tests/fuzz/corpus/* build-fuzz/corpus/
-	./build-fuzz/help_file_fuzz -max_total_time=$(FUZZ_SECONDS) build-fuzz/corpus
+	bash tests/fuzz/run_fuzzers.sh build-fuzz $(FUZZ_SECONDS) $(JOBS)
 
 # Builds and runs the benchmarks of the terminal console (bytes sent per flush).
 bench: deps

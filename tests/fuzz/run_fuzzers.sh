@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Runs every fuzz target of a fuzz build for the given number of seconds, as many at once as
+# there are jobs, and prints executions and coverage per target. Crashing inputs are left
+# in BUILD/fuzz-artifacts/TARGET/; copy them to tests/fuzz/regressions/TARGET/ once fixed.
+# usage: run_fuzzers.sh BUILD-DIR SECONDS JOBS [TARGET...]
+set -uo pipefail
+build=$1 seconds=$2 jobs=$3
+shift 3
+here=$(cd "$(dirname "$0")" && pwd)
+targets=("$@")
+[ ${#targets[@]} -eq 0 ] && read -r -a targets < "$build/fuzz_targets.txt"
+
+seeds=$build/fuzz-seeds
+rm -rf "$seeds"
+"$build/tests/fuzz/vxq_fuzz_seeds" "$seeds" "$here/../../help/vxqinst_help.txt" || exit 1
+
+run_one() {
+  local t=$1
+  local corpus=$build/fuzz-corpus/$t artifacts=$build/fuzz-artifacts/$t
+  mkdir -p "$corpus" "$artifacts" "$build/fuzz-logs"
+  local extra=()
+  [ -d "$here/regressions/$t" ] && extra+=("$here/regressions/$t")
+  [ -d "$here/seeds/$t" ] && extra+=("$here/seeds/$t")
+  "$build/tests/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" "$seeds/$t" "${extra[@]}" \
+    > "$build/fuzz-logs/$t.log" 2>&1
+  echo "$t exit $?" >> "$build/fuzz-logs/$t.log"
+}
+
+running=0
+for t in "${targets[@]}"; do
+  run_one "$t" &
+  running=$((running + 1))
+  if [ "$running" -ge "$jobs" ]; then
+    wait -n
+    running=$((running - 1))
+  fi
+done
+wait
+
+status=0
+printf '%-16s %12s %8s %8s %s\n' target executions cov ft crashes
+for t in "${targets[@]}"; do
+  log=$build/fuzz-logs/$t.log
+  execs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | awk '{print $2}')
+  last=$(grep -E '^#[0-9]+.*cov: ' "$log" | tail -1)
+  cov=$(echo "$last" | grep -o 'cov: [0-9]*' | awk '{print $2}')
+  ft=$(echo "$last" | grep -o 'ft: [0-9]*' | awk '{print $2}')
+  crashes=$(find "$build/fuzz-artifacts/$t" -type f | wc -l)
+  [ "$crashes" -gt 0 ] && status=1
+  printf '%-16s %12s %8s %8s %s\n' "$t" "${execs:-?}" "${cov:-?}" "${ft:-?}" "$crashes"
+done
+exit $status
