@@ -230,7 +230,8 @@ TEST(ColourLibraryScreen, AbandonedSetKeepsItsPaletteButNotItsColours) {
   auto want = ColourScreenRig::DistinctRecord();
   std::copy(first.begin() + 76, first.end(), want.begin() + 46);
   EXPECT_EQ(rig.inst.screen_record, want);
-  EXPECT_FALSE(rig.inst.records_changed);
+  // The set's palette is in the record, so "Quit" must offer to write it.
+  EXPECT_TRUE(rig.inst.records_changed);
 }
 
 TEST(ColourLibraryScreen, NamesGoIntoCellsAsBytes) {
