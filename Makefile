@@ -1,10 +1,17 @@
 # The two commands of the README: `make run` and `make test`.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test build deps clean bench
+.PHONY: run test build deps clean
 
 deps:
 	bash scripts/install-deps.sh
+
+# Builds and runs the benchmarks of the terminal console (bytes sent per flush).
+.PHONY: bench
+bench: deps
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVXQ_BENCH=ON -DVXQ_TESTS=OFF
+	cmake --build build-bench -j $(JOBS) --target vxq_bench
+	./build-bench/bench/vxq_bench
 
 build: deps
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
@@ -21,11 +28,5 @@ test: deps
 	cmake --build build-test -j $(JOBS)
 	cd build-test && ctest --output-on-failure -j $(JOBS) --timeout 300
 
-# Builds and runs the benchmarks of the terminal console (bytes sent per flush).
-bench: deps
-	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVXQ_BENCH=ON -DVXQ_TESTS=OFF
-	cmake --build build-bench -j $(JOBS) --target vxq_bench
-	./build-bench/bench/vxq_bench
-
 clean:
-	rm -rf build build-test build-bench
+	rm -rf build build-test
