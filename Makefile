@@ -12,7 +12,7 @@ build: deps
 
 # Builds, writes the demo reader directory under build/demo and starts the installer there.
 run: build
-	rm -rf build/demo && ./build/vxq_make_demo build/demo
+	rm -rf build/demo && ./build/tools/vxq_make_demo build/demo
 	cd build/demo && PATH="$(CURDIR)/build:$$PATH" ../vxqinst
 
 # Builds with AddressSanitizer and UBSan and runs every test through CTest.

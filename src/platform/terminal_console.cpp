@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <clocale>
@@ -206,6 +207,7 @@ struct TerminalConsole::Impl {
   std::unique_ptr<TerminalSignals> signals;
 
   KeyDecoder decoder;
+  std::chrono::steady_clock::time_point last_byte_at;
   std::deque<KeyEvent> keys;
   platform::ScrollLock scroll_lock;
   bool scroll_toggled = false;
@@ -543,14 +545,22 @@ void TerminalConsole::Impl::Deliver() {
 
 void TerminalConsole::Impl::Pump(int timeout_ms) {
   if (!started) return;
+  using Clock = std::chrono::steady_clock;
   pollfd fds[2] = {{in_fd, POLLIN, 0}, {signals ? signals->WakeFd() : -1, POLLIN, 0}};
+  // Bytes of a sequence wait at most the Escape delay, counted from the last byte that came,
+  // however often the program looks.
   int wait = timeout_ms;
-  if (decoder.Waiting() && (wait < 0 || wait > KeyDecoder::kEscapeDelayMs))
-    wait = KeyDecoder::kEscapeDelayMs;
+  int escape_left = -1;
+  if (decoder.Waiting()) {
+    const auto since =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - last_byte_at);
+    escape_left = std::max(0, KeyDecoder::kEscapeDelayMs - static_cast<int>(since.count()));
+    if (wait < 0 || wait > escape_left) wait = escape_left;
+  }
   int n = poll(fds, 2, wait);
   if (n < 0) return;  // a signal: the caller flushes and comes back
   if (n == 0) {
-    if (decoder.Waiting()) {
+    if (decoder.Waiting() && wait == escape_left) {
       decoder.Timeout();
       Deliver();
     }
@@ -560,6 +570,7 @@ void TerminalConsole::Impl::Pump(int timeout_ms) {
     unsigned char buf[512];
     ssize_t got = read(in_fd, buf, sizeof buf);
     if (got > 0) {
+      last_byte_at = Clock::now();
       for (ssize_t i = 0; i < got; ++i) decoder.Feed(buf[i]);
       Deliver();
     } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
