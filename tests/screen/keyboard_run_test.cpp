@@ -25,6 +25,7 @@ using platform::CharKey;
 using platform::CtrlKey;
 namespace keys = platform::keys;
 using testing::AttrAt;
+using testing::RectText;
 using testing::TextAt;
 
 constexpr size_t kKeyboardOffset = 12000;  // the text's length byte in BuildExe
@@ -282,6 +283,39 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  true, "", true, false}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// Keeps what the screen showed at each flush.
+class RecordingConsole : public platform::ScriptedConsole {
+ public:
+  using ScriptedConsole::ScriptedConsole;
+  void Flush() override {
+    ScriptedConsole::Flush();
+    shown.push_back(RectText(screen_, platform::Rect{1, 1, 25, 80}));
+  }
+  std::vector<std::string> shown;
+};
+
+TEST(KeyboardRun, LenAboveTheAreaShowsItsLineBeforeTheFatalError) {
+  for (int len : {2049, 32767, -1}) {
+    SCOPED_TRACE(len);
+    ReaderDir d(fixtures::CommandTableBytes(fixtures::DemoKeyAssignments()),
+                static_cast<int16_t>(len));
+    platform::TextScreen screen;
+    RecordingConsole con(screen);
+    KeyboardInstaller inst(screen, con);
+    inst.InitScreen();
+    try {
+      inst.Run(d.Exe());
+      ADD_FAILURE() << "no fatal error";
+    } catch (const platform::FatalExit& e) {
+      EXPECT_EQ(e.line, "Command list is too large. VX.EXE may be corrupted.");
+    }
+    ASSERT_FALSE(con.shown.empty());
+    const std::string want = "TR^.Len = " + std::to_string(len) + " max is 2048";
+    EXPECT_EQ(con.shown.back().substr(2 * 81, want.size()), want);  // row 3, under the header
+    EXPECT_EQ(fixtures::ReadFile(d.Exe()), d.exe);
+  }
+}
 
 TEST(KeyboardRun, CaseInsensitiveHelpFileIsTheOneUpdated) {
   ReaderDir d;
