@@ -25,6 +25,7 @@ using platform::CharKey;
 using platform::CtrlKey;
 namespace keys = platform::keys;
 using testing::AttrAt;
+using testing::RectText;
 using testing::TextAt;
 
 constexpr size_t kKeyboardOffset = 12000;  // the text's length byte in BuildExe
@@ -35,9 +36,9 @@ struct ReaderDir {
   fixtures::ExeSpec spec;
   std::vector<uint8_t> exe, help;
   std::string refs;
-  explicit ReaderDir(std::vector<uint8_t> table = fixtures::CommandTableBytes(
-                         fixtures::DemoKeyAssignments()),
-                     int16_t len = 2048) {
+  explicit ReaderDir(
+      std::vector<uint8_t> table = fixtures::CommandTableBytes(fixtures::DemoKeyAssignments()),
+      int16_t len = 2048) {
     spec.keyboard_table = std::move(table);
     spec.keyboard_len = len;
     exe = fixtures::BuildExe(spec);
@@ -79,7 +80,8 @@ void ScriptNewPrimary(platform::ScriptedConsole& con, char letter) {
 
 // What the table must look like after a write-back: code order, 253 and 254 gone.
 std::vector<uint8_t> ExpectedTable(std::vector<KeyAssignment> a) {
-  std::stable_sort(a.begin(), a.end(), [](const auto& x, const auto& y) { return x.code < y.code; });
+  std::stable_sort(a.begin(), a.end(),
+                   [](const auto& x, const auto& y) { return x.code < y.code; });
   a.erase(std::remove_if(a.begin(), a.end(), [](const auto& x) { return x.code >= 253; }), a.end());
   std::vector<uint8_t> t = fixtures::CommandTableBytes(a);
   t.resize(2048, 0);
@@ -105,7 +107,8 @@ TEST(KeyboardRun, WriteStoresTheSortedTableAndUpdatesTheHelpFile) {
   const std::string field = "\x02<CtrlK><CtrlB>\x03\xFF\xFF\xFF\xFF";
   const fixtures::HelpLayout layout = fixtures::DemoHelpLayout();
   ASSERT_FALSE(layout.positions[0][1].empty());
-  for (uint32_t pos : layout.positions[0][1]) std::copy(field.begin(), field.end(), help.begin() + pos);
+  for (uint32_t pos : layout.positions[0][1])
+    std::copy(field.begin(), field.end(), help.begin() + pos);
   EXPECT_EQ(fixtures::ReadFile(d.dir / "VX.HLP"), help);
   // The run ends on the normal screen.
   EXPECT_TRUE(testing::AllAttr(rig.screen, platform::Rect{1, 1, 25, 80}, 0x07));
@@ -149,8 +152,8 @@ TEST(KeyboardRun, ConflictSendsTheUserBackWithMarks) {
   Rig rig;
   const KbdAttributes a = kColourAttributes;
   // "Character right" gets Ctrl S, the secondary of "Character left".
-  rig.con.Keys({keys::kEnter, keys::kDown, keys::kEnter, CharKey('c'), CtrlKey('s'),
-                keys::kEnter, keys::kEsc, CharKey('w')});
+  rig.con.Keys({keys::kEnter, keys::kDown, keys::kEnter, CharKey('c'), CtrlKey('s'), keys::kEnter,
+                keys::kEsc, CharKey('w')});
   rig.con.Then([&](platform::TextScreen& s) {
     EXPECT_EQ(TextAt(s, 1, 1, 61), "Command conflicts found and marked. Press a key to correct...");
     EXPECT_TRUE(testing::AllAttr(s, platform::Rect{1, 1, 1, 80}, a.edit));
@@ -251,8 +254,9 @@ INSTANTIATE_TEST_SUITE_P(
                    d.Write();
                  },
                  false, "I/O error reading from {dir}/VX.EXE", false, false},
-        BadInput{"help_file_missing", [](ReaderDir& d) { std::filesystem::remove(d.dir / "VX.HLP"); },
-                 true, "{dir}/VX.HLP help file not found", true, false},
+        BadInput{"help_file_missing",
+                 [](ReaderDir& d) { std::filesystem::remove(d.dir / "VX.HLP"); }, true,
+                 "{dir}/VX.HLP help file not found", true, false},
         BadInput{"data_file_missing",
                  [](ReaderDir& d) { std::filesystem::remove(d.dir / "VX.HLP.REF"); }, true,
                  "Installation data file not found", true, false},
@@ -261,7 +265,8 @@ INSTANTIATE_TEST_SUITE_P(
                    d.refs = "primary 0 1\nprimary 300 5\n";
                    d.Write();
                  },
-                 true, "Installation data file not found\n{dir}/VX.HLP.REF, line 2: unknown command code",
+                 true,
+                 "Installation data file not found\n{dir}/VX.HLP.REF, line 2: unknown command code",
                  true, false},
         BadInput{"help_file_shorter_than_a_field",
                  [](ReaderDir& d) {
@@ -278,6 +283,39 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  true, "", true, false}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// Keeps what the screen showed at each flush.
+class RecordingConsole : public platform::ScriptedConsole {
+ public:
+  using ScriptedConsole::ScriptedConsole;
+  void Flush() override {
+    ScriptedConsole::Flush();
+    shown.push_back(RectText(screen_, platform::Rect{1, 1, 25, 80}));
+  }
+  std::vector<std::string> shown;
+};
+
+TEST(KeyboardRun, LenAboveTheAreaShowsItsLineBeforeTheFatalError) {
+  for (int len : {2049, 32767, -1}) {
+    SCOPED_TRACE(len);
+    ReaderDir d(fixtures::CommandTableBytes(fixtures::DemoKeyAssignments()),
+                static_cast<int16_t>(len));
+    platform::TextScreen screen;
+    RecordingConsole con(screen);
+    KeyboardInstaller inst(screen, con);
+    inst.InitScreen();
+    try {
+      inst.Run(d.Exe());
+      ADD_FAILURE() << "no fatal error";
+    } catch (const platform::FatalExit& e) {
+      EXPECT_EQ(e.line, "Command list is too large. VX.EXE may be corrupted.");
+    }
+    ASSERT_FALSE(con.shown.empty());
+    const std::string want = "TR^.Len = " + std::to_string(len) + " max is 2048";
+    EXPECT_EQ(con.shown.back().substr(2 * 81, want.size()), want);  // row 3, under the header
+    EXPECT_EQ(fixtures::ReadFile(d.Exe()), d.exe);
+  }
+}
 
 TEST(KeyboardRun, CaseInsensitiveHelpFileIsTheOneUpdated) {
   ReaderDir d;
@@ -360,7 +398,8 @@ std::string RunAsNobody(const std::string& target) {
   ::close(fds[1]);
   std::string out;
   char buf[256];
-  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) out.append(buf, static_cast<size_t>(n));
+  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
+    out.append(buf, static_cast<size_t>(n));
   ::close(fds[0]);
   int status = 0;
   ::waitpid(pid, &status, 0);
