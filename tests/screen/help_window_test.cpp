@@ -58,9 +58,9 @@ struct Fixture {
 std::string MoreHeader(const TextScreen& s) { return TextAt(s, 7, 53, 20); }
 std::string Expected(bool up, bool down) {
   std::string h = " ";
-  h += up ? "PgUp" : std::string(4, kLine);
-  h += up && down ? "/" : std::string(1, kLine);
-  h += down ? "PgDn" : std::string(4, kLine);
+  h += up ? "PgUp" : "    ";
+  h += up && down ? "/" : " ";
+  h += down ? "PgDn" : "    ";
   return h + " for more ";
 }
 
@@ -244,10 +244,10 @@ TEST(HelpWindow, TopicIndexScrollsChoosesAndGoesBack) {
   f.ui.Help(1);
   ASSERT_EQ(seen.size(), 5u);
   EXPECT_NE(seen[0].header.find(" Help Topic Index "), std::string::npos);
-  EXPECT_NE(seen[0].more.find(std::string(" ") + kLine + "\x19 for more "), std::string::npos);
+  EXPECT_NE(seen[0].more.find("  \x19 for more "), std::string::npos);
   EXPECT_NE(seen[0].row8.find("Start"), std::string::npos);
   EXPECT_EQ(seen[0].row10.find("Start"), std::string::npos);
-  EXPECT_NE(seen[1].more.find(" \x18" + std::string(1, kLine) + " for more "), std::string::npos);
+  EXPECT_NE(seen[1].more.find(" \x18  for more "), std::string::npos);
   EXPECT_NE(seen[1].row8.find("Entry 34"), std::string::npos);
   EXPECT_EQ(seen[2].header.find(" Help Topic Index "), std::string::npos);
   EXPECT_NE(seen[2].row8.find("Go to"), std::string::npos);
