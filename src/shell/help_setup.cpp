@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -58,7 +59,13 @@ std::string FailureLine(int code) {
 void CreateHelpWindow(areas::Installer& inst, toolkit::Ui& ui) {
   std::unique_ptr<toolkit::HelpFile> file;
   int code = toolkit::kHelpNotFound;
-  if (auto path = FindHelpFile(inst.own_directory)) code = toolkit::HelpFile::Open(*path, &file);
+  if (auto path = FindHelpFile(inst.own_directory)) {
+    try {
+      code = toolkit::HelpFile::Open(*path, &file);
+    } catch (const std::bad_alloc&) {
+      code = toolkit::kHelpNoMemory;
+    }
+  }
   if (code != toolkit::kHelpOk) platform::Fatal(FailureLine(code));
   auto window = std::make_shared<toolkit::HelpWindow>(std::move(file));
   ui.help = [window, &ui](int topic) { toolkit::ShowHelpTopic(ui, *window, topic); };
