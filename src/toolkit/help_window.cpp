@@ -281,7 +281,7 @@ int HelpWindow::RunIndex(Ui& ui) {
   TextScreen& s = ui.screen;
   uint8_t frame = Colour(s, kHelpFrame);
   for (;;) {
-    first = std::clamp(first, std::max(0, sel - rows + 1), sel);
+    first = std::clamp(first, std::max(0, sel - rows + 1), std::min(sel, count - rows));
     s.Fill(in, ' ', Colour(s, kHelpText));
     DrawFrame(s, in, frame);
     DrawShadow(s, in, Colour(s, kShadow));

@@ -255,5 +255,24 @@ TEST(HelpWindow, TopicIndexScrollsChoosesAndGoesBack) {
   EXPECT_NE(seen[4].row8.find("twenty text"), std::string::npos);
 }
 
+TEST(HelpWindow, TopicIndexPagesWithoutRunningPastItsEnd) {
+  Fixture f;
+  std::vector<std::string> row8, row18;
+  auto record = [&](TextScreen& s) {
+    row8.push_back(s.Text(8));
+    row18.push_back(s.Text(18));
+  };
+  f.console.Key(keys::kF1).Key(keys::kPgDn).Then(record).Key(keys::kPgDn).Then(record);
+  f.console.Key(keys::kPgUp).Then(record).Key(keys::kPgUp).Key(keys::kPgUp).Then(record);
+  f.console.Key(keys::kEnter).Then(record).Key(keys::kEsc);
+  f.ui.Help(20);
+  ASSERT_EQ(row8.size(), 5u);
+  // 19 entries, 11 rows: the second page ends with the last entry.
+  EXPECT_NE(row18[0].find("Entry 44"), std::string::npos) << row18[0];
+  EXPECT_NE(row18[1].find("Entry 44"), std::string::npos) << row18[1];
+  EXPECT_NE(row8[3].find("Start"), std::string::npos) << row8[3];
+  EXPECT_NE(row8[4].find("Go to"), std::string::npos) << row8[4];  // topic 1 chosen
+}
+
 }  // namespace
 }  // namespace vxq::toolkit
