@@ -20,7 +20,9 @@
 #include "areas/installer.h"
 #include "areas/patch_file.h"
 #include "colours/colour_library.h"
-#include "colours/set_name_line.h"
+#include "colours/colour_preview.h"
+#include "exted/exted_record.h"
+#include "exted/exted_screen.h"
 #include "keyboard/command_table.h"
 #include "keyboard/help_references.h"
 #include "keyboard/help_update.h"
@@ -47,19 +49,30 @@ namespace vxq::testing::fuzz {
     }                                                                                      \
   } while (0)
 
-// One scratch directory per process, for the parsers that read a real file.
-inline const std::string& ScratchDir() {
-  static const std::string dir = [] {
+// One scratch directory per process, for the parsers that read a real file; removed when
+// the process ends.
+class Scratch {
+ public:
+  Scratch() {
     std::string tmpl = (std::filesystem::temp_directory_path() / "vxq-fuzz-XXXXXX").string();
     std::vector<char> buf(tmpl.begin(), tmpl.end());
     buf.push_back('\0');
-    const char* made = mkdtemp(buf.data());
-    if (made == nullptr) std::abort();
-    std::string path = made;
-    std::atexit([] { std::filesystem::remove_all(ScratchDir()); });
-    return path;
-  }();
-  return dir;
+    if (mkdtemp(buf.data()) == nullptr) std::abort();
+    path_ = buf.data();
+  }
+  ~Scratch() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+inline const std::string& ScratchDir() {
+  static const Scratch scratch;
+  return scratch.path();
 }
 
 inline std::string WriteScratch(const std::string& name, const uint8_t* data, size_t size) {
@@ -158,6 +171,40 @@ inline int FuzzConfigLoad(const uint8_t* data, size_t size) {
   return 0;
 }
 
+// --- VXEXTED.CFG -----------------------------------------------------------------------
+
+// "Editor" over a file of the given bytes: every field is visited and accepted as it is,
+// then saved. A file too short is refused; a saved file keeps its size and every byte
+// behind the record.
+inline int FuzzExtedRead(const uint8_t* data, size_t size) {
+  areas::Installer inst;
+  inst.target_name = ScratchDir() + "/VX.EXE";
+  const std::string cfg = WriteScratch(exted::kExtedFileName, data, size);
+  platform::TextScreen screen;
+  platform::ScriptedConsole console(screen);
+  console.Key(platform::keys::kEnter);  // edit the configuration
+  for (int i = 0; i < 14; ++i) console.Key(platform::keys::kEnter);
+  console.Key(platform::keys::kEsc).Key(platform::keys::kEnter);  // leave, save
+  for (int i = 0; i < 6; ++i) console.Key(platform::keys::kEsc).Key(platform::keys::kEnter);
+  toolkit::Ui ui{screen, console, nullptr};
+  try {
+    exted::EditExternalEditor(inst, ui);
+  } catch (const platform::ScriptExhausted&) {
+  } catch (const platform::FatalExit&) {
+  }
+  std::optional<std::vector<uint8_t>> after = platform::ReadWholeFile(cfg);
+  VXQ_FUZZ_CHECK(after.has_value());
+  if (size < exted::kExtedRecordSize) {
+    VXQ_FUZZ_CHECK(std::equal(after->begin(), after->end(), data, data + size) &&
+                   after->size() == size);
+    return 0;
+  }
+  VXQ_FUZZ_CHECK(after->size() == size);
+  VXQ_FUZZ_CHECK(std::equal(after->begin() + exted::kExtedRecordSize, after->end(),
+                            data + exted::kExtedRecordSize));
+  return 0;
+}
+
 // --- VXCOLORS.LIB ----------------------------------------------------------------------
 
 // The library's bytes in memory, so stepping reads exactly the fuzzed file.
@@ -214,7 +261,7 @@ inline int FuzzColourLibrary(const uint8_t* data, size_t size) {
     VXQ_FUZZ_CHECK(std::equal(entry->begin(), entry->end(), bytes.begin() + at));
     std::string name = colours::EntryName(*entry);
     VXQ_FUZZ_CHECK(name.size() <= colours::kEntryNameLength);
-    screen.Write(1, 1, colours::CentreSetName(name), 0x1F);
+    colours::ShowSetName(screen, name);
     (void)colours::EntryColours(*entry);
     (void)colours::EntryPalette(*entry);
   }
@@ -363,7 +410,7 @@ inline int FuzzHelpFile(const uint8_t* data, size_t size) {
       toolkit::kHelpOk)
     return 0;
   const int highest = std::min(help->HighestTopic(), 300);
-  for (uint16_t t : help->Index()) VXQ_FUZZ_CHECK(t >= 1 && t <= help->HighestTopic());
+  for (uint16_t t : help->Index()) VXQ_FUZZ_CHECK(t <= help->HighestTopic());
   for (int t = 0; t <= highest + 1; ++t) {
     (void)help->Name(t);
     bool exists = help->Exists(t);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "areas/config_file.h"
+#include "exted/exted_record.h"
 #include "fixtures/colours_fixture.h"
 #include "fixtures/keyboard_fixture.h"
 #include "fixtures/reader_dir.h"
@@ -68,6 +69,18 @@ int main(int argc, char** argv) {
       Put(out + "/config_load", "cfg" + std::to_string(layout.total),
           Bytes(body.begin() + 100, body.begin() + 100 + static_cast<long>(layout.total)));
     Put(out + "/config_load", "short", Bytes(body.begin(), body.begin() + 500));
+  }
+
+  // VXEXTED.CFG: a new record from the demo's main record, exact and with a tail.
+  {
+    vxq::areas::MainRecord main{};
+    Bytes exe = fx::BuildExe({});
+    vxq::exted::ExtedRecord rec = vxq::exted::NewExtedRecord(main);
+    Bytes b(rec.begin(), rec.end());
+    Put(out + "/exted_read", "new", b);
+    b.insert(b.end(), {1, 2, 3, 0, 0x1B, '[', '2', 'J'});
+    Put(out + "/exted_read", "tail", b);
+    Put(out + "/exted_read", "short", Bytes(b.begin(), b.begin() + 100));
   }
 
   // VXCOLORS.LIB with no, one, several and a torn entry.
