@@ -1,7 +1,7 @@
 # The two commands of the README: `make run` and `make test`.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test build deps clean fuzz
+.PHONY: run test build deps clean fuzz bench
 
 deps:
 	bash scripts/install-deps.sh
@@ -12,7 +12,7 @@ build: deps
 
 # Builds, writes the demo reader directory under build/demo and starts the installer there.
 run: build
-	rm -rf build/demo && ./build/vxq_make_demo build/demo
+	rm -rf build/demo && ./build/tools/vxq_make_demo build/demo
 	cd build/demo && PATH="$(CURDIR)/build:$$PATH" ../vxqinst
 
 # Builds with AddressSanitizer and UBSan and runs every test through CTest.
@@ -29,5 +29,11 @@ fuzz:
 	cmake --build build-fuzz -j $(JOBS)
 	bash tests/fuzz/run_fuzzers.sh build-fuzz $(FUZZ_SECONDS) $(JOBS)
 
+# Builds and runs the benchmarks of the terminal console (bytes sent per flush).
+bench: deps
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVXQ_BENCH=ON -DVXQ_TESTS=OFF
+	cmake --build build-bench -j $(JOBS) --target vxq_bench
+	./build-bench/bench/vxq_bench
+
 clean:
-	rm -rf build build-test build-fuzz
+	rm -rf build build-test build-fuzz build-bench

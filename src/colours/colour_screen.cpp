@@ -93,9 +93,13 @@ class ColourScreen {
       case 2:
         ToggleBlink();
         break;
-      case 16:
+      case 16: {
+        // Palette edits go straight into the record; "Quit" must offer to write them.
+        areas::ScreenRecord before = inst_.screen_record;
         RunPaletteEditor(inst_.screen_record, ui_);
+        if (inst_.screen_record != before) inst_.records_changed = true;
         break;
+      }
       default:
         break;
     }
@@ -106,6 +110,8 @@ class ColourScreen {
     if (!entry) return;
     working_ = EntryColours(*entry);
     auto palette = EntryPalette(*entry);
+    if (!std::equal(palette.begin(), palette.end(), inst_.screen_record.begin() + kPaletteOffset))
+      inst_.records_changed = true;  // the set's palette replaces the record's at once
     std::copy(palette.begin(), palette.end(), inst_.screen_record.begin() + kPaletteOffset);
     if (palette_in_use_) s_.LoadPalette(palette);
     ShowSetName(s_, EntryName(*entry));
@@ -121,6 +127,7 @@ class ColourScreen {
   void ToggleBlink() {
     uint8_t& option = inst_.main_record[kHighlightedBackgroundOffset];
     option = option != 0 ? 0 : 1;
+    inst_.records_changed = true;  // the option changes in the record at once
     s_.SetBlink(option == 0);
     DrawBlinkHelp(s_, option != 0);
   }

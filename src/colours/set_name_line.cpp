@@ -21,6 +21,7 @@ void DeleteAt(std::string& buf, size_t p) {
 }  // namespace
 
 std::string CentreSetName(std::string name) {
+  name.resize(kSetNameWidth, ' ');
   // n counts 1-based positions; the tail is tested every other cell as blanks go in.
   int n = kSetNameWidth;
   while (n > 0 && name[static_cast<size_t>(n - 1)] == ' ') {

@@ -64,17 +64,14 @@ std::string RightPad(std::string_view text, int width) {
 }
 
 void FatalError(KbdScreen& screen, std::string_view message) {
-  std::string line(message);
   // Each line of the message is cut like the single line it normally is.
   std::string cut;
-  size_t start = 0;
-  while (start <= line.size()) {
-    size_t nl = line.find('\n', start);
-    std::string part = line.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
-    if (part.size() > 80) part.resize(80);
-    if (!cut.empty() || start > 0) cut += '\n';
-    cut += part;
-    if (nl == std::string::npos) break;
+  for (size_t start = 0;;) {
+    const size_t nl = message.find('\n', start);
+    if (start > 0) cut += '\n';
+    cut +=
+        message.substr(start, std::min<size_t>(nl == message.npos ? message.npos : nl - start, 80));
+    if (nl == message.npos) break;
     start = nl + 1;
   }
   screen.NormalScreen();

@@ -17,7 +17,7 @@ struct Area {
   TableBuffer buffer{};
 };
 
-Area ReadArea(KbdScreen& screen, TargetFile& target) {
+Area ReadArea(KbdScreen& screen, platform::Console& console, TargetFile& target) {
   std::array<uint8_t, kAreaReadSize> raw{};
   const uint32_t start = target.Search(std::string_view(kKeyboardAreaId), raw.data(), raw.size());
   if (start == 0) FatalError(screen, "Unable to locate keyboard installation area");
@@ -27,6 +27,7 @@ Area ReadArea(KbdScreen& screen, TargetFile& target) {
   if (area.len > kTableMax || area.len < 0) {
     screen.Tty("TR^.Len = " + std::to_string(area.len) + " max is " + std::to_string(kTableMax));
     screen.NewLine();
+    console.Flush();  // shown before the fatal error clears the screen
     FatalError(screen, "Command list is too large. VX.EXE may be corrupted.");
   }
   std::memcpy(area.buffer.data(), raw.data() + 2, kTableMax);
@@ -98,7 +99,7 @@ void KeyboardInstaller::Run(const std::string& target_path) {
 
   StartScreen(kbd_);
   screen_.SetCursor(3, 1);
-  Area area = ReadArea(kbd_, target);
+  Area area = ReadArea(kbd_, console_, target);
   InitRecords(working_);
   for (const std::string& warning : DecodeTable(area.buffer, working_)) {
     kbd_.ClearRow(1, 1, a.normal);
@@ -118,8 +119,8 @@ void KeyboardInstaller::Run(const std::string& target_path) {
     if (!table) {
       // Cutting the table would lose assignments the reader relies on.
       kbd_.ClearRow(1, 1, a.normal);
-      kbd_.WriteAt("The new command table is " + std::to_string(EncodeTable(working_).size()) +
-                       " bytes; VX.EXE has room for " + std::to_string(area.len) +
+      kbd_.WriteAt("New command table: " + std::to_string(EncodeTable(working_).size()) +
+                       " bytes, VX.EXE has room for " + std::to_string(area.len) +
                        ". Nothing written.",
                    1, 1, a.normal);
       kbd_.WriteAt(" Press a key...", 2, 1, a.normal);

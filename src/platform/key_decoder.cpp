@@ -408,6 +408,8 @@ KeyDecoder::Result KeyDecoder::ParseCsi(std::string_view buf, bool at_timeout) c
         e.kind = InputEvent::Kind::kScrollLockToggle;
         return done(len, e);
       }
+      // Ctrl Shift F11 stands for Ctrl Break, which no terminal can send: the BIOS word 0000h.
+      if (p[0] == 23 && m == kScrollLockParam) return done(len, KeyEv(keys::kCtrlBreak));
       if (auto n = TildeKey(p[0])) return done(len, KeyEv(WithModifier(*n, m)));
       if (auto n = ShiftedTildeKey(p[0])) return done(len, KeyEv(WithModifier(*n, kShiftParam)));
       return Fallback(buf, len);
@@ -548,7 +550,9 @@ KeyDecoder::Result KeyDecoder::Parse(std::string_view buf, bool at_timeout) cons
   }
   r.length = 2;
   r.has_event = true;
-  r.event = KeyEv(AltOf(KeyOfByte(static_cast<uint8_t>(b1))));
+  // The Linux console sends ESC Tab for Shift Tab (and for Alt Tab, which window systems
+  // keep for themselves anyway): the data-entry screens need Shift Tab.
+  r.event = KeyEv(b1 == '\t' ? keys::kShiftTab : AltOf(KeyOfByte(static_cast<uint8_t>(b1))));
   return r;
 }
 

@@ -8,7 +8,8 @@
 //   8 (BS, what they send for Ctrl Backspace, and for Ctrl H) is Ctrl Backspace 0E7Fh;
 //   13 is Enter, 10 (Ctrl J, Ctrl Enter on most terminals) is Ctrl Enter 1C0Ah;
 //   9 is Tab; 27 is Esc once the Escape delay has passed with nothing behind it.
-// ESC followed by a key that is already waiting is Alt with that key.
+// ESC followed by a key that is already waiting is Alt with that key, except ESC Tab, which
+// is the Linux console's Shift Tab.
 
 #include <cstdint>
 #include <deque>

@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <clocale>
@@ -206,6 +207,7 @@ struct TerminalConsole::Impl {
   std::unique_ptr<TerminalSignals> signals;
 
   KeyDecoder decoder;
+  std::chrono::steady_clock::time_point last_byte_at;
   std::deque<KeyEvent> keys;
   platform::ScrollLock scroll_lock;
   bool scroll_toggled = false;
@@ -219,7 +221,8 @@ struct TerminalConsole::Impl {
   bool use_colour = false, colour16 = false, palette_ok = false, has_mouse = false;
   TextScreen::Palette loaded{};
   bool palette_loaded = false;
-  std::optional<CursorShape> shown_shape;
+  std::optional<CursorShape> shown_shape;  // the style last sent
+  bool cursor_hidden = false;
   std::string cursor_style, cursor_reset, orig_colours;
 
   // Start-up and shutdown.
@@ -241,6 +244,9 @@ struct TerminalConsole::Impl {
 void TerminalConsole::Impl::Start() {
   if (started) return;
   std::fflush(stdout);  // start-up lines stay on the normal screen
+  // Wide characters go out in the locale's encoding: Unicode glyphs need a UTF-8 one.
+  if (opt.utf8 && !LocaleIsUtf8() && std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr)
+    opt.utf8 = false;
   in_fd = opt.in_fd;
   out_fd = opt.out_fd;
   if (in_fd < 0 || out_fd < 0) {
@@ -293,7 +299,7 @@ void TerminalConsole::Impl::Start() {
   std::string kmous = Cap("kmous");
   const std::string t = term;
   has_mouse = !kmous.empty() || t.rfind("xterm", 0) == 0 || t.rfind("screen", 0) == 0 ||
-          t.rfind("tmux", 0) == 0 || t.rfind("rxvt", 0) == 0;
+              t.rfind("tmux", 0) == 0 || t.rfind("rxvt", 0) == 0;
   for (const NamedKey& k : kTerminfoKeys) decoder.AddFallback(Cap(k.cap), k.key);
   for (int n = 1; n <= 60; ++n) {
     std::string name = "kf" + std::to_string(n);
@@ -364,6 +370,12 @@ void TerminalConsole::Impl::HandleSignals() {
     full_redraw = true;
     if (resumed) palette_loaded = false;  // the palette was reset while stopped
     shown_shape.reset();
+    if (resumed) {
+      // The terminal was given back with its cursor shown; tell the library so.
+      curs_set(0);
+      curs_set(1);
+      cursor_hidden = false;
+    }
   }
 }
 
@@ -387,6 +399,7 @@ void TerminalConsole::Impl::DrawTooSmall() {
     while (pos < text.size() && text[pos] == ' ') ++pos;
   }
   curs_set(0);
+  cursor_hidden = true;
 }
 
 void TerminalConsole::Impl::LoadPalette() {
@@ -440,16 +453,15 @@ void TerminalConsole::Impl::ShowCursor() {
   const CursorShape shape = screen.GetCursorShape();
   const int row = screen.CursorRow(), col = screen.CursorCol();
   if (shape == CursorShape::kHidden || !screen.InRange(row, col)) {
-    curs_set(0);
+    if (!cursor_hidden) curs_set(0);
+    cursor_hidden = true;
     return;
   }
   move(row - 1, col - 1);
-  if (shown_shape == shape) return;
-  if (cursor_style.empty()) {
-    curs_set(shape == CursorShape::kNormal ? 1 : 2);
-  } else {
-    curs_set(1);
-  }
+  if (!cursor_hidden && shown_shape == shape) return;
+  // Without cursor styles the terminal still has a normal and a very visible cursor.
+  curs_set(cursor_style.empty() && shape != CursorShape::kNormal ? 2 : 1);
+  cursor_hidden = false;
 }
 
 void TerminalConsole::Impl::Flush() {
@@ -499,13 +511,13 @@ void TerminalConsole::Impl::Flush() {
   wnoutrefresh(stdscr);
   doupdate();
   const CursorShape shape = screen.GetCursorShape();
-  if (!cursor_style.empty() && shape != CursorShape::kHidden && shown_shape != shape) {
+  if (!cursor_style.empty() && !cursor_hidden && shown_shape != shape) {
     // Steady underline for the normal cursor, blinking and steady block for the others.
     const int style = shape == CursorShape::kNormal ? 3 : shape == CursorShape::kHalf ? 1 : 2;
     const char* s = tiparm(cursor_style.c_str(), style);
     if (s) WriteAll(out_fd, s);
   }
-  shown_shape = shape;
+  if (!cursor_hidden) shown_shape = shape;
 }
 
 void TerminalConsole::Impl::Deliver() {
@@ -533,14 +545,22 @@ void TerminalConsole::Impl::Deliver() {
 
 void TerminalConsole::Impl::Pump(int timeout_ms) {
   if (!started) return;
+  using Clock = std::chrono::steady_clock;
   pollfd fds[2] = {{in_fd, POLLIN, 0}, {signals ? signals->WakeFd() : -1, POLLIN, 0}};
+  // Bytes of a sequence wait at most the Escape delay, counted from the last byte that came,
+  // however often the program looks.
   int wait = timeout_ms;
-  if (decoder.Waiting() && (wait < 0 || wait > KeyDecoder::kEscapeDelayMs))
-    wait = KeyDecoder::kEscapeDelayMs;
+  int escape_left = -1;
+  if (decoder.Waiting()) {
+    const auto since =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - last_byte_at);
+    escape_left = std::max(0, KeyDecoder::kEscapeDelayMs - static_cast<int>(since.count()));
+    if (wait < 0 || wait > escape_left) wait = escape_left;
+  }
   int n = poll(fds, 2, wait);
   if (n < 0) return;  // a signal: the caller flushes and comes back
   if (n == 0) {
-    if (decoder.Waiting()) {
+    if (decoder.Waiting() && wait == escape_left) {
       decoder.Timeout();
       Deliver();
     }
@@ -550,6 +570,7 @@ void TerminalConsole::Impl::Pump(int timeout_ms) {
     unsigned char buf[512];
     ssize_t got = read(in_fd, buf, sizeof buf);
     if (got > 0) {
+      last_byte_at = Clock::now();
       for (ssize_t i = 0; i < got; ++i) decoder.Feed(buf[i]);
       Deliver();
     } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {

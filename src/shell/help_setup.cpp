@@ -1,9 +1,12 @@
 #include "shell/help_setup.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <new>
+#include <optional>
 #include <string>
 
-#include "areas/find_on_path.h"
 #include "platform/fatal.h"
 #include "platform/files.h"
 #include "toolkit/help_file.h"
@@ -24,8 +27,17 @@ std::optional<std::string> FindHelpFile(const std::string& own_directory) {
     std::string data = platform::JoinPath(own_directory, "../share/vxqinst");
     if (auto found = platform::FindInDirectory(data, kHelpFileName)) return found;
   }
-  std::string name = kHelpFileName;
-  if (areas::FindOnPath(name, "")) return name;
+  // PATH as the shared look-up walks it, but without its limit on the length of names
+  // the installer keeps: this name is only opened, so a deep directory must not hide it.
+  const char* path = std::getenv("PATH");
+  std::string list = path ? path : "";
+  for (size_t start = 0; start <= list.size();) {
+    size_t end = std::min(list.find(':', start), list.size());
+    std::string dir = list.substr(start, end - start);
+    if (!dir.empty())
+      if (auto found = platform::FindInDirectory(dir, kHelpFileName)) return found;
+    start = end + 1;
+  }
   return std::nullopt;
 }
 
@@ -47,7 +59,13 @@ std::string FailureLine(int code) {
 void CreateHelpWindow(areas::Installer& inst, toolkit::Ui& ui) {
   std::unique_ptr<toolkit::HelpFile> file;
   int code = toolkit::kHelpNotFound;
-  if (auto path = FindHelpFile(inst.own_directory)) code = toolkit::HelpFile::Open(*path, &file);
+  if (auto path = FindHelpFile(inst.own_directory)) {
+    try {
+      code = toolkit::HelpFile::Open(*path, &file);
+    } catch (const std::bad_alloc&) {
+      code = toolkit::kHelpNoMemory;
+    }
+  }
   if (code != toolkit::kHelpOk) platform::Fatal(FailureLine(code));
   auto window = std::make_shared<toolkit::HelpWindow>(std::move(file));
   ui.help = [window, &ui](int topic) { toolkit::ShowHelpTopic(ui, *window, topic); };

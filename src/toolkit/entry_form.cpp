@@ -451,14 +451,18 @@ int EntryForm::HandleKey(const KeyEvent& e) {
     Prefix p = prefix_;
     prefix_ = Prefix::kNone;
     if (p == Prefix::kCtrlP) {
-      if (e.IsMouse() || (ch == 0)) return Refuse(), 0;
+      if (e.IsMouse() || ch == 0) {
+        Refuse();
+        return 0;
+      }
       TypeChar(ch, true);
       return 0;
     }
     int letter = ch >= 1 && ch <= 26 ? 'A' + ch - 1 : std::toupper(ch);
     if (p == Prefix::kCtrlK) {
       if (letter == 'D' || letter == 'Q') return done();
-      return Refuse(), 0;
+      Refuse();
+      return 0;
     }
     first_key_ = false;
     switch (letter) {

@@ -16,14 +16,13 @@ namespace keys = platform::keys;
 
 constexpr int kRows = kHelpInterior.bottom - kHelpInterior.top + 1;
 constexpr int kWidth = kHelpInterior.right - kHelpInterior.left + 1;
-constexpr uint8_t kLine = 205;  // the frame's top and bottom line
 
-// " PgUp/PgDn for more " with the parts that do not apply drawn as frame line.
+// " PgUp/PgDn for more " with blanks for the parts that do not apply.
 std::string MoreHeader(bool up, bool down) {
   std::string h = " PgUp/PgDn for more ";
-  if (!up) std::fill(h.begin() + 1, h.begin() + 5, static_cast<char>(kLine));
-  if (!(up && down)) h[5] = static_cast<char>(kLine);
-  if (!down) std::fill(h.begin() + 6, h.begin() + 10, static_cast<char>(kLine));
+  if (!up) std::fill(h.begin() + 1, h.begin() + 5, ' ');
+  if (!(up && down)) h[5] = ' ';
+  if (!down) std::fill(h.begin() + 6, h.begin() + 10, ' ');
   return h;
 }
 
@@ -282,7 +281,7 @@ int HelpWindow::RunIndex(Ui& ui) {
   TextScreen& s = ui.screen;
   uint8_t frame = Colour(s, kHelpFrame);
   for (;;) {
-    first = std::clamp(first, std::max(0, sel - rows + 1), sel);
+    first = std::clamp(first, std::max(0, sel - rows + 1), std::min(sel, count - rows));
     s.Fill(in, ' ', Colour(s, kHelpText));
     DrawFrame(s, in, frame);
     DrawShadow(s, in, Colour(s, kShadow));
@@ -290,8 +289,8 @@ int HelpWindow::RunIndex(Ui& ui) {
     bool up = first > 0, down = first + rows < count;
     if (up || down) {
       std::string more = " || for more ";
-      more[1] = static_cast<char>(up ? 24 : kLine);
-      more[2] = static_cast<char>(down ? 25 : kLine);
+      more[1] = up ? '\x18' : ' ';
+      more[2] = down ? '\x19' : ' ';
       DrawHeaderRight(s, Rect{in.bottom + 2, in.left, in.bottom + 2, in.right}, more, frame);
     }
     for (int r = 0; r < rows; ++r) {

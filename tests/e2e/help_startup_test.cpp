@@ -43,7 +43,6 @@ struct ReaderRun {
 };
 
 TEST(HelpStartUp, FindsTheHelpFileOnPathOrInTheDataDirectory) {
-  GTEST_SKIP() << "the terminal console does not show the screen or read keys yet";
   for (const char* where : {"path", "prefix/share/vxqinst"}) {
     ReaderRun s;
     fs::create_directories(s.root / where);
@@ -57,6 +56,11 @@ TEST(HelpStartUp, FindsTheHelpFileOnPathOrInTheDataDirectory) {
     run.SendKey(platform::keys::kF1);
     EXPECT_TRUE(run.WaitForText("Shows a picture of the reader's screen")) << where << "\n"
                                                                            << run.ScreenText();
+    run.Settle();
+    EXPECT_EQ(run.Cell(7, 8).text, "\u2552") << where;  // the frame's top left corner
+    EXPECT_EQ(run.Cell(8, 9).text, "C") << where;       // "Colors", in text attribute 1
+    EXPECT_EQ(run.Cell(8, 9).Attr(), 0x1B) << where;
+    EXPECT_EQ(run.Cell(10, 9).Attr(), 0x17) << where;
     run.SendKey(platform::keys::kEsc);
     run.Settle();
     EXPECT_EQ(run.ScreenText().find("Shows a picture"), std::string::npos) << where;
@@ -70,8 +74,11 @@ TEST(HelpStartUp, WithoutTheHelpFileStartUpEnds) {
   ReaderRun s;
   PtyRun run(s.Options(s.root / "path:/usr/bin:/bin"));
   EXPECT_EQ(run.WaitExit(), 1);
-  EXPECT_NE(run.Output().find("Help file VXQINST.HLP not found"), std::string::npos)
-      << run.Output();
+  // After the lines of the executable's look-up, before any full screen.
+  size_t line = run.Output().find("Help file VXQINST.HLP not found");
+  ASSERT_NE(line, std::string::npos) << run.Output();
+  EXPECT_LT(run.Output().find("VX.EXE"), line);
+  EXPECT_FALSE(run.AltScreen());
   EXPECT_EQ(ReadFile(s.root / "reader/VX.EXE"), s.exe);
 }
 

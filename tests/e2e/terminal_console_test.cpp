@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 
 #include "platform/cp437.h"
 #include "support/pty_harness.h"
@@ -218,6 +219,20 @@ TEST(TerminalConsole, SignalKeysAreKeys) {
   }
   EXPECT_TRUE(run.Running());
   run.SendKey(kEsc);
+  EXPECT_EQ(run.WaitExit(), 0);
+}
+
+TEST(TerminalConsole, SequenceSplitAcrossReadsStaysOneKey) {
+  PtyRun run(Probe());
+  ASSERT_TRUE(run.WaitForTextAt(25, 80, "*"));
+  run.Send("\x1b[1;");
+  std::this_thread::sleep_for(8ms);  // well inside the Escape delay
+  run.Send("5A");
+  EXPECT_TRUE(run.WaitForTextAt(10, 1, "key 8D00")) << run.RowText(10);
+  // Esc, then a key long after the delay: Esc alone (which ends the probe), not Alt X.
+  run.Send("\x1b");
+  std::this_thread::sleep_for(100ms);
+  run.Send("x");
   EXPECT_EQ(run.WaitExit(), 0);
 }
 

@@ -5,6 +5,7 @@
 #include "colours/colour_screen.h"
 #include "colours/set_name_line.h"
 #include "fixtures/colours_fixture.h"
+#include "fixtures/process_env.h"
 #include "fixtures/reader_dir.h"
 #include "platform/files.h"
 #include "support/screen_text.h"
@@ -15,8 +16,6 @@ namespace {
 using fixtures::ColourLibraryEntry;
 using fixtures::ColourLibraryFile;
 using fixtures::ColourScreenRig;
-using fixtures::CurrentDirectory;
-using fixtures::PathVariable;
 using fixtures::ReadFile;
 using fixtures::TempDir;
 using fixtures::WriteFile;
@@ -122,8 +121,8 @@ TEST(SetNameLine, EscGivesAnEmptyNameAndTheOldBox) {
 struct LibraryRig : ColourScreenRig {
   using ColourScreenRig::ColourScreenRig;
   TempDir cwd_dir, own_dir, path_dir;
-  CurrentDirectory cwd{cwd_dir.path()};
-  PathVariable path{path_dir.path()};
+  fixtures::ScopedCwd cwd{cwd_dir.path()};
+  fixtures::ScopedEnv path{"PATH", path_dir.path()};
   void Run() {
     inst.own_directory = own_dir.path();
     RunColourScreen(inst, ui);
@@ -231,7 +230,8 @@ TEST(ColourLibraryScreen, AbandonedSetKeepsItsPaletteButNotItsColours) {
   auto want = ColourScreenRig::DistinctRecord();
   std::copy(first.begin() + 76, first.end(), want.begin() + 46);
   EXPECT_EQ(rig.inst.screen_record, want);
-  EXPECT_FALSE(rig.inst.records_changed);
+  // The set's palette is in the record, so "Quit" must offer to write it.
+  EXPECT_TRUE(rig.inst.records_changed);
 }
 
 TEST(ColourLibraryScreen, NamesGoIntoCellsAsBytes) {

@@ -207,7 +207,7 @@ TEST(PaletteEditor, FromTheColourScreen) {
     RunColourScreen(rig.inst, rig.ui);
     EXPECT_EQ(rig.console.Remaining(), 0u);
     EXPECT_EQ(rig.inst.screen_record[kPaletteOffset], 11) << int(custom);
-    EXPECT_FALSE(rig.inst.records_changed);
+    EXPECT_TRUE(rig.inst.records_changed);  // the edited palette is offered on "Quit"
     // One load by the editor; with the custom palette also entry and leaving.
     EXPECT_EQ(rig.screen.PaletteLoads(), custom ? 3 : 1) << int(custom);
   }

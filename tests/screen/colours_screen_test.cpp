@@ -362,12 +362,12 @@ TEST(ColourScreen, CtrlBTwice) {
   rig.console.Key(CtrlKey('b'));
   expect(0, true, "Off");
   rig.console.Key(CtrlKey('b'));
-  // Left on with Esc: the option stays, and no records change is claimed.
+  // Left on with Esc: the option stays, and "Quit" will offer to write it.
   rig.console.Key(keys::kEsc);
   RunColourScreen(rig.inst, rig.ui);
   EXPECT_EQ(rig.console.Remaining(), 0u);
   EXPECT_EQ(rig.inst.main_record[kHighlightedBackgroundOffset], 1);
-  EXPECT_FALSE(rig.inst.records_changed);
+  EXPECT_TRUE(rig.inst.records_changed);
   EXPECT_TRUE(rig.screen.Blink());  // back to blinking for the installer's own screens
 }
 

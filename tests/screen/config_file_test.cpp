@@ -214,5 +214,24 @@ TEST(StoreConfigFile, FailedStoreKeepsTheOldFile) {
   EXPECT_EQ(std::distance(fs::directory_iterator(run.dir.path()), fs::directory_iterator{}), 1);
 }
 
+// A store that fails after part of the new content was written keeps the old file whole.
+TEST(StoreConfigFile, StoreFailingPartWayKeepsTheOldFile) {
+  ConfigRun run;
+  std::vector<uint8_t> old = Pattern(849);
+  fixtures::WriteFile(run.Name(), old);
+  int rc = fixtures::RunInChild([&] {
+    fixtures::LimitFileSize(300);  // the new file stops after 300 of its 905 bytes
+    std::string shown;
+    run.console.Key(keys::kEnter);
+    run.console.Then([&](TextScreen& s) { shown = s.Text(25); });
+    run.console.Key(keys::kEnter);
+    StoreConfigFile(run.inst, run.ui);
+    return shown.rfind("Error writing " + run.Name() + " file. Press any key...", 0) == 0 ? 0 : 2;
+  });
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(fixtures::ReadFile(run.Name()), old);
+  EXPECT_EQ(std::distance(fs::directory_iterator(run.dir.path()), fs::directory_iterator{}), 1);
+}
+
 }  // namespace
 }  // namespace vxq::areas

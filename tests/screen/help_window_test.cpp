@@ -58,9 +58,9 @@ struct Fixture {
 std::string MoreHeader(const TextScreen& s) { return TextAt(s, 7, 53, 20); }
 std::string Expected(bool up, bool down) {
   std::string h = " ";
-  h += up ? "PgUp" : std::string(4, kLine);
-  h += up && down ? "/" : std::string(1, kLine);
-  h += down ? "PgDn" : std::string(4, kLine);
+  h += up ? "PgUp" : "    ";
+  h += up && down ? "/" : " ";
+  h += down ? "PgDn" : "    ";
   return h + " for more ";
 }
 
@@ -244,15 +244,34 @@ TEST(HelpWindow, TopicIndexScrollsChoosesAndGoesBack) {
   f.ui.Help(1);
   ASSERT_EQ(seen.size(), 5u);
   EXPECT_NE(seen[0].header.find(" Help Topic Index "), std::string::npos);
-  EXPECT_NE(seen[0].more.find(std::string(" ") + kLine + "\x19 for more "), std::string::npos);
+  EXPECT_NE(seen[0].more.find("  \x19 for more "), std::string::npos);
   EXPECT_NE(seen[0].row8.find("Start"), std::string::npos);
   EXPECT_EQ(seen[0].row10.find("Start"), std::string::npos);
-  EXPECT_NE(seen[1].more.find(" \x18" + std::string(1, kLine) + " for more "), std::string::npos);
+  EXPECT_NE(seen[1].more.find(" \x18  for more "), std::string::npos);
   EXPECT_NE(seen[1].row8.find("Entry 34"), std::string::npos);
   EXPECT_EQ(seen[2].header.find(" Help Topic Index "), std::string::npos);
   EXPECT_NE(seen[2].row8.find("Go to"), std::string::npos);
   EXPECT_NE(seen[3].row10.find("\xC4\xC4\xC4"), std::string::npos);  // the separator
   EXPECT_NE(seen[4].row8.find("twenty text"), std::string::npos);
+}
+
+TEST(HelpWindow, TopicIndexPagesWithoutRunningPastItsEnd) {
+  Fixture f;
+  std::vector<std::string> row8, row18;
+  auto record = [&](TextScreen& s) {
+    row8.push_back(s.Text(8));
+    row18.push_back(s.Text(18));
+  };
+  f.console.Key(keys::kF1).Key(keys::kPgDn).Then(record).Key(keys::kPgDn).Then(record);
+  f.console.Key(keys::kPgUp).Then(record).Key(keys::kPgUp).Key(keys::kPgUp).Then(record);
+  f.console.Key(keys::kEnter).Then(record).Key(keys::kEsc);
+  f.ui.Help(20);
+  ASSERT_EQ(row8.size(), 5u);
+  // 19 entries, 11 rows: the second page ends with the last entry.
+  EXPECT_NE(row18[0].find("Entry 44"), std::string::npos) << row18[0];
+  EXPECT_NE(row18[1].find("Entry 44"), std::string::npos) << row18[1];
+  EXPECT_NE(row8[3].find("Start"), std::string::npos) << row8[3];
+  EXPECT_NE(row8[4].find("Go to"), std::string::npos) << row8[4];  // topic 1 chosen
 }
 
 }  // namespace

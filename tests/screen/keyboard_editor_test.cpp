@@ -58,7 +58,8 @@ TEST(FullScreenEditor, LayoutOnEntry) {
   rig.con.Key(keys::kEsc);
   rig.editor.FullScreen();
   const platform::TextScreen& s = rig.screen;
-  EXPECT_EQ(TextAt(s, 1, 1, 80), std::string(30, '\xCD') + " Installing: VX.EXE " + std::string(30, '\xCD'));
+  EXPECT_EQ(TextAt(s, 1, 1, 80),
+            std::string(30, '\xCD') + " Installing: VX.EXE " + std::string(30, '\xCD'));
   EXPECT_EQ(TextAt(s, 2, 8, 67),
             "\x18-\x19-scroll  PgUp-PgDn-page  \x11\xD9-modify  R-restore defaults  ESC-exit");
   EXPECT_EQ(AttrAt(s, 2, 1), rig.a.frame);

@@ -42,10 +42,10 @@ TEST(FastEntry, KeepRetypeAndEscape) {
   rig.con.Then([&](platform::TextScreen& s) {
     EXPECT_EQ(TextAt(s, 4, 1, 80), std::string(80, ' '));
     EXPECT_EQ(TextAt(s, 5, 1, 31), "Press <Enter> to accept default");
-    EXPECT_EQ(TextAt(s, 7, 1, 63), "Press <Bksp> to back up one keystroke, C to Clear, R to Restore");
+    EXPECT_EQ(TextAt(s, 7, 1, 63),
+              "Press <Bksp> to back up one keystroke, C to Clear, R to Restore");
     EXPECT_EQ(TextAt(s, 10, 1, 56), "Random access editing is available when you are finished");
-    EXPECT_EQ(TextAt(s, 12, 1, 58),
-              "Character left            ( Primary ): <Lft>              ");
+    EXPECT_EQ(TextAt(s, 12, 1, 58), "Character left            ( Primary ): <Lft>              ");
     EXPECT_EQ(AttrAt(s, 12, 59), a.edit);
     EXPECT_EQ(AttrAt(s, 12, 79), a.edit);
     EXPECT_EQ(TextAt(s, 1, 70, 7), "Command");

@@ -53,8 +53,10 @@ TEST_P(LineEditorTest, EditsTheSequence) {
   const Case& c = GetParam();
   Rig rig;
   for (const Step& s : c.steps) {
-    if (auto* k = std::get_if<platform::Key>(&s)) rig.con.Key(*k);
-    else rig.con.SetScrollLock(std::get<Scroll>(s).on);
+    if (auto* k = std::get_if<platform::Key>(&s))
+      rig.con.Key(*k);
+    else
+      rig.con.SetScrollLock(std::get<Scroll>(s).on);
   }
   KeySlot slot{false, false, c.start, 31, 52};
   LineEditResult r = rig.editor.EditLine(slot, 10);
@@ -69,35 +71,70 @@ const std::string kF1("\0\x3B", 2);
 INSTANTIATE_TEST_SUITE_P(
     Keys, LineEditorTest,
     ::testing::Values(
-        Case{"six_bytes_take_no_more", "",
+        Case{"six_bytes_take_no_more",
+             "",
              {CtrlKey('a'), CtrlKey('b'), CtrlKey('c'), CtrlKey('d'), CtrlKey('e'), CtrlKey('f'),
               CtrlKey('g'), keys::kF1, keys::kEnter},
-             "\x01\x02\x03\x04\x05\x06", true, false},
-        Case{"five_bytes_no_extended_but_ordinary", "",
+             "\x01\x02\x03\x04\x05\x06",
+             true,
+             false},
+        Case{"five_bytes_no_extended_but_ordinary",
+             "",
              {CtrlKey('a'), CtrlKey('a'), CtrlKey('a'), CtrlKey('a'), CtrlKey('a'), keys::kF1,
               CtrlKey('b'), keys::kEnter},
-             "\x01\x01\x01\x01\x01\x02", true, false},
-        Case{"four_bytes_take_an_extended_key", "\x01\x01\x01\x01", {keys::kF1, keys::kEnter},
-             "\x01\x01\x01\x01" + kF1, true, false},
-        Case{"backspace_removes_extended_key_whole", "",
-             {CtrlKey('a'), keys::kF1, keys::kBackspace, keys::kEnter}, "\x01", true, false},
-        Case{"backspace_on_empty_does_nothing", "", {keys::kBackspace, keys::kEnter}, "", false,
+             "\x01\x01\x01\x01\x01\x02",
+             true,
              false},
-        Case{"literal_enter_esc_and_letters", "",
-             {Scroll{true}, keys::kEnter, keys::kEsc, CharKey('k'), keys::kBackspace,
-              Scroll{false}, keys::kEnter},
-             "\r\x1Bk\x08", true, false},
-        Case{"literal_extended_key", "", {Scroll{true}, keys::kF1, Scroll{false}, keys::kEnter},
-             kF1, true, false},
-        Case{"command_mode_k_ignored_1_and_ctrl_k_entered", "",
+        Case{"four_bytes_take_an_extended_key",
+             "\x01\x01\x01\x01",
+             {keys::kF1, keys::kEnter},
+             "\x01\x01\x01\x01" + kF1,
+             true,
+             false},
+        Case{"backspace_removes_extended_key_whole",
+             "",
+             {CtrlKey('a'), keys::kF1, keys::kBackspace, keys::kEnter},
+             "\x01",
+             true,
+             false},
+        Case{"backspace_on_empty_does_nothing",
+             "",
+             {keys::kBackspace, keys::kEnter},
+             "",
+             false,
+             false},
+        Case{"literal_enter_esc_and_letters",
+             "",
+             {Scroll{true}, keys::kEnter, keys::kEsc, CharKey('k'), keys::kBackspace, Scroll{false},
+              keys::kEnter},
+             "\r\x1Bk\x08",
+             true,
+             false},
+        Case{"literal_extended_key",
+             "",
+             {Scroll{true}, keys::kF1, Scroll{false}, keys::kEnter},
+             kF1,
+             true,
+             false},
+        Case{"command_mode_k_ignored_1_and_ctrl_k_entered",
+             "",
              {CharKey('k'), CharKey('1'), CtrlKey('k'), CharKey(' '), CharKey('~'), keys::kEnter},
-             "1\x0B", true, false},
-        Case{"ctrl_backspace_and_high_bytes", "",
+             "1\x0B",
+             true,
+             false},
+        Case{"ctrl_backspace_and_high_bytes",
+             "",
              {keys::kCtrlBackspace, platform::MakeKey(0x80, 0), CharKey('9'), keys::kEnter},
-             "\x7F" "9", true, false},
+             "\x7F"
+             "9",
+             true,
+             false},
         Case{"c_clears", "\x05", {CharKey('c'), keys::kEnter}, "", true, false},
-        Case{"r_restores_so_nothing_changed", "\x05",
-             {CtrlKey('a'), CharKey('C'), CtrlKey('b'), CharKey('r'), keys::kEnter}, "\x05", false,
+        Case{"r_restores_so_nothing_changed",
+             "\x05",
+             {CtrlKey('a'), CharKey('C'), CtrlKey('b'), CharKey('r'), keys::kEnter},
+             "\x05",
+             false,
              false},
         Case{"esc_keeps_typed_keys", "", {CtrlKey('a'), keys::kEsc}, "\x01", true, true},
         Case{"esc_at_once", "\x05", {keys::kEsc}, "\x05", false, true},
@@ -108,7 +145,8 @@ TEST(LineEditorScreen, EditAttributeModeIndicatorAndItsRemoval) {
   Rig rig;
   const uint8_t edit = rig.kbd.Attr().edit, normal = rig.kbd.Attr().normal,
                 frame = rig.kbd.Attr().frame;
-  rig.con.Then([&](platform::TextScreen& s) {
+  rig.con
+      .Then([&](platform::TextScreen& s) {
         EXPECT_EQ(TextAt(s, 1, 70, 7), "Command");
         EXPECT_EQ(AttrAt(s, 1, 70), normal);
         EXPECT_EQ(TextAt(s, 10, 31, 22), std::string(22, ' '));

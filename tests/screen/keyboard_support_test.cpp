@@ -40,8 +40,8 @@ TEST(KbdScreenInit, AttributesByVideoMode) {
     EXPECT_EQ(screen.VideoMode(), c.mode_after);
     const KbdAttributes& a = kbd.Attr();
     EXPECT_EQ(std::vector<int>({a.normal, a.frame, a.changed, a.edit, a.conflict}),
-              std::vector<int>({c.attr.normal, c.attr.frame, c.attr.changed, c.attr.edit,
-                                c.attr.conflict}));
+              std::vector<int>(
+                  {c.attr.normal, c.attr.frame, c.attr.changed, c.attr.edit, c.attr.conflict}));
     EXPECT_EQ(kbd.SnowCheck(), c.snow);
   }
   EXPECT_EQ(kColourAttributes.normal, 0x17);
@@ -113,17 +113,23 @@ TEST(KbdYesNo, EnterTakesTheDefaultOtherKeysIgnored) {
       {"enter_default_n", {keys::kEnter}, 'N', false, 'N'},
       {"enter_default_y", {keys::kEnter}, 'Y', true, 'Y'},
       {"lower_y", {CharKey('y')}, 'N', true, 'Y'},
-      {"arrow_and_function_key_ignored", {keys::kUp, keys::kF1, CharKey('x'), CharKey('n')}, 'Y', false, 'N'},
+      {"arrow_and_function_key_ignored",
+       {keys::kUp, keys::kF1, CharKey('x'), CharKey('n')},
+       'Y',
+       false,
+       'N'},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PromptRig rig;
     for (auto k : c.keys) rig.con.Key(k);
     rig.screen.SetCursor(3, 1);
-    EXPECT_EQ(rig.prompts.YesNo("Perform fast entry of fully reconfigured keyboard?", c.def), c.yes);
+    EXPECT_EQ(rig.prompts.YesNo("Perform fast entry of fully reconfigured keyboard?", c.def),
+              c.yes);
     EXPECT_EQ(rig.con.Remaining(), 0u);
-    std::string want = std::string("Perform fast entry of fully reconfigured keyboard? (Y/N/<Enter> for ") +
-                       c.def + ") " + c.echo;
+    std::string want =
+        std::string("Perform fast entry of fully reconfigured keyboard? (Y/N/<Enter> for ") +
+        c.def + ") " + c.echo;
     EXPECT_EQ(TextAt(rig.screen, 3, 1, static_cast<int>(want.size())), want);
     EXPECT_EQ(rig.screen.CursorRow(), 4);
     EXPECT_EQ(rig.screen.CursorCol(), 1);
@@ -132,8 +138,8 @@ TEST(KbdYesNo, EnterTakesTheDefaultOtherKeysIgnored) {
 
 TEST(KbdChoice, OnlyTheLettersAnswerExtendedKeysIgnored) {
   PromptRig rig;
-  rig.con.Keys({keys::kPgDn, platform::ExtKey(87) /* Shift F4 */, CharKey('x'), keys::kEnter,
-                CharKey('q')});
+  rig.con.Keys(
+      {keys::kPgDn, platform::ExtKey(87) /* Shift F4 */, CharKey('x'), keys::kEnter, CharKey('q')});
   rig.screen.SetCursor(1, 1);
   EXPECT_EQ(rig.prompts.Choice("Pick: ", "WQ"), 'Q');
   EXPECT_EQ(TextAt(rig.screen, 1, 1, 8), "Pick:   ");  // nothing echoed

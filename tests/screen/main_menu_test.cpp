@@ -389,8 +389,15 @@ TEST(MainMenu, TallScreenKeepsTheStatusLineLast) {
     EXPECT_EQ(s.Text(50), Padded("Save configuration to VXMAIN.CFG"));
     EXPECT_EQ(CharAt(s, 25, 1), 177);
   });
+  run.console.Key(CharKey('K'));
+  // The keyboard installation works in rows 1 to 25 only; the rows below keep the menu's screen.
+  run.console.Then([](TextScreen& s) {
+    EXPECT_EQ(CharAt(s, 30, 1), 177);
+    EXPECT_EQ(AttrAt(s, 30, 1), 0x07);
+    EXPECT_EQ(s.Text(50), Padded("Customize key assignments"));
+  });
   // No fast entry, leave the key editor, quit without writing.
-  run.console.Key(CharKey('K')).Key(CharKey('N')).Key(platform::keys::kEsc).Key(CharKey('Q'));
+  run.console.Key(CharKey('N')).Key(platform::keys::kEsc).Key(CharKey('Q'));
   // The keyboard window gave back what it covered.
   run.console.Then([](TextScreen& s) {
     EXPECT_EQ(CharAt(s, 8, 30), 213);
@@ -399,6 +406,23 @@ TEST(MainMenu, TallScreenKeepsTheStatusLineLast) {
   });
   run.console.Key(CharKey('Q'));
   EXPECT_EQ(run.Run(), 0);
+}
+
+TEST(MainMenu, ColorsLeavesTheMenuFramedAgain) {
+  ShellRun run;
+  run.console.Key(CharKey('C')).Key(keys::kEsc);
+  run.console.Then([](TextScreen& s) {
+    EXPECT_EQ(CharAt(s, 8, 30), 213);
+    EXPECT_EQ(CharAt(s, 16, 48), 190);
+    EXPECT_EQ(TextAt(s, 11, 31, 7), " Colors");
+    EXPECT_EQ(AttrAt(s, 11, 35), 0x2F);
+    EXPECT_EQ(AttrAt(s, 17, 40), 0x08);
+    EXPECT_EQ(s.Text(1), Padded("Vexmail Installation Program 1.06"));
+    EXPECT_EQ(s.Text(25), Padded("Choose your favorite colors"));
+  });
+  run.console.Key(CharKey('Q'));
+  EXPECT_EQ(run.Run(), 0);
+  EXPECT_EQ(run.console.Remaining(), 0u);
 }
 
 TEST(MainMenu, MissingTargetEndsAtStartUp) {

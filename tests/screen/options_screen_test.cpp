@@ -249,6 +249,16 @@ TEST(OptionsScreen, ListChoicesWrap) {
   }
 }
 
+TEST(OptionsScreen, ClickSteppingSetsTheFlagEvenWhenItComesBackRound) {
+  OptionsFixture f;
+  // With the cursor on "Printer port" (page row 25) it stands on the window's last row.
+  f.To(22);
+  for (int i = 0; i < 3; ++i) f.console.Click(17, 36);
+  f.Run();
+  EXPECT_EQ(f.inst.main_record[191], 0);  // LPT2, File, LPT1
+  EXPECT_TRUE(f.inst.records_changed);
+}
+
 TEST(OptionsScreen, RangeCheckWhenTheLastDigitFillsTheField) {
   OptionsFixture f;
   f.To(28);

@@ -77,7 +77,9 @@ std::string XtermBytes(Key key) {
   if (scan == 1) return "\x1b[27;3;27~";  // ESC ESC would read as Esc pressed twice
   if (scan == 14) return "\x1b\x7f";
   if (scan == 28) return "\x1b\r";
-  if (scan == 165) return "\x1b\t";
+  // xterm sends these only with modifyOtherKeys on.
+  if (scan == 165) return "\x1b[27;3;9~";
+  if (scan == 148) return "\x1b[27;5;9~";
   auto alt = [](char c) { return std::string("\x1b") + c; };
   if (scan >= 16 && scan <= 27) return alt(kAltRow1[scan - 16]);
   if (scan >= 30 && scan <= 41) return alt(kAltRow2[scan - 30]);

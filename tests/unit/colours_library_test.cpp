@@ -5,6 +5,7 @@
 
 #include "colours/colour_library.h"
 #include "fixtures/colours_fixture.h"
+#include "fixtures/process_env.h"
 #include "fixtures/reader_dir.h"
 
 namespace vxq::colours {
@@ -12,8 +13,6 @@ namespace {
 
 using fixtures::ColourLibraryEntry;
 using fixtures::ColourLibraryFile;
-using fixtures::CurrentDirectory;
-using fixtures::PathVariable;
 using fixtures::ReadFile;
 using fixtures::TempDir;
 using fixtures::WriteFile;
@@ -26,8 +25,8 @@ Bytes ToBytes(const LibraryRecord& r) { return Bytes(r.begin(), r.end()); }
 // directory pointing at empty directories unless a test says otherwise.
 struct LibraryFixture {
   TempDir cwd_dir, own_dir, path_dir;
-  CurrentDirectory cwd{cwd_dir.path()};
-  PathVariable path{path_dir.path()};
+  fixtures::ScopedCwd cwd{cwd_dir.path()};
+  fixtures::ScopedEnv path{"PATH", path_dir.path()};
   int questions = 0;
   bool answer = true;
   std::string Own() const { return own_dir.path(); }
@@ -308,25 +307,18 @@ TEST(ColourLibrary, ReadOnlyLibraryIsLeftAlone) {
   const Bytes content = ColourLibraryFile(ThreeEntries());
   WriteFile("VXCOLORS.LIB", content);
   ASSERT_EQ(::chmod("VXCOLORS.LIB", 0444), 0);
-  ASSERT_EQ(::chmod(f.cwd_dir.path().c_str(), 0755), 0);
-  ASSERT_EQ(::chmod(f.own_dir.path().c_str(), 0755), 0);
-  ASSERT_EQ(::chmod(f.path_dir.path().c_str(), 0755), 0);
+  for (const TempDir* d : {&f.cwd_dir, &f.own_dir, &f.path_dir}) fixtures::OpenToAll(d->path());
+  ASSERT_EQ(::chmod("VXCOLORS.LIB", 0444), 0);
   // Inserting, then asking for an entry: 0 when the library refused both and asked nothing.
-  auto attempt = [&]() -> int {
+  int rc = fixtures::RunUnprivileged([&]() -> int {
     ColourLibrary lib = f.Make();
     LibraryRecord entry{};
     if (lib.Insert(entry)) return 1;
     if (lib.Step(+1)) return 2;
     if (f.questions != 0) return 3;
     return 0;
-  };
-  int rc = 0;
-  if (::geteuid() == 0) {
-    rc = fixtures::RunAsNobody(attempt);
-    if (rc < 0) GTEST_SKIP() << "running as user 65534 is not possible on this machine";
-  } else {
-    rc = attempt();
-  }
+  });
+  if (rc < 0) GTEST_SKIP() << "no unprivileged child process can be run on this machine";
   EXPECT_EQ(rc, 0);
   EXPECT_EQ(ReadFile(f.cwd_dir / "VXCOLORS.LIB"), content);
 }

@@ -22,6 +22,8 @@ using fixtures::WriteFile;
 // back afterwards.
 class HelpSetup : public ::testing::Test {
  protected:
+  static constexpr const char* kDeep =
+      "a-directory-whose-name-is-long/and-deeper-still-so-the-path-runs-past-eighty";
   void SetUp() override {
     old_cwd_ = fs::current_path();
     const char* path = std::getenv("PATH");
@@ -31,8 +33,9 @@ class HelpSetup : public ::testing::Test {
     fs::create_directories(root / "share/vxqinst");
     fs::create_directories(root / "path1");
     fs::create_directories(root / "path2");
+    fs::create_directories(root / kDeep);
     fs::current_path(root / "cwd");
-    setenv("PATH", (root / "path1:" + root / "path2").c_str(), 1);
+    setenv("PATH", (root / "path1::" + root / "path2:" + root / kDeep).c_str(), 1);
     inst.own_directory = root / "bin";
   }
   void TearDown() override {
@@ -103,7 +106,7 @@ TEST_F(HelpSetup, LookUpOrderAndFailureLines) {
        "Help file has invalid format"},
   };
   for (const auto& c : cases) {
-    for (const char* dir : {"cwd", "bin", "share/vxqinst", "path1", "path2"})
+    for (const char* dir : {"cwd", "bin", "share/vxqinst", "path1", "path2", kDeep})
       for (const auto& entry : fs::directory_iterator(root / dir)) fs::remove(entry.path());
     for (const auto& p : c.files) WriteFile(root / p.where + "/" + p.name, p.bytes);
     ui.help = nullptr;

@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "options/option_fields.h"
 #include "platform/files.h"
 #include "support/help_fixture.h"
 #include "toolkit/help_topic.h"
@@ -180,6 +181,13 @@ TEST_F(InstallerHelpText, CrossReferencesLeadToTopicsAndTheOverviewHasThem) {
     if (t != 0) {
       EXPECT_TRUE(file->Exists(t)) << t;
     }
+  }
+}
+
+TEST_F(InstallerHelpText, EveryOptionsFieldHasATopicNamedByItsLabel) {
+  for (const auto& field : options::kOptionFields) {
+    EXPECT_TRUE(file->Exists(field.row)) << field.label;
+    EXPECT_EQ(file->Name(field.row), field.label);
   }
 }
 

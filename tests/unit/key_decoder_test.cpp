@@ -65,7 +65,7 @@ const Case kCases[] = {
     {"\x1b;", 0x2700, "Alt ;"},
     {"\x1b\x7f", 0x0E00, "Alt Backspace"},
     {"\x1b\r", 0x1C00, "Alt Enter"},
-    {"\x1b\t", 0xA500, "Alt Tab"},
+    {"\x1b\t", keys::kShiftTab, "Linux console Shift Tab"},
     {"\x1b[", 0x1A00, "Alt [ alone"},
     {"\x1bO", 0x1800, "Alt O alone"},
     // xterm cursor keys, plain and modified.
@@ -234,6 +234,18 @@ TEST(KeyDecoder, ScrollLockSubstituteIsNoKey) {
     EXPECT_EQ(e.kind, Kind::kScrollLockToggle);
   }
   EXPECT_EQ(Decode("\x1b[24;5~"), std::vector<Key>{0x8A00});  // Ctrl F12 stays a key
+}
+
+TEST(KeyDecoder, CtrlBreakSubstituteIsTheBiosBreakWord) {
+  for (const char* bytes : {"\x1b[23;6~", "\x1b[23@"}) {
+    KeyDecoder d;
+    d.Feed(bytes);
+    InputEvent e;
+    ASSERT_TRUE(d.Pop(e)) << bytes;
+    EXPECT_EQ(e.kind, Kind::kKey);
+    EXPECT_EQ(e.key.key, keys::kCtrlBreak);
+  }
+  EXPECT_EQ(Decode("\x1b[23;5~"), std::vector<Key>{0x8900});  // Ctrl F11 stays a key
 }
 
 }  // namespace

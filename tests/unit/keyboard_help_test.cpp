@@ -12,9 +12,15 @@ TEST(KeyReferenceField, TextBetweenMarkersCutAndFilled) {
       {"\x0B\x02", "\x02<CtrlK><CtrlB>\x03\xFF\xFF\xFF\xFF"},
       {"", "\x02(None)\x03\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF"},
       // 18 characters of text: the closing marker is the last byte.
-      {std::string("\0\x76\x01" "1", 4), "\x02<CtrlPgDn><CtrlA>1\x03"},
+      {std::string("\0\x76\x01"
+                   "1",
+                   4),
+       "\x02<CtrlPgDn><CtrlA>1\x03"},
       // 19 characters and more: the closing marker is cut off.
-      {std::string("\0\x76\x01" "12", 5), "\x02<CtrlPgDn><CtrlA>12"},
+      {std::string("\0\x76\x01"
+                   "12",
+                   5),
+       "\x02<CtrlPgDn><CtrlA>12"},
       {std::string("\0\x76\0\x76\0\x76", 6), "\x02<CtrlPgDn><CtrlPgDn"},
   };
   for (const auto& [seq, field] : cases) {
@@ -40,13 +46,16 @@ TEST(HelpFilePath, DirectoryAndNameWithHlp) {
 
 std::string FunctionKeyLines() {
   std::string out;
-  for (uint8_t scan : kFunctionKeyOrder) out += "fkey " + std::to_string(scan) + " " + std::to_string(900 + scan) + "\n";
+  for (uint8_t scan : kFunctionKeyOrder)
+    out += "fkey " + std::to_string(scan) + " " + std::to_string(900 + scan) + "\n";
   return out;
 }
 
 TEST(HelpReferencesParser, ReadsRunsAndFunctionKeys) {
-  const std::string text = "# demo\n\nprimary 0 10\r\nsecondary 0 40   # trailing note\n"
-                           "primary 43 100 200 300 400\n" + FunctionKeyLines();
+  const std::string text =
+      "# demo\n\nprimary 0 10\r\nsecondary 0 40   # trailing note\n"
+      "primary 43 100 200 300 400\n" +
+      FunctionKeyLines();
   HelpReferencesParse p = ParseHelpReferences(text, 2000);
   ASSERT_TRUE(p.refs) << p.line << ": " << p.reason;
   EXPECT_EQ(p.refs->positions[0][0], std::vector<uint32_t>{10});
@@ -111,8 +120,8 @@ struct SmallHelp {
 TEST(ApplyHelpReferences, OnlyChangedSlotsOfReferencedCodes) {
   SmallHelp h;
   h.records[0].primary = {true, false, "\x0B\x02", 31, 52};
-  h.records[0].secondary.sequence = "\x13";  // unchanged: its field stays
-  h.records[25].secondary = {true, false, "", 57, 79};  // cleared by the user
+  h.records[0].secondary.sequence = "\x13";                // unchanged: its field stays
+  h.records[25].secondary = {true, false, "", 57, 79};     // cleared by the user
   h.records[175].primary = {true, false, "\x01", 31, 52};  // no references
   const std::string before = h.help;
   ASSERT_TRUE(ApplyHelpReferences(h.help, h.refs, h.records));
@@ -122,8 +131,10 @@ TEST(ApplyHelpReferences, OnlyChangedSlotsOfReferencedCodes) {
   EXPECT_EQ(h.At(500), KeyReferenceField(""));
   // Outside the fields and the page nothing moved.
   std::string masked = h.help, masked_before = before;
-  for (uint32_t pos : {100u, 500u}) masked.replace(pos, 20, 20, '#'), masked_before.replace(pos, 20, 20, '#');
-  for (const auto& fk : h.refs.function_keys) masked.replace(fk.second, 20, 20, '#'), masked_before.replace(fk.second, 20, 20, '#');
+  for (uint32_t pos : {100u, 500u})
+    masked.replace(pos, 20, 20, '#'), masked_before.replace(pos, 20, 20, '#');
+  for (const auto& fk : h.refs.function_keys)
+    masked.replace(fk.second, 20, 20, '#'), masked_before.replace(fk.second, 20, 20, '#');
   EXPECT_EQ(masked, masked_before);
   EXPECT_EQ(h.help.size(), before.size());
 }
@@ -131,11 +142,11 @@ TEST(ApplyHelpReferences, OnlyChangedSlotsOfReferencedCodes) {
 TEST(ApplyHelpReferences, FunctionKeyPageFirstCommandWins) {
   SmallHelp h;
   const std::string f1("\0\x3B", 2), f2("\0\x3C", 2), f3("\0\x3D", 2), af12("\0\x8C", 2);
-  h.records[174].primary.sequence = f1;     // "Help menu"
-  h.records[50].secondary.sequence = f1;    // lower code, secondary: wins
-  h.records[254].primary.sequence = f2;     // only holder: 254 counts here
-  h.records[125].primary.sequence = f3;     // long name cut
-  h.records[163].primary.sequence = af12;   // unnamed code: an empty name
+  h.records[174].primary.sequence = f1;    // "Help menu"
+  h.records[50].secondary.sequence = f1;   // lower code, secondary: wins
+  h.records[254].primary.sequence = f2;    // only holder: 254 counts here
+  h.records[125].primary.sequence = f3;    // long name cut
+  h.records[163].primary.sequence = af12;  // unnamed code: an empty name
   ASSERT_TRUE(ApplyHelpReferences(h.help, h.refs, h.records));
   EXPECT_EQ(h.At(h.FKey(59)), "Show help summary   ");
   EXPECT_EQ(h.At(h.FKey(60)), "No action (main)    ");
@@ -187,9 +198,9 @@ TEST(DemoHelpFile, DataFileParsesAndFieldsShowTheDemoKeys) {
   EXPECT_EQ(help.substr(73056, 20), "\x02<CtrlS>\x03" + std::string(11, '\xFF'));
   EXPECT_EQ(help.substr(1595 - 21, 21), "Top of window: press ");
   EXPECT_EQ(help.substr(95707, 20), "Help menu           ");
-  EXPECT_EQ(help.substr(95707 + 41 * 9, 20), "Activate menus      ");    // F10
-  EXPECT_EQ(help.substr(95707 + 556 * 3, 20), "Playback macro 1    ");   // Alt F1
-  EXPECT_EQ(help.substr(95707 + 41 * 11, 20), "(None)              ");   // F12
+  EXPECT_EQ(help.substr(95707 + 41 * 9, 20), "Activate menus      ");   // F10
+  EXPECT_EQ(help.substr(95707 + 556 * 3, 20), "Playback macro 1    ");  // Alt F1
+  EXPECT_EQ(help.substr(95707 + 41 * 11, 20), "(None)              ");  // F12
 }
 
 }  // namespace

@@ -50,16 +50,22 @@ INSTANTIATE_TEST_SUITE_P(
     Layouts, SearchTest,
     ::testing::Values(
         Layout{"near_start", 20000, {100}, 2050, 100 + kL},
-        Layout{"at_offset_zero", 4000, {0}, 16, kL},
-        Layout{"absent_small_file", 3000, {}, 10, 0},
+        Layout{"at_offset_zero", 4000, {0}, 16, kL}, Layout{"absent_small_file", 3000, {}, 10, 0},
         Layout{"absent_over_several_windows", 200000, {}, 10, 0},
         Layout{"file_shorter_than_text", 10, {}, 10, 0},
         // Cut by the first window's end: found only because the tail is carried over.
-        Layout{"straddles_first_window", 140000, {kSearchWindow - 10}, 2050, kSearchWindow - 10 + kL},
-        Layout{"straddles_second_window", 200000, {2 * kSearchWindow - 27 - 13}, 64,
+        Layout{
+            "straddles_first_window", 140000, {kSearchWindow - 10}, 2050, kSearchWindow - 10 + kL},
+        Layout{"straddles_second_window",
+               200000,
+               {2 * kSearchWindow - 27 - 13},
+               64,
                2 * kSearchWindow - 27 - 13 + kL},
         // Whole in the window, but its 2050 bytes run past the window's end.
-        Layout{"bytes_partly_beyond_window", 140000, {kSearchWindow - kL - 5}, 2050,
+        Layout{"bytes_partly_beyond_window",
+               140000,
+               {kSearchWindow - kL - 5},
+               2050,
                kSearchWindow - 5},
         Layout{"last_byte_of_window_is_text_end", 140000, {kSearchWindow - kL}, 8, kSearchWindow},
         Layout{"deep_in_third_window", 200000, {150000}, 2050, 150000 + kL},
@@ -96,7 +102,7 @@ TEST(Search, LaterSearchesLookInTheLoadedWindowThenRereadFromTheStart) {
   TempDir dir;
   std::vector<uint8_t> file = Filler(150000, 5);
   const std::string other = "SCREEN INSTAL_1.01_ AREA";
-  std::memcpy(file.data() + 100000, kText.data(), kL);  // second window
+  std::memcpy(file.data() + 100000, kText.data(), kL);          // second window
   std::memcpy(file.data() + 1000, other.data(), other.size());  // first window
   fixtures::WriteFile(dir / "VX.EXE", file);
   platform::TextScreen screen;

@@ -45,14 +45,20 @@ TEST(InitRecords, NamesColumnsAndEmptySlots) {
 
 TEST(Decode, FirstEntryPrimarySecondEntrySecondaryInTableOrder) {
   CommandRecords r = Fresh();
-  auto warnings = DecodeTable(
-      Buffer(Bytes({{"\x0B\x02", 52}, {std::string("\0\x4B", 2), 0}, {"\x13", 0}, {"\x0B" "B", 52}})),
-      r);
+  auto warnings = DecodeTable(Buffer(Bytes({{"\x0B\x02", 52},
+                                            {std::string("\0\x4B", 2), 0},
+                                            {"\x13", 0},
+                                            {"\x0B"
+                                             "B",
+                                             52}})),
+                              r);
   EXPECT_TRUE(warnings.empty());
   EXPECT_EQ(r[0].primary.sequence, std::string("\0\x4B", 2));
   EXPECT_EQ(r[0].secondary.sequence, "\x13");
   EXPECT_EQ(r[52].primary.sequence, "\x0B\x02");
-  EXPECT_EQ(r[52].secondary.sequence, "\x0B" "B");
+  EXPECT_EQ(r[52].secondary.sequence,
+            "\x0B"
+            "B");
   EXPECT_FALSE(r[0].primary.changed || r[0].primary.conflict || r[52].secondary.changed);
 }
 
@@ -63,13 +69,19 @@ TEST(Decode, DroppedEntriesWarnAndDecodingGoesOn) {
     std::vector<std::string> warnings;
   };
   const Case cases[] = {
-      {"third_for_named", {{"\x01", 5}, {"\x02", 5}, {"\x03", 5}, {"\x04", 6}},
+      {"third_for_named",
+       {{"\x01", 5}, {"\x02", 5}, {"\x03", 5}, {"\x04", 6}},
        {"Warning: more than 2 definitions for command Line down"}},
-      {"third_and_fourth_for_unnamed", {{"\x01", 163}, {"\x02", 163}, {"\x03", 163}, {"\x05", 163}, {"\x04", 6}},
-       {"Warning: more than 2 definitions for command ", "Warning: more than 2 definitions for command "}},
-      {"seven_key_bytes", {{"\x01\x02\x03\x04\x05\x06\x07", 5}, {"\x04", 6}},
+      {"third_and_fourth_for_unnamed",
+       {{"\x01", 163}, {"\x02", 163}, {"\x03", 163}, {"\x05", 163}, {"\x04", 6}},
+       {"Warning: more than 2 definitions for command ",
+        "Warning: more than 2 definitions for command "}},
+      {"seven_key_bytes",
+       {{"\x01\x02\x03\x04\x05\x06\x07", 5}, {"\x04", 6}},
        {"Warning: key sequence too long for command Line down"}},
-      {"code_255", {{"\x01", 255}, {"\x04", 6}}, {"Warning: definition for unknown command 255 dropped"}},
+      {"code_255",
+       {{"\x01", 255}, {"\x04", 6}},
+       {"Warning: definition for unknown command 255 dropped"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -90,7 +102,7 @@ TEST(Decode, TableFillingAllBytesStopsAtTheEnd) {
   // 227 entries of 9 bytes (2043 bytes), then a 5-byte entry that ends exactly at 2048.
   std::vector<Entry> entries;
   for (int i = 0; i < 227; ++i)
-    entries.push_back({std::string(6, static_cast<char>(1 + i % 26)) , i % 200});
+    entries.push_back({std::string(6, static_cast<char>(1 + i % 26)), i % 200});
   std::vector<uint8_t> bytes = Bytes(entries);
   std::vector<uint8_t> last = Bytes({{"\x09\x09", 201}});
   bytes.insert(bytes.end(), last.begin(), last.end());
@@ -114,19 +126,21 @@ TEST(Decode, TableFillingAllBytesStopsAtTheEnd) {
 TEST(Encode, CodeOrderPrimaryFirstClosingZerosWithout253And254) {
   CommandRecords r = Fresh();
   DecodeTable(Buffer(Bytes({{"\x02", 254},
-                            {"\x0B" "B", 52},
+                            {"\x0B"
+                             "B",
+                             52},
                             {"\x03", 253},
                             {"\x13", 0},
                             {"\x0B\x02", 52},
                             {std::string("\0\x4B", 2), 0},
                             {"\x07", 252}})),
               r);
-  EXPECT_EQ(EncodeTable(r), (std::vector<uint8_t>{1, 0x13, 0, 0,           // 0 primary
-                                                  2, 0, 0x4B, 0, 0,        // 0 secondary
-                                                  2, 0x0B, 'B', 52, 0,     // 52 primary
-                                                  2, 0x0B, 0x02, 52, 0,    // 52 secondary
-                                                  1, 0x07, 252, 0,         // 252
-                                                  0, 0, 0, 0}));
+  EXPECT_EQ(EncodeTable(r), (std::vector<uint8_t>{1, 0x13, 0,    0,      // 0 primary
+                                                  2, 0,    0x4B, 0,  0,  // 0 secondary
+                                                  2, 0x0B, 'B',  52, 0,  // 52 primary
+                                                  2, 0x0B, 0x02, 52, 0,  // 52 secondary
+                                                  1, 0x07, 252,  0,      // 252
+                                                  0, 0,    0,    0}));
   CommandRecords empty = Fresh();
   EXPECT_EQ(EncodeTable(empty), (std::vector<uint8_t>{0, 0, 0, 0}));
 }

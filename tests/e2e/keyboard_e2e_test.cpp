@@ -1,0 +1,124 @@
+// The real binary: "Keyboard", a new key sequence for one command, and the files afterwards.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "fixtures/demo.h"
+#include "fixtures/keyboard_fixture.h"
+#include "fixtures/reader_dir.h"
+#include "support/pty_harness.h"
+
+namespace vxq::testing {
+namespace {
+
+namespace keys = platform::keys;
+
+constexpr size_t kTableStart = 12000 + 1 + 26 + 2;  // the demo's keyboard area
+
+struct Demo {
+  fixtures::TempDir dir;
+  std::vector<uint8_t> exe, help, refs;
+  Demo() {
+    fixtures::WriteDemoReaderDir(dir.path());
+    exe = fixtures::ReadFile(dir / "VX.EXE");
+    help = fixtures::ReadFile(dir / "VX.HLP");
+    refs = fixtures::ReadFile(dir / "VX.HLP.REF");
+  }
+  RunOptions Options() const {
+    RunOptions o;
+    o.dir = dir.path();
+    o.env = {"PATH=" + (dir / "nowhere")};
+    return o;
+  }
+};
+
+// Keyboard, no fast entry, "Character right" gets Ctrl K Ctrl B, Esc, then the letter;
+// back in the menu, Quit.
+int Session(const Demo& d, const char* letter) {
+  PtyRun run(d.Options());
+  EXPECT_TRUE(run.WaitForText("Keyboard"));
+  run.Settle();
+  run.Send("K");
+  EXPECT_TRUE(run.WaitForText("Perform fast entry of fully reconfigured keyboard?"));
+  run.SendKey(keys::kEnter);
+  EXPECT_TRUE(run.WaitForTextAt(5, 1, "Character right"));
+  EXPECT_TRUE(run.WaitForTextAt(5, 31, "<Rgt>"));
+  run.SendKey(keys::kDown);
+  run.SendKey(keys::kEnter);
+  EXPECT_TRUE(run.WaitForText("accept edit"));
+  run.Send("c");
+  run.Send("\x0B");
+  run.Send("\x02");
+  EXPECT_TRUE(run.WaitForTextAt(5, 31, "<CtrlK><CtrlB>"));
+  run.SendKey(keys::kEnter);
+  EXPECT_TRUE(run.WaitForText("R-restore defaults"));
+  run.SendKey(keys::kEsc);
+  EXPECT_TRUE(run.WaitForText("W to update VX.EXE and VX.HLP files, Q to quit without writing:"));
+  run.Send(letter);
+  EXPECT_TRUE(run.WaitForText("Customize key assignments"));
+  run.Settle();
+  run.Send("Q");
+  return run.WaitExit();
+}
+
+TEST(KeyboardEndToEnd, NewSequenceWrittenIntoTheTableAndTheHelpFile) {
+  Demo d;
+  EXPECT_EQ(Session(d, "w"), 0);
+
+  // The table as the installer must rebuild it: code order, primary first, 253 and 254
+  // gone, zeros up to the 2048 bytes of the area.
+  std::vector<fixtures::KeyAssignment> a = fixtures::DemoKeyAssignments();
+  std::stable_sort(a.begin(), a.end(),
+                   [](const auto& x, const auto& y) { return x.code < y.code; });
+  a.erase(std::remove_if(a.begin(), a.end(), [](const auto& x) { return x.code >= 253; }), a.end());
+  for (auto& k : a)
+    if (k.code == 1) k.primary = "\x0B\x02";
+  std::vector<uint8_t> table = fixtures::CommandTableBytes(a);
+  table.resize(2048, 0);
+  std::vector<uint8_t> exe = d.exe;
+  std::copy(table.begin(), table.end(), exe.begin() + kTableStart);
+  EXPECT_EQ(fixtures::ReadFile(d.dir / "VX.EXE"), exe);
+
+  // Only the command's primary fields changed; the function-key page came out the same.
+  std::vector<uint8_t> help = d.help;
+  const std::string field = "\x02<CtrlK><CtrlB>\x03\xFF\xFF\xFF\xFF";
+  const fixtures::HelpLayout layout = fixtures::DemoHelpLayout();
+  for (uint32_t pos : layout.positions[0][1])
+    std::copy(field.begin(), field.end(), help.begin() + pos);
+  EXPECT_EQ(fixtures::ReadFile(d.dir / "VX.HLP"), help);
+  EXPECT_EQ(fixtures::ReadFile(d.dir / "VX.HLP.REF"), d.refs);
+}
+
+TEST(KeyboardEndToEnd, QuitLeavesEveryFileByteIdentical) {
+  Demo d;
+  EXPECT_EQ(Session(d, "q"), 0);
+  EXPECT_EQ(fixtures::ReadFile(d.dir / "VX.EXE"), d.exe);
+  EXPECT_EQ(fixtures::ReadFile(d.dir / "VX.HLP"), d.help);
+}
+
+TEST(KeyboardEndToEnd, MissingHelpFileEndsWithItsLineAfterTheTableWasWritten) {
+  Demo d;
+  std::remove((d.dir / "VX.HLP").c_str());
+  PtyRun run(d.Options());
+  EXPECT_TRUE(run.WaitForText("Keyboard"));
+  run.Settle();
+  run.Send("K");
+  EXPECT_TRUE(run.WaitForText("Perform fast entry"));
+  run.SendKey(keys::kEnter);
+  EXPECT_TRUE(run.WaitForTextAt(4, 1, "Character left"));
+  run.SendKey(keys::kEnter);
+  EXPECT_TRUE(run.WaitForText("accept edit"));
+  run.Send("\x0B");
+  run.Send("\x02");
+  run.SendKey(keys::kEnter);
+  EXPECT_TRUE(run.WaitForText("R-restore defaults"));
+  run.SendKey(keys::kEsc);
+  EXPECT_TRUE(run.WaitForText("W to update"));
+  run.Send("w");
+  EXPECT_EQ(run.WaitExit(), 1);
+  EXPECT_TRUE(run.WaitForText("VX.HLP help file not found"));
+  EXPECT_NE(fixtures::ReadFile(d.dir / "VX.EXE"), d.exe);
+}
+
+}  // namespace
+}  // namespace vxq::testing

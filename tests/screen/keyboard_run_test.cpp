@@ -1,0 +1,430 @@
+// Whole keyboard-installation runs on fixture reader directories: the files afterwards,
+// the messages, and every fatal end.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+
+#include "fixtures/keyboard_fixture.h"
+#include "fixtures/reader_dir.h"
+#include "keyboard/keyboard_installer.h"
+#include "platform/fatal.h"
+#include "platform/scripted_console.h"
+#include "support/screen_text.h"
+
+namespace vxq::keyboard {
+namespace {
+
+using fixtures::KeyAssignment;
+using platform::CharKey;
+using platform::CtrlKey;
+namespace keys = platform::keys;
+using testing::AttrAt;
+using testing::RectText;
+using testing::TextAt;
+
+constexpr size_t kKeyboardOffset = 12000;  // the text's length byte in BuildExe
+constexpr size_t kTableStart = kKeyboardOffset + 1 + 26 + 2;
+
+struct ReaderDir {
+  fixtures::TempDir dir;
+  fixtures::ExeSpec spec;
+  std::vector<uint8_t> exe, help;
+  std::string refs;
+  explicit ReaderDir(
+      std::vector<uint8_t> table = fixtures::CommandTableBytes(fixtures::DemoKeyAssignments()),
+      int16_t len = 2048) {
+    spec.keyboard_table = std::move(table);
+    spec.keyboard_len = len;
+    exe = fixtures::BuildExe(spec);
+    help = fixtures::BuildHelpFile(fixtures::DemoKeyAssignments());
+    refs = fixtures::HelpReferencesText();
+    Write();
+  }
+  void Write() {
+    fixtures::WriteFile(Exe(), exe);
+    fixtures::WriteFile(dir / "VX.HLP", help);
+    fixtures::WriteFile(dir / "VX.HLP.REF", std::vector<uint8_t>(refs.begin(), refs.end()));
+  }
+  std::string Exe() const { return dir / "VX.EXE"; }
+};
+
+struct Rig {
+  platform::TextScreen screen;
+  platform::ScriptedConsole con{screen};
+  KeyboardInstaller inst{screen, con};
+  Rig() { inst.InitScreen(); }
+  // The fatal line, or empty when the run returned.
+  std::string Run(const std::string& target) {
+    try {
+      inst.Run(target);
+    } catch (const platform::FatalExit& e) {
+      EXPECT_TRUE(e.blank_line_first);
+      EXPECT_EQ(e.exit_code, 1);
+      return e.line;
+    }
+    return {};
+  }
+};
+
+// No fast entry; the primary of "Character right" becomes Ctrl K Ctrl B; Esc; then letter.
+void ScriptNewPrimary(platform::ScriptedConsole& con, char letter) {
+  con.Keys({keys::kEnter, keys::kDown, keys::kEnter, CharKey('c'), CtrlKey('k'), CtrlKey('b'),
+            keys::kEnter, keys::kEsc, CharKey(static_cast<uint8_t>(letter))});
+}
+
+// What the table must look like after a write-back: code order, 253 and 254 gone.
+std::vector<uint8_t> ExpectedTable(std::vector<KeyAssignment> a) {
+  std::stable_sort(a.begin(), a.end(),
+                   [](const auto& x, const auto& y) { return x.code < y.code; });
+  a.erase(std::remove_if(a.begin(), a.end(), [](const auto& x) { return x.code >= 253; }), a.end());
+  std::vector<uint8_t> t = fixtures::CommandTableBytes(a);
+  t.resize(2048, 0);
+  return t;
+}
+
+TEST(KeyboardRun, WriteStoresTheSortedTableAndUpdatesTheHelpFile) {
+  ReaderDir d;
+  Rig rig;
+  ScriptNewPrimary(rig.con, 'w');
+  EXPECT_EQ(rig.Run(d.Exe()), "");
+  EXPECT_EQ(rig.con.Remaining(), 0u);
+
+  std::vector<KeyAssignment> a = fixtures::DemoKeyAssignments();
+  for (auto& k : a)
+    if (k.code == 1) k.primary = "\x0B\x02";
+  std::vector<uint8_t> want = d.exe;
+  std::vector<uint8_t> table = ExpectedTable(a);
+  std::copy(table.begin(), table.end(), want.begin() + kTableStart);
+  EXPECT_EQ(fixtures::ReadFile(d.Exe()), want);
+
+  std::vector<uint8_t> help = d.help;
+  const std::string field = "\x02<CtrlK><CtrlB>\x03\xFF\xFF\xFF\xFF";
+  const fixtures::HelpLayout layout = fixtures::DemoHelpLayout();
+  ASSERT_FALSE(layout.positions[0][1].empty());
+  for (uint32_t pos : layout.positions[0][1])
+    std::copy(field.begin(), field.end(), help.begin() + pos);
+  EXPECT_EQ(fixtures::ReadFile(d.dir / "VX.HLP"), help);
+  // The run ends on the normal screen.
+  EXPECT_TRUE(testing::AllAttr(rig.screen, platform::Rect{1, 1, 25, 80}, 0x07));
+}
+
+TEST(KeyboardRun, QuitLeavesBothFilesAsTheyWere) {
+  ReaderDir d;
+  Rig rig;
+  ScriptNewPrimary(rig.con, 'q');
+  rig.con.Key(keys::kEnter);  // left over: nothing reads a key after Q
+  EXPECT_EQ(rig.Run(d.Exe()), "");
+  EXPECT_EQ(rig.con.Remaining(), 1u);
+  EXPECT_EQ(fixtures::ReadFile(d.Exe()), d.exe);
+  EXPECT_EQ(fixtures::ReadFile(d.dir / "VX.HLP"), d.help);
+}
+
+TEST(KeyboardRun, ScreensOfARun) {
+  ReaderDir d;
+  Rig rig;
+  const KbdAttributes a = kColourAttributes;
+  rig.con.Then([&](platform::TextScreen& s) {
+    EXPECT_EQ(TextAt(s, 1, 31, 20), " Installing: VX.EXE ");
+    const std::string q = "Perform fast entry of fully reconfigured keyboard? (Y/N/<Enter> for N) ";
+    EXPECT_EQ(TextAt(s, 3, 1, static_cast<int>(q.size())), q);
+  });
+  rig.con.Key(keys::kEnter);
+  rig.con.Then([&](platform::TextScreen& s) { EXPECT_EQ(TextAt(s, 4, 1, 14), "Character left"); });
+  rig.con.Key(keys::kEsc);
+  rig.con.Then([&](platform::TextScreen& s) {
+    EXPECT_EQ(TextAt(s, 1, 1, 66),
+              "W to update VX.EXE and VX.HLP files, Q to quit without writing:   ");
+    EXPECT_EQ(TextAt(s, 2, 1, 80), std::string(80, ' '));
+    EXPECT_EQ(AttrAt(s, 2, 1), a.normal);
+  });
+  rig.con.Keys({keys::kPgDn, CharKey('x'), CharKey('Q')});
+  EXPECT_EQ(rig.Run(d.Exe()), "");
+}
+
+TEST(KeyboardRun, ConflictSendsTheUserBackWithMarks) {
+  ReaderDir d;
+  Rig rig;
+  const KbdAttributes a = kColourAttributes;
+  // "Character right" gets Ctrl S, the secondary of "Character left".
+  rig.con.Keys({keys::kEnter, keys::kDown, keys::kEnter, CharKey('c'), CtrlKey('s'), keys::kEnter,
+                keys::kEsc, CharKey('w')});
+  rig.con.Then([&](platform::TextScreen& s) {
+    EXPECT_EQ(TextAt(s, 1, 1, 61), "Command conflicts found and marked. Press a key to correct...");
+    EXPECT_TRUE(testing::AllAttr(s, platform::Rect{1, 1, 1, 80}, a.edit));
+  });
+  rig.con.Key(keys::kSpace);
+  rig.con.Then([&](platform::TextScreen& s) {
+    EXPECT_EQ(TextAt(s, 1, 31, 20), " Installing: VX.EXE ");
+    EXPECT_EQ(AttrAt(s, 4, 57), a.conflict);  // Character left, secondary
+    EXPECT_EQ(AttrAt(s, 5, 31), a.conflict);  // Character right, primary
+    EXPECT_EQ(AttrAt(s, 4, 31), a.normal);
+  });
+  // Changing the marked slot clears its mark but not the other one.
+  rig.con.Keys({keys::kDown, keys::kEnter, CharKey('c'), CtrlKey('k'), CtrlKey('b'), keys::kEnter});
+  rig.con.Then([&](platform::TextScreen& s) {
+    EXPECT_EQ(AttrAt(s, 5, 31), a.changed);
+    EXPECT_EQ(AttrAt(s, 4, 57), a.conflict);
+  });
+  rig.con.Keys({keys::kEsc, CharKey('w')});
+  EXPECT_EQ(rig.Run(d.Exe()), "");
+  EXPECT_EQ(rig.con.Remaining(), 0u);
+  EXPECT_NE(fixtures::ReadFile(d.Exe()), d.exe);
+  EXPECT_EQ(rig.inst.Working()[1].primary.sequence, "\x0B\x02");
+}
+
+struct BadInput {
+  const char* name;
+  std::function<void(ReaderDir&)> setup;  // changes the files before the run
+  bool write;                             // W (a changed primary) rather than Q
+  std::string fatal;                      // "{dir}" stands for the directory
+  bool exe_written;
+  bool help_written;
+};
+
+std::string Subst(std::string s, const std::string& dir) {
+  for (size_t at; (at = s.find("{dir}")) != std::string::npos;) s.replace(at, 5, dir);
+  return s;
+}
+
+void SetLen(ReaderDir& d, int16_t len) {
+  d.exe[kTableStart - 2] = static_cast<uint8_t>(len & 0xFF);
+  d.exe[kTableStart - 1] = static_cast<uint8_t>((len >> 8) & 0xFF);
+}
+
+class KeyboardBadInput : public ::testing::TestWithParam<BadInput> {};
+
+TEST_P(KeyboardBadInput, EndsAsItShouldAndTouchesNothingMore) {
+  const BadInput& c = GetParam();
+  ReaderDir d;
+  c.setup(d);
+  const std::vector<uint8_t> exe_before =
+      std::filesystem::exists(d.Exe()) ? fixtures::ReadFile(d.Exe()) : std::vector<uint8_t>{};
+  const std::vector<uint8_t> help_before = std::filesystem::exists(d.dir / "VX.HLP")
+                                               ? fixtures::ReadFile(d.dir / "VX.HLP")
+                                               : std::vector<uint8_t>{};
+  Rig rig;
+  ScriptNewPrimary(rig.con, c.write ? 'w' : 'q');
+  const std::string line = rig.Run(d.Exe());
+  EXPECT_EQ(line, Subst(c.fatal, d.dir.path()));
+  if (!exe_before.empty()) {
+    EXPECT_EQ(fixtures::ReadFile(d.Exe()) != exe_before, c.exe_written);
+  }
+  if (!help_before.empty()) {
+    EXPECT_EQ(fixtures::ReadFile(d.dir / "VX.HLP") != help_before, c.help_written);
+  }
+  if (!line.empty()) {
+    // A fatal end leaves the normal screen behind it.
+    EXPECT_EQ(TextAt(rig.screen, 1, 1, 80), std::string(80, ' '));
+    EXPECT_TRUE(testing::AllAttr(rig.screen, platform::Rect{1, 1, 25, 80}, 0x07));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, KeyboardBadInput,
+    ::testing::Values(
+        BadInput{"no_target", [](ReaderDir& d) { std::filesystem::remove(d.Exe()); }, false,
+                 "Executable file {dir}/VX.EXE not found", false, false},
+        BadInput{"no_identification_text",
+                 [](ReaderDir& d) {
+                   d.exe[kKeyboardOffset + 1] = 'k';
+                   d.Write();
+                 },
+                 false, "Unable to locate keyboard installation area", false, false},
+        BadInput{"len_above_2048",
+                 [](ReaderDir& d) {
+                   SetLen(d, 2049);
+                   d.Write();
+                 },
+                 false, "Command list is too large. VX.EXE may be corrupted.", false, false},
+        BadInput{"negative_len",
+                 [](ReaderDir& d) {
+                   SetLen(d, -2);
+                   d.Write();
+                 },
+                 false, "Command list is too large. VX.EXE may be corrupted.", false, false},
+        BadInput{"file_ends_inside_the_area",
+                 [](ReaderDir& d) {
+                   d.exe.resize(kTableStart + 1000);
+                   d.Write();
+                 },
+                 false, "I/O error reading from {dir}/VX.EXE", false, false},
+        BadInput{"help_file_missing",
+                 [](ReaderDir& d) { std::filesystem::remove(d.dir / "VX.HLP"); }, true,
+                 "{dir}/VX.HLP help file not found", true, false},
+        BadInput{"data_file_missing",
+                 [](ReaderDir& d) { std::filesystem::remove(d.dir / "VX.HLP.REF"); }, true,
+                 "Installation data file not found", true, false},
+        BadInput{"data_file_malformed",
+                 [](ReaderDir& d) {
+                   d.refs = "primary 0 1\nprimary 300 5\n";
+                   d.Write();
+                 },
+                 true,
+                 "Installation data file not found\n{dir}/VX.HLP.REF, line 2: unknown command code",
+                 true, false},
+        BadInput{"help_file_shorter_than_a_field",
+                 [](ReaderDir& d) {
+                   // The last field of the function-key page (Alt F12) starts inside the
+                   // file but runs past its end.
+                   d.help.resize(fixtures::DemoHelpLayout().FunctionKeyPosition(3, 12) + 10);
+                   d.Write();
+                 },
+                 true, "Error writing help file", true, false},
+        BadInput{"names_found_ignoring_case",
+                 [](ReaderDir& d) {
+                   std::filesystem::rename(d.dir / "VX.HLP", d.dir / "vx.hlp");
+                   std::filesystem::rename(d.dir / "VX.HLP.REF", d.dir / "Vx.Hlp.Ref");
+                 },
+                 true, "", true, false}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// Keeps what the screen showed at each flush.
+class RecordingConsole : public platform::ScriptedConsole {
+ public:
+  using ScriptedConsole::ScriptedConsole;
+  void Flush() override {
+    ScriptedConsole::Flush();
+    shown.push_back(RectText(screen_, platform::Rect{1, 1, 25, 80}));
+  }
+  std::vector<std::string> shown;
+};
+
+TEST(KeyboardRun, LenAboveTheAreaShowsItsLineBeforeTheFatalError) {
+  for (int len : {2049, 32767, -1}) {
+    SCOPED_TRACE(len);
+    ReaderDir d(fixtures::CommandTableBytes(fixtures::DemoKeyAssignments()),
+                static_cast<int16_t>(len));
+    platform::TextScreen screen;
+    RecordingConsole con(screen);
+    KeyboardInstaller inst(screen, con);
+    inst.InitScreen();
+    try {
+      inst.Run(d.Exe());
+      ADD_FAILURE() << "no fatal error";
+    } catch (const platform::FatalExit& e) {
+      EXPECT_EQ(e.line, "Command list is too large. VX.EXE may be corrupted.");
+    }
+    ASSERT_FALSE(con.shown.empty());
+    const std::string want = "TR^.Len = " + std::to_string(len) + " max is 2048";
+    EXPECT_EQ(con.shown.back().substr(2 * 81, want.size()), want);  // row 3, under the header
+    EXPECT_EQ(fixtures::ReadFile(d.Exe()), d.exe);
+  }
+}
+
+TEST(KeyboardRun, CaseInsensitiveHelpFileIsTheOneUpdated) {
+  ReaderDir d;
+  std::filesystem::rename(d.dir / "VX.HLP", d.dir / "vx.hlp");
+  Rig rig;
+  ScriptNewPrimary(rig.con, 'w');
+  EXPECT_EQ(rig.Run(d.Exe()), "");
+  EXPECT_NE(fixtures::ReadFile(d.dir / "vx.hlp"), d.help);
+  EXPECT_FALSE(std::filesystem::exists(d.dir / "VX.HLP"));
+}
+
+TEST(KeyboardRun, ThirdDefinitionWarnsOnRowOneAndIsDropped) {
+  std::vector<uint8_t> table = fixtures::CommandTableBytes(fixtures::DemoKeyAssignments());
+  table.insert(table.begin(), {1, 0x1A, 0, 0});  // a third entry for "Character left"... first
+  ReaderDir d(table);
+  Rig rig;
+  rig.con.Then([](platform::TextScreen& s) {
+    EXPECT_EQ(TextAt(s, 1, 1, 59), "Warning: more than 2 definitions for command Character left");
+    EXPECT_EQ(AttrAt(s, 1, 1), kColourAttributes.normal);
+  });
+  rig.con.Keys({keys::kEnter, keys::kEsc, CharKey('w')});
+  EXPECT_EQ(rig.Run(d.Exe()), "");
+  // The first entry read took the primary slot; the demo's secondary <CtrlS> was the third.
+  EXPECT_EQ(rig.inst.Working()[0].primary.sequence, "\x1A");
+  EXPECT_EQ(rig.inst.Working()[0].secondary.sequence, std::string("\0\x4B", 2));
+  std::vector<uint8_t> exe = fixtures::ReadFile(d.Exe());
+  EXPECT_EQ(std::vector<uint8_t>(exe.begin() + kTableStart, exe.begin() + kTableStart + 9),
+            (std::vector<uint8_t>{1, 0x1A, 0, 0, 2, 0, 0x4B, 0, 0}));
+}
+
+TEST(KeyboardRun, LenZeroReadsTheEntriesButWritesNothing) {
+  ReaderDir d(fixtures::CommandTableBytes(fixtures::DemoKeyAssignments()), 0);
+  Rig rig;
+  rig.con.Key(keys::kEnter);
+  rig.con.Then([](platform::TextScreen& s) { EXPECT_EQ(TextAt(s, 4, 31, 5), "<Lft>"); });
+  rig.con.Keys({keys::kEsc, CharKey('w')});
+  rig.con.Then([](platform::TextScreen& s) {
+    EXPECT_EQ(TextAt(s, 1, 1, 72),
+              "New command table: 1383 bytes, VX.EXE has room for 0. Nothing written.  ");
+  });
+  rig.con.Key(keys::kEnter);
+  EXPECT_EQ(rig.Run(d.Exe()), "");
+  EXPECT_EQ(fixtures::ReadFile(d.Exe()), d.exe);
+  EXPECT_EQ(fixtures::ReadFile(d.dir / "VX.HLP"), d.help);
+}
+
+TEST(KeyboardRun, TableThatOutgrowsLenIsRefusedWhole) {
+  // Room for exactly the demo table as it will be rebuilt, then one more key makes it too big.
+  ReaderDir d(fixtures::CommandTableBytes(fixtures::DemoKeyAssignments()), 1383);
+  Rig rig;
+  rig.con.Keys({keys::kEnter, keys::kDown, keys::kEnter, CtrlKey('k'), keys::kEnter, keys::kEsc,
+                CharKey('w')});
+  rig.con.Then([](platform::TextScreen& s) {
+    EXPECT_EQ(TextAt(s, 1, 1, 74),
+              "New command table: 1384 bytes, VX.EXE has room for 1383. Nothing written. ");
+    EXPECT_EQ(TextAt(s, 2, 1, 15), " Press a key...");
+  });
+  rig.con.Key(keys::kEnter);
+  EXPECT_EQ(rig.Run(d.Exe()), "");
+  EXPECT_EQ(fixtures::ReadFile(d.Exe()), d.exe);
+}
+
+// Root writes through any mode bits, so the refusal is checked as an unprivileged user in a
+// child process. Returns the child's fatal line.
+std::string RunAsNobody(const std::string& target) {
+  int fds[2];
+  if (::pipe(fds) != 0) return "(pipe failed)";
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    std::string line = "(setuid failed)";
+    if (::setgid(65534) == 0 && ::setuid(65534) == 0) {
+      Rig rig;
+      ScriptNewPrimary(rig.con, 'w');
+      line = rig.Run(target);
+    }
+    (void)!::write(fds[1], line.data(), line.size());
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  std::string out;
+  char buf[256];
+  for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;)
+    out.append(buf, static_cast<size_t>(n));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return out;
+}
+
+TEST(KeyboardRun, ReadOnlyTargetIsNotOpened) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to switch to uid 65534";
+  ReaderDir d;
+  ::chmod(d.dir.path().c_str(), 0755);
+  ::chmod(d.Exe().c_str(), 0444);
+  EXPECT_EQ(RunAsNobody(d.Exe()), "Executable file " + d.Exe() + " not found");
+  EXPECT_EQ(fixtures::ReadFile(d.Exe()), d.exe);
+}
+
+TEST(KeyboardRun, ReadOnlyHelpFileIsNotFoundAfterTheTableWasWritten) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to switch to uid 65534";
+  ReaderDir d;
+  ::chmod(d.dir.path().c_str(), 0755);
+  ::chmod(d.Exe().c_str(), 0666);
+  ::chmod((d.dir / "VX.HLP").c_str(), 0444);
+  EXPECT_EQ(RunAsNobody(d.Exe()), d.dir / "VX.HLP" + std::string(" help file not found"));
+  EXPECT_NE(fixtures::ReadFile(d.Exe()), d.exe);
+  EXPECT_EQ(fixtures::ReadFile(d.dir / "VX.HLP"), d.help);
+}
+
+}  // namespace
+}  // namespace vxq::keyboard

@@ -1,0 +1,119 @@
+// The console drawing into a file instead of a terminal: what it sends for a change.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "platform/terminal_console.h"
+
+namespace vxq::platform {
+namespace {
+
+// A console over a temporary file, for reading back every byte it sent.
+class FileConsole {
+ public:
+  explicit FileConsole(TextScreen& screen, bool utf8 = true) {
+    char name[] = "/tmp/vxq_out_XXXXXX";
+    out_ = mkstemp(name);
+    unlink(name);
+    in_ = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    TerminalOptions o;
+    o.in_fd = in_;
+    o.out_fd = out_;
+    o.term = "xterm-256color";
+    o.handle_signals = false;
+    o.rows = screen.Rows();
+    o.cols = 80;
+    o.utf8 = utf8;
+    console_ = std::make_unique<TerminalConsole>(screen, o);
+    console_->Start();
+  }
+  ~FileConsole() {
+    console_.reset();
+    close(out_);
+    close(in_);
+  }
+  TerminalConsole& Console() { return *console_; }
+  // Everything sent since the last call.
+  std::string Take() {
+    const off_t end = lseek(out_, 0, SEEK_END);
+    std::string bytes(static_cast<size_t>(end - read_), '\0');
+    ssize_t got = pread(out_, bytes.data(), bytes.size(), read_);
+    bytes.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    read_ = end;
+    return bytes;
+  }
+
+ private:
+  int out_ = -1, in_ = -1;
+  off_t read_ = 0;
+  std::unique_ptr<TerminalConsole> console_;
+};
+
+// The rows that cursor movements of the output go to (CSI r;c H and CSI r d), apart from
+// the final move home where the text cursor rests.
+std::vector<int> RowsAddressed(const std::string& out, int cursor_row) {
+  std::vector<int> rows;
+  for (size_t at = out.find("\x1b["); at != std::string::npos; at = out.find("\x1b[", at + 1)) {
+    size_t end = at + 2;
+    while (end < out.size() &&
+           (std::isdigit(static_cast<unsigned char>(out[end])) || out[end] == ';'))
+      ++end;
+    if (end == at + 2 || end >= out.size() || (out[end] != 'H' && out[end] != 'd')) continue;
+    rows.push_back(std::stoi(out.substr(at + 2, end - at - 2)));
+  }
+  if (!rows.empty() && rows.back() == cursor_row) rows.pop_back();
+  return rows;
+}
+
+TEST(TerminalOutput, SendsOnlyWhatChanged) {
+  TextScreen screen(25);
+  screen.Fill(Rect{1, 1, 25, 80}, 176, 0x17);
+  FileConsole fc(screen);
+  fc.Console().Flush();
+  const std::string full = fc.Take();
+  EXPECT_NE(full.find("\xe2\x96\x91"), std::string::npos);  // the shade glyph
+
+  fc.Console().Flush();
+  EXPECT_EQ(fc.Take(), "");  // nothing changed, nothing sent
+
+  screen.Put(7, 33, 'X', 0x17);
+  fc.Console().Flush();
+  std::string one = fc.Take();
+  EXPECT_NE(one.find('X'), std::string::npos);
+  EXPECT_LT(one.size(), 64u) << one;
+  EXPECT_EQ(RowsAddressed(one, 1), std::vector<int>{7});
+
+  screen.FillAttr(Rect{9, 1, 9, 80}, 0x70);  // a highlight bar
+  fc.Console().Flush();
+  std::string row = fc.Take();
+  EXPECT_LT(row.size(), 80u * 4) << row.size();
+  EXPECT_LT(row.size() * 5, full.size());
+  EXPECT_EQ(RowsAddressed(row, 1), std::vector<int>{9});
+}
+
+TEST(TerminalOutput, NeverSendsAControlByteFromTheScreen) {
+  TextScreen screen(25);
+  for (int i = 0; i < 256; ++i) screen.Put(1 + i / 80, 1 + i % 80, static_cast<uint8_t>(i), 0x07);
+  for (bool utf8 : {true, false}) {
+    FileConsole fc(screen, utf8);
+    fc.Console().Flush();
+    const std::string out = fc.Take();
+    // Every control byte the output holds belongs to an escape sequence of the console's.
+    for (size_t i = 0; i < out.size(); ++i) {
+      const unsigned char c = static_cast<unsigned char>(out[i]);
+      if (c >= 0x20 && c != 0x7F) continue;
+      ASSERT_TRUE(c == 0x1B || c == '\r' || c == '\n' || c == '\b' || c == '\a')
+          << "byte " << int(c) << " at " << i << (utf8 ? " (UTF-8)" : " (ASCII)");
+    }
+    if (!utf8) {
+      for (unsigned char c : out) EXPECT_LT(c, 0x80);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vxq::platform
