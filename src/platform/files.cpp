@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -216,7 +217,31 @@ std::string SelfDirectory() {
   return DirectoryOf(buf);
 }
 
+namespace {
+
+// Holds back the signals that end the program while a file is being replaced, so a hang-up
+// or SIGTERM never leaves the new content half-written beside the old file; they arrive
+// as soon as the replacement is done.
+class EndingSignalsHeld {
+ public:
+  EndingSignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) sigaddset(&held, sig);
+    sigprocmask(SIG_BLOCK, &held, &previous_);
+  }
+  ~EndingSignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
+}  // namespace
+
 int ReplaceFileContents(const std::string& path, const std::vector<uint8_t>& data) {
+  EndingSignalsHeld held;
   if (IsDirectory(path)) return EISDIR;
   // A read-only file stays as it is, as it would under DOS.
   if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0) return EACCES;

@@ -1,5 +1,6 @@
-// SIGKILL in the middle of every store, at moments spread over the whole store: each file
-// is afterwards the old one or the new one (VX.EXE area by area), never a mixture.
+// SIGKILL and SIGTERM in the middle of every store, at moments spread over the whole store:
+// each file is afterwards the old one or the new one (VX.EXE area by area), never a
+// mixture. SIGTERM, which the program can hold back, also leaves no half-written new file.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -7,6 +8,7 @@
 
 #include <chrono>
 #include <thread>
+#include <tuple>
 
 #include "support/robustness_operations.h"
 
@@ -32,7 +34,8 @@ struct Tally {
   int old_state = 0, new_state = 0, between = 0;
 };
 
-class KillDuringStore : public ::testing::TestWithParam<const Operation*> {};
+using KillCase = std::tuple<const Operation*, int>;
+class KillDuringStore : public ::testing::TestWithParam<KillCase> {};
 
 // Forks a child that runs the store; returns its pid once it has begun, so the time to
 // the kill counts from the store's own start, not from the fork.
@@ -56,7 +59,8 @@ pid_t StartStore(const Operation& op, ReaderRig& rig) {
 }
 
 TEST_P(KillDuringStore, LeavesTheOldOrTheNewFileNeverAMixture) {
-  const Operation& op = *GetParam();
+  const Operation& op = *std::get<0>(GetParam());
+  const int sig = std::get<1>(GetParam());
   const auto new_files = CleanRun(op);
   // How long a whole store takes here, so the kills spread over it.
   Clock::duration whole{};
@@ -80,10 +84,14 @@ TEST_P(KillDuringStore, LeavesTheOldOrTheNewFileNeverAMixture) {
     // Most of a child's time goes to starting and ending; the store itself is early and
     // short, so the moments crowd towards the start.
     std::this_thread::sleep_for(whole * i * i * i / (kRuns * kRuns * kRuns));
-    kill(pid, SIGKILL);
+    kill(pid, sig);
     int status = 0;
     waitpid(pid, &status, 0);
-    const auto got = WithoutScratch(SnapshotDir(rig.dir.path()));
+    const auto all = SnapshotDir(rig.dir.path());
+    const auto got = WithoutScratch(all);
+    if (sig != SIGKILL) {
+      EXPECT_EQ(all.size(), got.size()) << "a half-written new file was left";
+    }
     ExpectOldOrNew(old_files, new_files, got, ExeRegions(op, rig));
     if (got == old_files)
       ++tally.old_state;
@@ -104,9 +112,12 @@ TEST_P(KillDuringStore, LeavesTheOldOrTheNewFileNeverAMixture) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryStore, KillDuringStore,
-                         ::testing::Values(&kQuit, &kStore, &kExted, &kLibrary, &kKeyboard),
-                         [](const ::testing::TestParamInfo<const Operation*>& p) {
-                           return std::string(p.param->name);
+                         ::testing::Combine(::testing::Values(&kQuit, &kStore, &kExted, &kLibrary,
+                                                              &kKeyboard),
+                                            ::testing::Values(SIGKILL, SIGTERM)),
+                         [](const ::testing::TestParamInfo<KillCase>& p) {
+                           return std::string(std::get<0>(p.param)->name) +
+                                  (std::get<1>(p.param) == SIGKILL ? "_kill" : "_term");
                          });
 
 }  // namespace

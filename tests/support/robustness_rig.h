@@ -59,6 +59,9 @@ inline std::vector<std::string> ChangedFiles(const std::map<std::string, Bytes>&
 struct ReaderRig {
   ReaderRig() {
     areas::MainRecord main = areas::BuiltInMainRecord();
+    // With a Work path the menu offers every entry.
+    areas::WriteString(main, areas::kSupportPathOffset, 64, "C:\\VX\\");
+    areas::WriteString(main, areas::kWorkPathOffset, 64, "C:\\VX\\WORK\\");
     areas::ScreenRecord screen = colours::BuiltInScreenRecord();
     spec.main_record.assign(main.begin(), main.end());
     spec.screen_record.assign(screen.begin(), screen.end());
