@@ -408,6 +408,8 @@ KeyDecoder::Result KeyDecoder::ParseCsi(std::string_view buf, bool at_timeout) c
         e.kind = InputEvent::Kind::kScrollLockToggle;
         return done(len, e);
       }
+      // Ctrl Shift F11 stands for Ctrl Break, which no terminal can send: the BIOS word 0000h.
+      if (p[0] == 23 && m == kScrollLockParam) return done(len, KeyEv(keys::kCtrlBreak));
       if (auto n = TildeKey(p[0])) return done(len, KeyEv(WithModifier(*n, m)));
       if (auto n = ShiftedTildeKey(p[0])) return done(len, KeyEv(WithModifier(*n, kShiftParam)));
       return Fallback(buf, len);

@@ -73,6 +73,9 @@ constexpr Key kAltPgDn = 0xA100;
 constexpr Key kAltIns = 0xA200;
 constexpr Key kAltDel = 0xA300;
 
+// Ctrl Break as the BIOS stores it (terminals cannot send it; see the README's substitute).
+constexpr Key kCtrlBreak = 0x0000;
+
 constexpr Key kMouseLeft = 0xEF00;
 constexpr Key kMouseRight = 0xEE00;
 }  // namespace keys

@@ -17,7 +17,7 @@
 namespace vxq::toolkit {
 
 // The keystroke word the keyboard gives for Ctrl Break.
-constexpr platform::Key kCtrlBreakKey = 0x0000;
+constexpr platform::Key kCtrlBreakKey = platform::keys::kCtrlBreak;
 
 // Commands that end processing besides cmd::kDone.
 namespace entry_cmd {

@@ -236,5 +236,17 @@ TEST(KeyDecoder, ScrollLockSubstituteIsNoKey) {
   EXPECT_EQ(Decode("\x1b[24;5~"), std::vector<Key>{0x8A00});  // Ctrl F12 stays a key
 }
 
+TEST(KeyDecoder, CtrlBreakSubstituteIsTheBiosBreakWord) {
+  for (const char* bytes : {"\x1b[23;6~", "\x1b[23@"}) {
+    KeyDecoder d;
+    d.Feed(bytes);
+    InputEvent e;
+    ASSERT_TRUE(d.Pop(e)) << bytes;
+    EXPECT_EQ(e.kind, Kind::kKey);
+    EXPECT_EQ(e.key.key, keys::kCtrlBreak);
+  }
+  EXPECT_EQ(Decode("\x1b[23;5~"), std::vector<Key>{0x8900});  // Ctrl F11 stays a key
+}
+
 }  // namespace
 }  // namespace vxq::platform
