@@ -645,7 +645,12 @@ int EntryForm::HandleKey(const KeyEvent& e) {
       default:
         break;
     }
-    if (!editable) return 0;
+    if (!editable) {
+      // No cursor to move: like Right and Left, these change fields.
+      if (ch == Ctrl('D')) return move(Move::kNext);
+      if (ch == Ctrl('S')) return move(Move::kPrev);
+      return 0;
+    }
     switch (ch) {
       case Ctrl('D'):
         if (pos_ >= EndOfText()) return move(Move::kNext);
