@@ -390,18 +390,19 @@ void EntryForm::TypeChar(uint8_t ch, bool literal) {
       break;
   }
   int len = PicLen(f);
-  if (len == 0) return Refuse();
+  char c = static_cast<char>(ch);
+  // A refused key is only a bell: it must not clear the old value as a first key would.
+  if (len == 0 || (!literal && f.kind == EntryKind::kNumber && !FitsPicture('9', c))) {
+    first_key_ = first;
+    return Refuse();
+  }
   if (first && f.options.clear_on_first_char) {
     buffer_.clear();
     pos_ = 0;
     hoff_ = 0;
   }
-  char c = static_cast<char>(ch);
-  if (!literal) {
-    char pic = f.picture[static_cast<size_t>(std::min(pos_, len - 1))];
-    if (f.kind == EntryKind::kNumber && !FitsPicture('9', c)) return Refuse();
-    if (pic == '!') c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  }
+  if (!literal && f.picture[static_cast<size_t>(std::min(pos_, len - 1))] == '!')
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   size_t p = static_cast<size_t>(pos_);
   if (insert_ || p >= buffer_.size()) {
     if (static_cast<int>(buffer_.size()) >= len) return Refuse();

@@ -190,6 +190,26 @@ TEST(EntryForm, NumberChecks) {
   }
 }
 
+// A key the number field refuses is only a bell: it does not count as the first
+// character that would clear the old value.
+TEST(EntryForm, RefusedFirstKeyLeavesTheNumberAlone) {
+  for (char refused : {'a', '+', '-'}) {
+    FormFixture f;
+    f.form.SetCurrentField(1);
+    f.console.Key(CharKey(refused)).Then([&](TextScreen&) {
+      EXPECT_EQ(f.Shown(2, 3), "96 ") << refused;
+    });
+    int current = -1;
+    f.console.Key(keys::kEnter).Then([&](TextScreen&) { current = f.form.CurrentField(); });
+    f.console.Key(keys::kEsc);
+    f.form.Process();
+    EXPECT_EQ(f.console.Bells(), 1) << refused;
+    EXPECT_TRUE(f.errors.empty()) << refused;
+    EXPECT_EQ(f.Number(21), 96) << refused;
+    EXPECT_EQ(current, 2) << refused;
+  }
+}
+
 TEST(EntryForm, ThirtyTwoBitNumberIsStoredInFourBytes) {
   FormFixture f;
   f.rec[28] = 0x77;  // a stray high byte goes: the field owns all four
