@@ -159,6 +159,11 @@ void EntryForm::RedrawField(int id) {
   DrawField(id);
 }
 
+void EntryForm::SetByte(int id, uint8_t value) {
+  fields_[static_cast<size_t>(id)].storage[0] = value;
+  RedrawField(id);
+}
+
 void EntryForm::DrawScrollBar() {
   if (!open_ || !scroll_bar_ || fields_.empty()) return;
   DrawVerticalScrollBar(ui_.screen, interior_.right + 1, interior_.top, interior_.bottom, current_,
