@@ -114,5 +114,24 @@ TEST(FastEntry, NoWayToClearAndTheIndicatorStaysOnRowOne) {
   EXPECT_TRUE(rig.working[code].primary.changed);
 }
 
+TEST(FastEntry, LineFillingTheRowPutsTheFieldOnTheNextRow) {
+  Rig rig;
+  // Five control keys and Esc: a 40-character text, so the asked line is exactly 80 wide
+  // and the teletype output has moved on to the next row.
+  rig.working[0].primary.sequence = "\x01\x02\x03\x04\x05\x1B";
+  rig.con.Then([&](platform::TextScreen& s) {
+    EXPECT_EQ(TextAt(s, 12, 40, 41), "<CtrlA><CtrlB><CtrlC><CtrlD><CtrlE><Esc> ");
+    EXPECT_EQ(s.CursorRow(), 13);
+    EXPECT_EQ(s.CursorCol(), 1);
+    EXPECT_EQ(AttrAt(s, 13, 1), rig.kbd.Attr().edit);
+    EXPECT_EQ(AttrAt(s, 13, 21), rig.kbd.Attr().edit);
+  });
+  rig.con.Key(CtrlKey('q'));
+  rig.con.Then([&](platform::TextScreen& s) { EXPECT_EQ(TextAt(s, 13, 1, 7), "<CtrlQ>"); });
+  rig.con.Keys({keys::kEnter, keys::kEsc, keys::kEnter});
+  rig.editor.FastEntry();
+  EXPECT_EQ(rig.working[0].primary.sequence, "\x11");
+}
+
 }  // namespace
 }  // namespace vxq::keyboard
