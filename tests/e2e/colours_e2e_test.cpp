@@ -62,5 +62,63 @@ TEST(ColoursEndToEnd, ChangedRoleIsWrittenIntoTheExecutable) {
   EXPECT_FALSE(std::filesystem::exists(dir / "VXCOLORS.LIB"));
 }
 
+// The library on a tall terminal: created in the current directory when found nowhere,
+// a set inserted under a centred name and shown again; the questions leave the bottom row
+// as it was.
+TEST(ColoursEndToEnd, LibraryCreatedInsertedAndShownOnATallTerminal) {
+  fixtures::TempDir dir;
+  fixtures::ExeSpec spec;
+  auto record = fixtures::ColourScreenRig::DistinctRecord();
+  spec.screen_record.assign(record.begin(), record.end());
+  const Bytes exe = fixtures::BuildExe(spec);
+  fixtures::WriteFile(dir / "VX.EXE", exe);
+
+  RunOptions o;
+  o.dir = dir.path();
+  o.rows = 50;
+  o.env = {"PATH=" + dir.path()};
+  PtyRun run(o);
+  ASSERT_TRUE(run.WaitForText("Colors")) << run.ScreenText();
+  run.Settle();
+  run.Send("c");
+  ASSERT_TRUE(run.WaitForText("Current color set name")) << run.ScreenText();
+  run.Settle();
+  run.Send("+");
+  ASSERT_TRUE(run.WaitForTextAt(50, 1, "Create VXCOLORS.LIB ? [Y]")) << run.ScreenText();
+  run.Send("y");
+  run.Settle();
+  EXPECT_EQ(run.RowText(50).find("Create"), std::string::npos) << run.ScreenText();
+  EXPECT_EQ(fixtures::ReadFile(dir / "VXCOLORS.LIB"), fixtures::ColourLibraryFile({}));
+
+  run.Send("\t");  // Ctrl I
+  run.Send("abc");
+  run.SendKey(keys::kEnter);
+  const std::string name = std::string(9, ' ') + "ABC" + std::string(16, ' ');
+  ASSERT_TRUE(run.WaitForTextAt(21, 26, name)) << run.ScreenText();
+  run.Send("+");
+  run.Settle();
+  run.SendKey(keys::kEsc);  // a set was shown: that is a change
+  ASSERT_TRUE(run.WaitForTextAt(50, 1, "Abandon your changes? [Y]")) << run.ScreenText();
+  run.Send("n");
+  run.Settle();
+  EXPECT_EQ(run.RowText(50).find("Abandon"), std::string::npos) << run.ScreenText();
+  ASSERT_TRUE(run.WaitForTextAt(25, 13, "<Ctrl E> edit this set")) << run.ScreenText();
+  run.SendKey(keys::kEsc);
+  ASSERT_TRUE(run.WaitForTextAt(50, 1, "Abandon your changes? [Y]")) << run.ScreenText();
+  run.Send("y");
+  ASSERT_TRUE(run.WaitForText("Quit")) << run.ScreenText();
+  run.Settle();
+  run.Send("q");  // the set's palette is the record's own: nothing to write
+  EXPECT_EQ(run.WaitExit(), 0);
+
+  Bytes entry(93, 0);
+  entry[0] = 28;
+  std::copy(name.begin(), name.end(), entry.begin() + 1);
+  entry[29] = 1;
+  std::copy(record.begin(), record.end(), entry.begin() + 30);
+  EXPECT_EQ(fixtures::ReadFile(dir / "VXCOLORS.LIB"), fixtures::ColourLibraryFile({entry}));
+  EXPECT_EQ(fixtures::ReadFile(dir / "VX.EXE"), exe);
+}
+
 }  // namespace
 }  // namespace vxq::testing
