@@ -14,22 +14,38 @@ namespace {
 namespace keys = platform::keys;
 using Bytes = std::vector<uint8_t>;
 
-TEST(ColoursEndToEnd, ChangedRoleIsWrittenIntoTheExecutable) {
-  fixtures::TempDir dir;
+// VX.EXE carries the rig's record, so a byte taken from the wrong place shows.
+fixtures::ExeSpec ColourExeSpec() {
   fixtures::ExeSpec spec;
   auto record = fixtures::ColourScreenRig::DistinctRecord();
   spec.screen_record.assign(record.begin(), record.end());
-  const Bytes before = fixtures::BuildExe(spec);
-  fixtures::WriteFile(dir / "VX.EXE", before);
+  return spec;
+}
 
+// A run in dir, where PATH names only dir: no file from elsewhere is found.
+RunOptions InReaderDirectory(const fixtures::TempDir& dir, int rows) {
   RunOptions o;
   o.dir = dir.path();
-  o.env = {"PATH=" + dir.path()};  // no file from elsewhere is found
-  PtyRun run(o);
+  o.rows = rows;
+  o.env = {"PATH=" + dir.path()};
+  return o;
+}
+
+// "Colors" from the main menu.
+void OpenColourScreen(PtyRun& run) {
   ASSERT_TRUE(run.WaitForText("Colors")) << run.ScreenText();
   run.Settle();
   run.Send("c");
   ASSERT_TRUE(run.WaitForText("Current color set name")) << run.ScreenText();
+}
+
+TEST(ColoursEndToEnd, ChangedRoleIsWrittenIntoTheExecutable) {
+  fixtures::TempDir dir;
+  const fixtures::ExeSpec spec = ColourExeSpec();
+  const Bytes before = fixtures::BuildExe(spec);
+  fixtures::WriteFile(dir / "VX.EXE", before);
+  PtyRun run(InReaderDirectory(dir, 25));
+  OpenColourScreen(run);
   ASSERT_TRUE(run.WaitForTextAt(15, 28, "This is the standard text color"));
   run.Settle();
   EXPECT_EQ(run.Cell(15, 28).Attr(), 0x50);
@@ -67,21 +83,11 @@ TEST(ColoursEndToEnd, ChangedRoleIsWrittenIntoTheExecutable) {
 // as it was.
 TEST(ColoursEndToEnd, LibraryCreatedInsertedAndShownOnATallTerminal) {
   fixtures::TempDir dir;
-  fixtures::ExeSpec spec;
-  auto record = fixtures::ColourScreenRig::DistinctRecord();
-  spec.screen_record.assign(record.begin(), record.end());
+  const fixtures::ExeSpec spec = ColourExeSpec();
   const Bytes exe = fixtures::BuildExe(spec);
   fixtures::WriteFile(dir / "VX.EXE", exe);
-
-  RunOptions o;
-  o.dir = dir.path();
-  o.rows = 50;
-  o.env = {"PATH=" + dir.path()};
-  PtyRun run(o);
-  ASSERT_TRUE(run.WaitForText("Colors")) << run.ScreenText();
-  run.Settle();
-  run.Send("c");
-  ASSERT_TRUE(run.WaitForText("Current color set name")) << run.ScreenText();
+  PtyRun run(InReaderDirectory(dir, 50));
+  OpenColourScreen(run);
   run.Settle();
   run.Send("+");
   ASSERT_TRUE(run.WaitForTextAt(50, 1, "Create VXCOLORS.LIB ? [Y]")) << run.ScreenText();
@@ -115,7 +121,7 @@ TEST(ColoursEndToEnd, LibraryCreatedInsertedAndShownOnATallTerminal) {
   entry[0] = 28;
   std::copy(name.begin(), name.end(), entry.begin() + 1);
   entry[29] = 1;
-  std::copy(record.begin(), record.end(), entry.begin() + 30);
+  std::copy(spec.screen_record.begin(), spec.screen_record.end(), entry.begin() + 30);
   EXPECT_EQ(fixtures::ReadFile(dir / "VXCOLORS.LIB"), fixtures::ColourLibraryFile({entry}));
   EXPECT_EQ(fixtures::ReadFile(dir / "VX.EXE"), exe);
 }
