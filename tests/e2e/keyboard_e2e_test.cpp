@@ -122,7 +122,7 @@ TEST(KeyboardEndToEnd, MissingHelpFileEndsWithItsLineAfterTheTableWasWritten) {
 
 // Off until main prints each line of a fatal message on a row of its own: today the
 // line break between the two lines reaches the terminal as "^J".
-TEST(KeyboardEndToEnd, DISABLED_MalformedDataFileShowsItsSecondLineOnARowOfItsOwn) {
+TEST(KeyboardEndToEnd, MalformedDataFileShowsItsSecondLineOnARowOfItsOwn) {
   Demo d;
   fixtures::WriteFile(d.dir / "VX.HLP.REF", std::vector<uint8_t>{'b', 'a', 'd', '\n'});
   PtyRun run(d.Options());
