@@ -3,6 +3,7 @@
 
 #include "keyboard/key_editor.h"
 #include "platform/scripted_console.h"
+#include "support/key_editor_rig.h"
 #include "support/screen_text.h"
 
 namespace vxq::keyboard {
@@ -14,18 +15,10 @@ namespace keys = platform::keys;
 using testing::AttrAt;
 using testing::TextAt;
 
-struct Rig {
-  platform::TextScreen screen;
-  platform::ScriptedConsole con{screen};
-  KbdScreen kbd{screen};
-  KbdPrompts prompts{kbd, con};
-  CommandRecords working, defaults;
-  KeyEditor editor{kbd, prompts, con, working, defaults};
+struct Rig : testing::KeyEditorRig {
   Rig() {
-    kbd.Init();
     kbd.SetTextColours(kbd.Attr().frame);
     kbd.ClearScreen();
-    InitRecords(working);
     working[0].primary.sequence = std::string("\0\x4B", 2);
     working[0].secondary.sequence = "\x13";
     working[1].primary.sequence = std::string("\0\x4D", 2);
