@@ -30,7 +30,15 @@ int main() {
     console.Stop();
     std::cout.flush();
     if (e.blank_line_first) std::fputs("\n", stdout);
-    if (!e.line.empty()) std::printf("%s\n", areas::VisibleText(e.line).c_str());
+    // A message may carry a second line (a data file names its faulty line there); each
+    // line is shown with its control characters made visible.
+    size_t start = 0;
+    while (start < e.line.size()) {
+      size_t end = e.line.find('\n', start);
+      if (end == std::string::npos) end = e.line.size();
+      std::printf("%s\n", areas::VisibleText(e.line.substr(start, end - start)).c_str());
+      start = end + 1;
+    }
     return e.exit_code;
   } catch (const std::bad_alloc&) {
     console.Stop();

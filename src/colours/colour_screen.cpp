@@ -55,17 +55,24 @@ class ColourScreen {
   bool Highlighted() const { return inst_.main_record[kHighlightedBackgroundOffset] != 0; }
   AttributeSet ActiveSet() { return AttributeSet(working_.data() + set_offset_, kRolesPerSet); }
 
-  bool ConfirmCreate() {
-    bool yes = toolkit::AskYesNo(ui_, std::string("Create ") + kLibraryName + " ?", 'Y');
-    DrawBottomRow(s_);  // the question stood where the help line is
+  // The question goes on the status row: row 25 of the panel, or below the panel on a
+  // taller screen. Either way the row it stood on is given back afterwards.
+  bool Ask(const std::string& question) {
+    const int row = ui_.StatusRow();
+    const platform::SavedRect status = s_.Save(platform::Rect{row, 1, row, s_.Cols()});
+    bool yes = toolkit::AskYesNo(ui_, question, 'Y');
+    s_.Restore(status);
+    DrawBottomRow(s_);
     return yes;
   }
+
+  bool ConfirmCreate() { return Ask(std::string("Create ") + kLibraryName + " ?"); }
 
   void OnKey(uint8_t ch) {
     switch (ch) {
       case 13:
         done_ = true;
-        if (changed_ && toolkit::AskYesNo(ui_, "Save the displayed colors?", 'Y')) {
+        if (changed_ && Ask("Save the displayed colors?")) {
           std::copy(working_.begin(), working_.end(), inst_.screen_record.begin());
           inst_.records_changed = true;
         }
@@ -74,8 +81,7 @@ class ColourScreen {
         if (!changed_) {
           done_ = true;
         } else {
-          done_ = toolkit::AskYesNo(ui_, "Abandon your changes?", 'Y');
-          if (!done_) DrawBottomRow(s_);
+          done_ = Ask("Abandon your changes?");
         }
         break;
       case '+':

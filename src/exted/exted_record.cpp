@@ -1,6 +1,7 @@
 #include "exted/exted_record.h"
 
 #include "areas/main_record.h"
+#include "platform/files.h"
 
 namespace vxq::exted {
 
@@ -23,11 +24,7 @@ ExtedRecord NewExtedRecord(const areas::MainRecord& main) {
 }
 
 std::string ExtedFileName(const std::string& target_name) {
-  size_t slash = target_name.rfind('/');
-  if (slash == std::string::npos) return kExtedFileName;
-  std::string dir = target_name.substr(0, slash == 0 ? 1 : slash);
-  if (dir.back() != '/') dir += '/';
-  return dir + kExtedFileName;
+  return platform::JoinPath(platform::DirectoryOf(target_name), kExtedFileName);
 }
 
 }  // namespace vxq::exted

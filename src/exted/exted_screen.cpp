@@ -155,10 +155,6 @@ void EditExternalEditor(areas::Installer& inst, toolkit::Ui& ui, const WindowMak
     toolkit::WriteStatus(ui, kFields[static_cast<size_t>(id)].prompt.substr(0, 80), ui.StatusRow());
   };
   f.post_edit = [&](int id) {
-    auto set = [&](int field, size_t offset, uint8_t v) {
-      rec[offset] = v;
-      f.RedrawField(field);
-    };
     switch (id) {
       case kEdSpecId: {
         std::string spec = areas::ReadString(rec, kEdSpecOffset);
@@ -168,15 +164,15 @@ void EditExternalEditor(areas::Installer& inst, toolkit::Ui& ui, const WindowMak
       }
       case kSwappingId:
         if (rec[kSwappingOffset] == 0) {
-          set(kSmartSwapId, kSmartSwapOffset, 0);
-          set(kEmsSwapId, kEmsSwapOffset, 0);
+          f.SetByte(kSmartSwapId, 0);
+          f.SetByte(kEmsSwapId, 0);
         }
         break;
       case kSmartSwapId:
-        if (rec[kSmartSwapOffset] != 0) set(kSwappingId, kSwappingOffset, 1);
+        if (rec[kSmartSwapOffset] != 0) f.SetByte(kSwappingId, 1);
         break;
       case kEmsSwapId:
-        if (rec[kEmsSwapOffset] != 0) set(kSwappingId, kSwappingOffset, 1);
+        if (rec[kEmsSwapOffset] != 0) f.SetByte(kSwappingId, 1);
         break;
       default:
         break;

@@ -168,6 +168,9 @@ void KeyEditor::FastEntry() {
       screen_.Tty(RightPad(r.name, 26) + (which == 0 ? "( Primary ): " : "(Secondary): ") +
                   RightPad(KeySequenceText(target.sequence), 18) + " ");
       platform::TextScreen& s = screen_.Screen();
+      // A line that filled the row has moved the teletype on to the next one; the field
+      // goes there, not past column 80 where nothing shows.
+      if (s.CursorCol() > s.Window().right) screen_.NewLine();
       const int row = s.CursorRow();
       const auto col = static_cast<uint8_t>(s.CursorCol());
       KeySlot fresh{false, false, {}, col, static_cast<uint8_t>(col + 20)};

@@ -3,6 +3,8 @@
 #include <array>
 #include <string_view>
 
+#include "areas/main_record.h"
+
 namespace vxq::options {
 
 namespace {
@@ -15,24 +17,15 @@ constexpr std::array<std::string_view, 3> kPrinterPort = {"LPT1", "LPT2", "File"
 }  // namespace
 
 std::string StepGroup(std::span<uint8_t> word, int group, bool all_list, int step) {
-  auto w = static_cast<uint16_t>(word[0] | (word[1] << 8));
-  auto low = static_cast<uint16_t>(1u << (2 * group));
-  auto high = static_cast<uint16_t>(2u << (2 * group));
   if (step != 0) {
-    if (w & high) {
-      w = static_cast<uint16_t>(w & ~(low | high));
-    } else if (w & low) {
-      w = static_cast<uint16_t>(w | high);
-    } else {
-      w = static_cast<uint16_t>(w | low);
-    }
-    word[0] = static_cast<uint8_t>(w & 0xFF);
-    word[1] = static_cast<uint8_t>(w >> 8);
+    // A high bit set alone reads as 0 but still counts as set: the step clears it.
+    bool high = (areas::ReadInt16(word, 0) >> (2 * group + 1)) & 1;
+    int value = areas::ReadGroup(word, 0, group);
+    areas::WriteGroup(word, 0, group, high ? 0 : value == 1 ? 2 : 1);
   }
-  // Both bits: 2; otherwise the low bit alone decides.
-  int value = (w & low) && (w & high) ? 2 : (w & low) ? 1 : 0;
   static constexpr std::string_view kAsk[] = {"No", "Yes", "Ask"};
   static constexpr std::string_view kAll[] = {"No", "Yes", "All"};
+  int value = areas::ReadGroup(word, 0, group);
   return std::string(all_list ? kAll[value] : kAsk[value]);
 }
 

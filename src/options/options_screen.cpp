@@ -95,10 +95,7 @@ EntryField MakeField(areas::MainRecord& rec, const OptionField& of) {
 // Keeps the four chains of dependent options consistent when a field is left.
 void ApplyRule(EntryForm& form, int id) {
   auto value = [&](int field) { return form.Field(field).storage[0] != 0; };
-  auto set = [&](int field, bool on) {
-    form.Field(field).storage[0] = on ? 1 : 0;
-    form.RedrawField(field);
-  };
+  auto set = [&](int field, bool on) { form.SetByte(field, on ? 1 : 0); };
   switch (id) {
     case kWordWrap:
       if (!value(kWordWrap)) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <climits>
 #include <ctime>
 
@@ -240,19 +241,35 @@ class EndingSignalsHeld {
 
 }  // namespace
 
-int ReplaceFileContents(const std::string& path, const std::vector<uint8_t>& data) {
+int ReplaceFileContents(const std::string& given, const std::vector<uint8_t>& data) {
   EndingSignalsHeld held;
+  // A link keeps pointing at the file the reader uses: replace the file it names.
+  std::string path = given;
+  struct stat lst{};
+  if (::lstat(given.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
+    char* real = ::realpath(given.c_str(), nullptr);
+    if (real) {
+      path = real;
+      std::free(real);
+    }
+  }
   if (IsDirectory(path)) return EISDIR;
   // A read-only file stays as it is, as it would under DOS.
   if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0) return EACCES;
   std::string dir = DirectoryOf(path);
   std::string base = path.substr(dir.empty() ? 0 : dir.size() + (dir == "/" ? 0 : 1));
+  // The new file is created afresh beside the old one and never through a link: a leftover
+  // of a store that was killed (or anything planted under its name) is removed first.
   std::string tmp = JoinPath(dir, "." + base + ".vxqnew");
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  int fd = ::open(tmp.c_str(), kFlags, 0600);
+  if (fd < 0 && errno == EEXIST && ::unlink(tmp.c_str()) == 0) fd = ::open(tmp.c_str(), kFlags, 0600);
   if (fd < 0) return errno;
   // Keep the old file's permission bits where there is one.
   struct stat st{};
-  if (::stat(path.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~mask));
   size_t done = 0;
   int rc = 0;
   while (done < data.size()) {

@@ -20,6 +20,17 @@ using platform::Rect;
 namespace {
 constexpr char kConfigureFirst[] = "Configure VX before using VXQINST";
 constexpr uint8_t kShade = 177;
+
+// "Editor" and "Options" need a path of the reader's own set first; without it the user
+// is told so and the menu comes back.
+void RunWhenConfigured(areas::Installer& inst, toolkit::Ui& ui, size_t path_offset,
+                       void (*screen)(areas::Installer&, toolkit::Ui&)) {
+  if (areas::StringEmpty(inst.main_record, path_offset)) {
+    toolkit::ShowMessage(ui, kConfigureFirst);
+  } else {
+    screen(inst, ui);
+  }
+}
 }  // namespace
 
 Shell::Shell(areas::Installer& inst, toolkit::Ui& ui, std::ostream& out)
@@ -73,8 +84,6 @@ int Shell::RunMainMenu() {
     toolkit::WriteStatus(ui_, kHelpHint, 2);
     command = menu.Process(ui_);
     if (command != toolkit::cmd::kSelect) continue;
-    bool work_path = !areas::StringEmpty(inst_.main_record, areas::kWorkPathOffset);
-    bool support_path = !areas::StringEmpty(inst_.main_record, areas::kSupportPathOffset);
     switch (menu.CurrentKey()) {
       case kLoadKey:
         areas::LoadConfigFile(inst_, ui_);
@@ -88,21 +97,13 @@ int Shell::RunMainMenu() {
         menu.Draw(s);
         break;
       case kEditorKey:
-        if (!work_path) {
-          toolkit::ShowMessage(ui_, kConfigureFirst);
-        } else {
-          exted::EditExternalEditor(inst_, ui_);
-        }
+        RunWhenConfigured(inst_, ui_, areas::kWorkPathOffset, exted::EditExternalEditor);
         break;
       case kKeyboardKey:
         RunKeyboard();
         break;
       case kOptionsKey:
-        if (!support_path) {
-          toolkit::ShowMessage(ui_, kConfigureFirst);
-        } else {
-          options::EditOptions(inst_, ui_);
-        }
+        RunWhenConfigured(inst_, ui_, areas::kSupportPathOffset, options::EditOptions);
         break;
       case kQuitKey:
         if (inst_.records_changed) areas::WriteAreas(inst_, ui_);

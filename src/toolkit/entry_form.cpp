@@ -159,6 +159,11 @@ void EntryForm::RedrawField(int id) {
   DrawField(id);
 }
 
+void EntryForm::SetByte(int id, uint8_t value) {
+  fields_[static_cast<size_t>(id)].storage[0] = value;
+  RedrawField(id);
+}
+
 void EntryForm::DrawScrollBar() {
   if (!open_ || !scroll_bar_ || fields_.empty()) return;
   DrawVerticalScrollBar(ui_.screen, interior_.right + 1, interior_.top, interior_.bottom, current_,
@@ -390,18 +395,19 @@ void EntryForm::TypeChar(uint8_t ch, bool literal) {
       break;
   }
   int len = PicLen(f);
-  if (len == 0) return Refuse();
+  char c = static_cast<char>(ch);
+  // A refused key is only a bell: it must not clear the old value as a first key would.
+  if (len == 0 || (!literal && f.kind == EntryKind::kNumber && !FitsPicture('9', c))) {
+    first_key_ = first;
+    return Refuse();
+  }
   if (first && f.options.clear_on_first_char) {
     buffer_.clear();
     pos_ = 0;
     hoff_ = 0;
   }
-  char c = static_cast<char>(ch);
-  if (!literal) {
-    char pic = f.picture[static_cast<size_t>(std::min(pos_, len - 1))];
-    if (f.kind == EntryKind::kNumber && !FitsPicture('9', c)) return Refuse();
-    if (pic == '!') c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  }
+  if (!literal && f.picture[static_cast<size_t>(std::min(pos_, len - 1))] == '!')
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   size_t p = static_cast<size_t>(pos_);
   if (insert_ || p >= buffer_.size()) {
     if (static_cast<int>(buffer_.size()) >= len) return Refuse();
@@ -645,7 +651,12 @@ int EntryForm::HandleKey(const KeyEvent& e) {
       default:
         break;
     }
-    if (!editable) return 0;
+    if (!editable) {
+      // No cursor to move: like Right and Left, these change fields.
+      if (ch == Ctrl('D')) return move(Move::kNext);
+      if (ch == Ctrl('S')) return move(Move::kPrev);
+      return 0;
+    }
     switch (ch) {
       case Ctrl('D'):
         if (pos_ >= EndOfText()) return move(Move::kNext);

@@ -99,6 +99,9 @@ class EntryForm {
   bool FieldChanged() const { return field_changed_; }
   // Shows one field anew from its storage.
   void RedrawField(int id);
+  // Sets a one-byte field (a yes/no) from outside the editing, shown at once: the rules
+  // that keep dependent options consistent.
+  void SetByte(int id, uint8_t value);
 
   int CurrentField() const { return current_; }
   void SetCurrentField(int id) { current_ = id; }

@@ -120,5 +120,31 @@ TEST(KeyboardEndToEnd, MissingHelpFileEndsWithItsLineAfterTheTableWasWritten) {
   EXPECT_NE(fixtures::ReadFile(d.dir / "VX.EXE"), d.exe);
 }
 
+// Off until main prints each line of a fatal message on a row of its own: today the
+// line break between the two lines reaches the terminal as "^J".
+TEST(KeyboardEndToEnd, MalformedDataFileShowsItsSecondLineOnARowOfItsOwn) {
+  Demo d;
+  fixtures::WriteFile(d.dir / "VX.HLP.REF", std::vector<uint8_t>{'b', 'a', 'd', '\n'});
+  PtyRun run(d.Options());
+  EXPECT_TRUE(run.WaitForText("Keyboard"));
+  run.Settle();
+  run.Send("K");
+  EXPECT_TRUE(run.WaitForText("Perform fast entry"));
+  run.SendKey(keys::kEnter);
+  EXPECT_TRUE(run.WaitForTextAt(4, 1, "Character left"));
+  run.SendKey(keys::kEsc);
+  EXPECT_TRUE(run.WaitForText("W to update"));
+  run.Send("w");
+  EXPECT_EQ(run.WaitExit(), 1);
+  // The reader's directory is the current one, so the file is named as found there.
+  const std::string second = "VX.HLP.REF, line 1: unknown line: bad";
+  EXPECT_TRUE(run.WaitForText(second));
+  const std::string screen = run.ScreenText();
+  int row = 1;
+  while (row < 25 && run.RowText(row).rfind("Installation data file not found", 0) != 0) ++row;
+  EXPECT_EQ(run.RowText(row + 1).substr(0, second.size()), second) << screen;
+  EXPECT_EQ(screen.find("^J"), std::string::npos) << screen;
+}
+
 }  // namespace
 }  // namespace vxq::testing

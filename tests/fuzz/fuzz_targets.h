@@ -36,6 +36,7 @@
 #include "toolkit/help_file.h"
 #include "toolkit/help_source.h"
 #include "toolkit/help_topic.h"
+#include "toolkit/help_window.h"
 #include "toolkit/ui.h"
 
 namespace vxq::testing::fuzz {
@@ -425,6 +426,32 @@ inline int FuzzHelpFile(const uint8_t* data, size_t size) {
       VXQ_FUZZ_CHECK(x.row >= 0 && static_cast<size_t>(x.row) < layout.rows.size());
   }
   if (help->HighestTopic() <= 64) (void)toolkit::DumpHelpFile(*help);
+
+  // The window over every key it knows, ending with Esc; a script that runs out only means
+  // the window waited for more than it was given. Whatever it covered, it puts back (the
+  // status line keeps the colours of a message about a missing topic).
+  namespace keys = platform::keys;
+  const int first = help->Index().empty() ? 1 : help->Index().front();
+  const int last = help->HighestTopic();
+  toolkit::HelpWindow window(std::move(help));
+  platform::TextScreen screen;
+  platform::ScriptedConsole console(screen);
+  toolkit::Ui ui{screen, console, {}};
+  const std::vector<platform::Cell> before = screen.Save(platform::Rect{1, 1, 24, 80}).cells;
+  for (int topic : {1, first, last}) {
+    console.Keys({keys::kPgDn, keys::kDown, keys::kEnd, keys::kTab, keys::kEnter, keys::kRight,
+                  keys::kEnter, keys::kBackspace, keys::kF1, keys::kPgDn, keys::kEnd,
+                  keys::kPgUp, keys::kUp, keys::kEnter, keys::kShiftTab, keys::kEnter,
+                  keys::kHome, keys::kPgUp, keys::kLeft, keys::kF1, keys::kEsc, keys::kEsc,
+                  keys::kEnter, keys::kEnter, keys::kEsc});
+    console.Click(8, 12).Click(10, 30).Key(keys::kEsc).Key(keys::kEsc).Key(keys::kEsc);
+    try {
+      toolkit::ShowHelpTopic(ui, window, topic);
+    } catch (const platform::ScriptExhausted&) {
+    }
+    while (console.Remaining() > 0) (void)console.ReadKey();
+    VXQ_FUZZ_CHECK(screen.Save(platform::Rect{1, 1, 24, 80}).cells == before);
+  }
   return 0;
 }
 

@@ -279,5 +279,49 @@ TEST(ColourLibraryScreen, RefusedLibraryMakesTheKeysDoNothing) {
   EXPECT_FALSE(rig.inst.records_changed);
 }
 
+// On a screen taller than the panel the questions stand on the bottom row, below it; a
+// question answered no must not stay there.
+TEST(ColourLibraryScreen, QuestionsAnsweredNoLeaveNoTraceOnATallScreen) {
+  struct Case {
+    const char* name;
+    std::vector<Key> keys;  // the last one answers the question
+    const char* question;
+    std::vector<Key> leave;
+  } cases[] = {
+      {"create the library",
+       {CharKey('+'), CharKey('n')},
+       "Create VXCOLORS.LIB ? [Y]",
+       {keys::kEsc}},
+      {"abandon the changes",
+       {CtrlKey('e'), keys::kEnter, keys::kRight, keys::kEnter, keys::kEsc, keys::kEsc,
+        CharKey('n')},
+       "Abandon your changes? [Y]",
+       {keys::kEsc, CharKey('y')}},
+  };
+  for (int rows : {43, 50}) {
+    for (const auto& c : cases) {
+      LibraryRig rig(3, platform::DisplayClass::kVga, rows);
+      std::vector<platform::Cell> status_before;
+      rig.console.Then([&](TextScreen& s) {
+        status_before = s.Save(Rect{rows, 1, rows, 80}).cells;
+      });
+      for (size_t i = 0; i + 1 < c.keys.size(); ++i) rig.console.Key(c.keys[i]);
+      rig.console.Then([&](TextScreen& s) {
+        EXPECT_EQ(TextAt(s, rows, 1, 25).substr(0, std::string(c.question).size()), c.question)
+            << c.name << ", " << rows << " rows";
+      });
+      rig.console.Key(c.keys.back());
+      rig.console.Then([&](TextScreen& s) {
+        EXPECT_EQ(s.Save(Rect{rows, 1, rows, 80}).cells, status_before)
+            << c.name << ", " << rows << " rows";
+        EXPECT_EQ(TextAt(s, 25, 13, 8), "<Ctrl E>") << c.name;
+      });
+      for (Key k : c.leave) rig.console.Key(k);
+      rig.Run();
+      EXPECT_EQ(rig.console.Remaining(), 0u) << c.name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vxq::colours

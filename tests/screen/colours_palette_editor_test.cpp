@@ -192,7 +192,7 @@ TEST(PaletteEditor, NoMemoryForTheScreenCopy) {
 }
 
 // From the colour screen: palette changes stay in the record whatever the user answers,
-// are loaded whether or not the custom palette is in use, and claim no records change.
+// are loaded whether or not the custom palette is in use, and are offered on "Quit".
 TEST(PaletteEditor, FromTheColourScreen) {
   for (uint8_t custom : {uint8_t{0}, uint8_t{1}}) {
     ColourScreenRig rig;

@@ -190,6 +190,26 @@ TEST(EntryForm, NumberChecks) {
   }
 }
 
+// A key the number field refuses is only a bell: it does not count as the first
+// character that would clear the old value.
+TEST(EntryForm, RefusedFirstKeyLeavesTheNumberAlone) {
+  for (char refused : {'a', '+', '-'}) {
+    FormFixture f;
+    f.form.SetCurrentField(1);
+    f.console.Key(CharKey(refused)).Then([&](TextScreen&) {
+      EXPECT_EQ(f.Shown(2, 3), "96 ") << refused;
+    });
+    int current = -1;
+    f.console.Key(keys::kEnter).Then([&](TextScreen&) { current = f.form.CurrentField(); });
+    f.console.Key(keys::kEsc);
+    f.form.Process();
+    EXPECT_EQ(f.console.Bells(), 1) << refused;
+    EXPECT_TRUE(f.errors.empty()) << refused;
+    EXPECT_EQ(f.Number(21), 96) << refused;
+    EXPECT_EQ(current, 2) << refused;
+  }
+}
+
 TEST(EntryForm, ThirtyTwoBitNumberIsStoredInFourBytes) {
   FormFixture f;
   f.rec[28] = 0x77;  // a stray high byte goes: the field owns all four
@@ -264,6 +284,32 @@ TEST(EntryForm, MovementStopsAtTheEdges) {
   f.console.Key(keys::kEsc);
   f.form.Process();
   EXPECT_EQ(f.Text0(), "ABC DEF");
+}
+
+// A yes/no or choice field has no cursor to move, so the WordStar keys for right and
+// left change fields there just as the arrow keys do.
+TEST(EntryForm, RightAndLeftKeysChangeFieldsOnFieldsWithoutACursor) {
+  struct Case {
+    const char* name;
+    int start;
+    Key key;
+    int expect;
+  } cases[] = {
+      {"Right on yes/no", 2, keys::kRight, 3},   {"Ctrl D on yes/no", 2, CtrlKey('d'), 3},
+      {"Left on yes/no", 2, keys::kLeft, 1},     {"Ctrl S on yes/no", 2, CtrlKey('s'), 1},
+      {"Right on a choice", 3, keys::kRight, 4}, {"Ctrl D on a choice", 3, CtrlKey('d'), 4},
+      {"Left on a choice", 3, keys::kLeft, 2},   {"Ctrl S on a choice", 3, CtrlKey('s'), 2},
+  };
+  for (const Case& c : cases) {
+    FormFixture f;
+    f.form.SetCurrentField(c.start);
+    int current = -1;
+    f.console.Key(c.key).Then([&](TextScreen&) { current = f.form.CurrentField(); });
+    f.console.Key(keys::kEsc);
+    f.form.Process();
+    EXPECT_EQ(current, c.expect) << c.name;
+    EXPECT_EQ(f.console.Bells(), 0) << c.name;
+  }
 }
 
 TEST(EntryForm, DoneKeysAcceptTheCurrentField) {

@@ -4,6 +4,7 @@
 #include "fixtures/keyboard_fixture.h"
 #include "keyboard/key_editor.h"
 #include "platform/scripted_console.h"
+#include "support/key_editor_rig.h"
 #include "support/screen_text.h"
 
 namespace vxq::keyboard {
@@ -15,18 +16,10 @@ namespace keys = platform::keys;
 using testing::AttrAt;
 using testing::TextAt;
 
-struct Rig {
-  platform::TextScreen screen;
-  platform::ScriptedConsole con{screen};
-  KbdScreen kbd{screen};
-  KbdPrompts prompts{kbd, con};
-  CommandRecords working, defaults;
-  KeyEditor editor{kbd, prompts, con, working, defaults};
+struct Rig : testing::KeyEditorRig {
   KbdAttributes a;
   Rig() {
-    kbd.Init();
     a = kbd.Attr();
-    InitRecords(working);
     for (const auto& k : fixtures::DemoKeyAssignments()) {
       working[k.code].primary.sequence = k.primary;
       working[k.code].secondary.sequence = k.secondary;

@@ -3,6 +3,7 @@
 
 #include "keyboard/key_editor.h"
 #include "platform/scripted_console.h"
+#include "support/key_editor_rig.h"
 #include "support/screen_text.h"
 
 namespace vxq::keyboard {
@@ -14,18 +15,10 @@ namespace keys = platform::keys;
 using testing::AttrAt;
 using testing::TextAt;
 
-struct Rig {
-  platform::TextScreen screen;
-  platform::ScriptedConsole con{screen};
-  KbdScreen kbd{screen};
-  KbdPrompts prompts{kbd, con};
-  CommandRecords working, defaults;
-  KeyEditor editor{kbd, prompts, con, working, defaults};
+struct Rig : testing::KeyEditorRig {
   Rig() {
-    kbd.Init();
     kbd.SetTextColours(kbd.Attr().frame);
     kbd.ClearScreen();
-    InitRecords(working);
     working[0].primary.sequence = std::string("\0\x4B", 2);
     working[0].secondary.sequence = "\x13";
     working[1].primary.sequence = std::string("\0\x4D", 2);
@@ -112,6 +105,25 @@ TEST(FastEntry, NoWayToClearAndTheIndicatorStaysOnRowOne) {
   const uint8_t code = kDisplayList[pos - 1];
   EXPECT_EQ(rig.working[code].primary.sequence, "\x02");
   EXPECT_TRUE(rig.working[code].primary.changed);
+}
+
+TEST(FastEntry, LineFillingTheRowPutsTheFieldOnTheNextRow) {
+  Rig rig;
+  // Five control keys and Esc: a 40-character text, so the asked line is exactly 80 wide
+  // and the teletype output has moved on to the next row.
+  rig.working[0].primary.sequence = "\x01\x02\x03\x04\x05\x1B";
+  rig.con.Then([&](platform::TextScreen& s) {
+    EXPECT_EQ(TextAt(s, 12, 40, 41), "<CtrlA><CtrlB><CtrlC><CtrlD><CtrlE><Esc> ");
+    EXPECT_EQ(s.CursorRow(), 13);
+    EXPECT_EQ(s.CursorCol(), 1);
+    EXPECT_EQ(AttrAt(s, 13, 1), rig.kbd.Attr().edit);
+    EXPECT_EQ(AttrAt(s, 13, 21), rig.kbd.Attr().edit);
+  });
+  rig.con.Key(CtrlKey('q'));
+  rig.con.Then([&](platform::TextScreen& s) { EXPECT_EQ(TextAt(s, 13, 1, 7), "<CtrlQ>"); });
+  rig.con.Keys({keys::kEnter, keys::kEsc, keys::kEnter});
+  rig.editor.FastEntry();
+  EXPECT_EQ(rig.working[0].primary.sequence, "\x11");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "keyboard/key_editor.h"
 #include "platform/scripted_console.h"
+#include "support/key_editor_rig.h"
 #include "support/screen_text.h"
 
 namespace vxq::keyboard {
@@ -17,16 +18,8 @@ namespace keys = platform::keys;
 using testing::AttrAt;
 using testing::TextAt;
 
-struct Rig {
-  platform::TextScreen screen;
-  platform::ScriptedConsole con{screen};
-  KbdScreen kbd{screen};
-  KbdPrompts prompts{kbd, con};
-  CommandRecords working, defaults;
-  KeyEditor editor{kbd, prompts, con, working, defaults};
+struct Rig : testing::KeyEditorRig {
   Rig() {
-    kbd.Init();
-    InitRecords(working);
     defaults = working;
     DrawHeader(kbd);
   }

@@ -166,6 +166,19 @@ TEST(MainMenu, GeometryFrameShadowAndTitleRows) {
   }
 }
 
+// The attribute and cursor the program found come back at the end, whatever the menu used.
+TEST(MainMenu, ShutdownRestoresTheStartingAttributeAndTheNormalCursor) {
+  ShellRun run;
+  run.screen.SetTextAttr(0x1E);
+  run.screen.SetCursorShape(platform::CursorShape::kHidden);
+  run.console.Key(CharKey('Q'));
+  EXPECT_EQ(run.Run(), 0);
+  for (int row = 1; row <= 25; ++row) EXPECT_EQ(run.screen.Text(row), std::string(80, ' '));
+  EXPECT_TRUE(testing::AllAttr(run.screen, Rect{1, 1, 25, 80}, 0x1E));
+  EXPECT_EQ(run.screen.TextAttr(), 0x1E);
+  EXPECT_EQ(run.screen.GetCursorShape(), platform::CursorShape::kNormal);
+}
+
 TEST(MainMenu, StartUpPrintsProgressLines) {
   ShellRun run;
   run.console.Key(CharKey('q'));
