@@ -439,11 +439,11 @@ inline int FuzzHelpFile(const uint8_t* data, size_t size) {
   toolkit::Ui ui{screen, console, {}};
   const std::vector<platform::Cell> before = screen.Save(platform::Rect{1, 1, 24, 80}).cells;
   for (int topic : {1, first, last}) {
-    console.Keys({keys::kPgDn, keys::kDown, keys::kEnd, keys::kTab, keys::kEnter, keys::kRight,
-                  keys::kEnter, keys::kBackspace, keys::kF1, keys::kPgDn, keys::kEnd,
-                  keys::kPgUp, keys::kUp, keys::kEnter, keys::kShiftTab, keys::kEnter,
-                  keys::kHome, keys::kPgUp, keys::kLeft, keys::kF1, keys::kEsc, keys::kEsc,
-                  keys::kEnter, keys::kEnter, keys::kEsc});
+    console.Keys({keys::kPgDn,  keys::kDown,  keys::kEnd,       keys::kTab,   keys::kEnter,
+                  keys::kRight, keys::kEnter, keys::kBackspace, keys::kF1,    keys::kPgDn,
+                  keys::kEnd,   keys::kPgUp,  keys::kUp,        keys::kEnter, keys::kShiftTab,
+                  keys::kEnter, keys::kHome,  keys::kPgUp,      keys::kLeft,  keys::kF1,
+                  keys::kEsc,   keys::kEsc,   keys::kEnter,     keys::kEnter, keys::kEsc});
     console.Click(8, 12).Click(10, 30).Key(keys::kEsc).Key(keys::kEsc).Key(keys::kEsc);
     try {
       toolkit::ShowHelpTopic(ui, window, topic);
