@@ -77,6 +77,7 @@ const std::vector<Screen>& Screens() {
        },
        "Character right",
        {"VX.EXE", "VX.HLP"}},
+      {"help", [](PtyRun& run) { run.SendKey(keys::kF1); }, "Load configuration", {}},
   };
   return screens;
 }
@@ -181,9 +182,12 @@ void EndAndCheck(PtyRun& run, const ReaderRig& rig, const std::map<std::string, 
   ExpectOnlyAllowedWrites(rig, before, s.may_write);
 }
 
-TEST(RobustnessTerminal, KeyAndMouseStormsAgainstEveryScreen) {
+class KeyAndMouseStorm : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(KeyAndMouseStorm, AgainstTheScreen) {
   constexpr int kBursts = 40, kBurst = 6;
-  for (const Screen& s : Screens()) {
+  {
+    const Screen& s = Screens()[GetParam()];
     for (uint32_t seed : {1u, 2u}) {
       SCOPED_TRACE(std::string(s.name) + " seed " + std::to_string(seed));
       ReaderRig rig;
@@ -208,6 +212,12 @@ TEST(RobustnessTerminal, KeyAndMouseStormsAgainstEveryScreen) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryScreen, KeyAndMouseStorm,
+                         ::testing::Range<size_t>(0, Screens().size()),
+                         [](const ::testing::TestParamInfo<size_t>& p) {
+                           return std::string(Screens()[p.param].name);
+                         });
 
 TEST(RobustnessTerminal, ResizeStormDuringEveryScreen) {
   const std::pair<int, int> sizes[] = {{25, 80},  {43, 80}, {30, 100}, {20, 60},
