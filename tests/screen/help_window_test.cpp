@@ -18,7 +18,6 @@ using testing::CharAt;
 using testing::TextAt;
 namespace keys = platform::keys;
 
-
 // Topic 10 has three pages; topic 1 has cross references, one to a missing topic.
 std::string Source() {
   std::string s =
