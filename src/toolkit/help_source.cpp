@@ -64,7 +64,11 @@ bool ParseTextLine(std::string_view line, int line_no, std::vector<uint8_t>* out
         }
         uint8_t b = static_cast<uint8_t>(hi * 16 + lo);
         out->push_back(b);
-        if (b >= 32) ++shown;
+        // The window shows every byte as a glyph but those that mark up the text.
+        bool markup = b == help_byte::kEnd || b == help_byte::kCrossReference ||
+                      b == help_byte::kPageBreak || b == help_byte::kLineBreak ||
+                      help_byte::IsAttribute(b);
+        if (!markup) ++shown;
         i += 2;
       } else if (m == '[') {
         if (in_xref) {

@@ -81,6 +81,11 @@ TEST(HelpSource, FaultsNameTheirLine) {
   EXPECT_TRUE(
       ParseHelpSource(":topic 1\n" + std::string(63, 'w') + "^1^[3 ^]^^\n:topic 3\n", &doc, &error))
       << error;
+  // A control byte written as ^x shows as a glyph, unless it has a meaning of its own.
+  EXPECT_FALSE(ParseHelpSource(":topic 1\n" + std::string(64, 'w') + "^x10\n", &doc, &error));
+  EXPECT_EQ(error, "line 2: the line shows 65 characters; the help window holds 64");
+  EXPECT_TRUE(ParseHelpSource(":topic 1\n" + std::string(64, 'w') + "^x01^x0C\n", &doc, &error))
+      << error;
 }
 
 TEST(HelpSource, ExpansionTableTakesTheFifteenMostFrequent) {
