@@ -331,7 +331,8 @@ void TerminalConsole::Impl::Stop() {
   std::string extra;
   if (has_mouse) extra += kMouseOff;
   extra += cursor_reset;
-  if (palette_loaded) extra += orig_colours;  // the user's own colours back
+  // The user's own colours come back with endwin, which resets every colour it was told to
+  // change: sending the reset here as well would send it twice.
   WriteAll(out_fd, extra);
   endwin();
   if (have_saved) tcsetattr(in_fd, TCSADRAIN, &saved);

@@ -374,6 +374,32 @@ TEST(TerminalConsole, PaletteIsLoadedAndTheUsersColoursComeBack) {
   EXPECT_GT(reset, out.rfind("\x1b]4;"));
 }
 
+// The way out gives each thing back once: a palette reset sent twice, say, is a second
+// reset of colours the user may have set meanwhile in another program's place.
+TEST(TerminalConsole, EveryWayOutGivesEachThingBackOnce) {
+  auto count = [](const std::string& out, std::string_view what) {
+    size_t n = 0;
+    for (size_t at = out.find(what); at != std::string::npos; at = out.find(what, at + 1)) ++n;
+    return n;
+  };
+  enum class Way { kEscKey, kFatal, kTerm };
+  for (Way way : {Way::kEscKey, Way::kFatal, Way::kTerm}) {
+    PtyRun run(Probe());
+    ASSERT_TRUE(run.WaitForTextAt(25, 80, "*"));
+    run.Settle();
+    if (way == Way::kEscKey) run.SendKey(kEsc);
+    if (way == Way::kFatal) run.Send("f");
+    if (way == Way::kTerm) kill(run.Pid(), SIGTERM);
+    run.WaitExit();
+    const std::string& out = run.Output();
+    const int w = static_cast<int>(way);
+    EXPECT_EQ(count(out, "\x1b]104"), 1u) << "palette reset, way " << w;
+    EXPECT_EQ(count(out, "\x1b[?1000l"), 1u) << "mouse off, way " << w;
+    EXPECT_EQ(count(out, "\x1b[?1049l"), 1u) << "normal screen, way " << w;
+    ExpectRestored(run);
+  }
+}
+
 TEST(TerminalConsole, CursorShapes) {
   PtyRun run(Probe());
   ASSERT_TRUE(run.WaitForTextAt(25, 80, "*"));
