@@ -18,6 +18,7 @@
 #include <cstring>
 #include <deque>
 #include <optional>
+#include <string_view>
 
 #include "platform/cp437.h"
 #include "platform/fatal.h"
@@ -63,17 +64,7 @@ void EgaToRgb(uint8_t v, short* r, short* g, short* b) {
   *b = part(0, 3);
 }
 
-void WriteAll(int fd, const std::string& s) {
-  const char* p = s.data();
-  size_t n = s.size();
-  while (n > 0) {
-    ssize_t w = write(fd, p, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return;
-    p += w;
-    n -= static_cast<size_t>(w);
-  }
-}
+void WriteAll(int fd, std::string_view s) { platform::WriteAll(fd, s.data(), s.size()); }
 
 // The has_mouse modes: button presses, all motion (for the text has_mouse cursor), SGR reports.
 constexpr const char* kMouseOn = "\x1b[?1000h\x1b[?1003h\x1b[?1006h";
@@ -513,7 +504,8 @@ void TerminalConsole::Impl::Flush() {
   doupdate();
   const CursorShape shape = screen.GetCursorShape();
   if (!cursor_style.empty() && !cursor_hidden && shown_shape != shape) {
-    // Steady underline for the normal cursor, blinking and steady block for the others.
+    // A blinking underline for the normal cursor, as the PC's cursor blinks; a blinking and
+    // a steady block for the other two.
     const int style = shape == CursorShape::kNormal ? 3 : shape == CursorShape::kHalf ? 1 : 2;
     const char* s = tiparm(cursor_style.c_str(), style);
     if (s) WriteAll(out_fd, s);
