@@ -229,6 +229,11 @@ struct TerminalConsole::Impl {
   // Input.
   void Pump(int timeout_ms);
   void Deliver();
+  // While the terminal shows the too-small sentence, keys would act on a screen the user
+  // cannot see: they are read and dropped.
+  void DropKeysWhileHidden() {
+    if (too_small) keys.clear();
+  }
   void HandleSignals();
 };
 
@@ -591,6 +596,7 @@ void TerminalConsole::Stop() { impl_->Stop(); }
 KeyEvent TerminalConsole::ReadKey() {
   for (;;) {
     Flush();
+    impl_->DropKeysWhileHidden();
     if (!impl_->keys.empty()) {
       KeyEvent k = impl_->keys.front();
       impl_->keys.pop_front();
@@ -607,6 +613,7 @@ bool TerminalConsole::WaitForKey(int timeout_ms) {
   impl_->scroll_toggled = false;
   for (;;) {
     Flush();
+    impl_->DropKeysWhileHidden();
     if (!impl_->keys.empty()) return true;
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
@@ -618,6 +625,7 @@ bool TerminalConsole::WaitForKey(int timeout_ms) {
 
 bool TerminalConsole::KeyPending() {
   impl_->Pump(0);
+  impl_->DropKeysWhileHidden();
   return !impl_->keys.empty();
 }
 

@@ -300,6 +300,27 @@ TEST(TerminalConsole, SmallTerminalGetsASentenceUntilItGrows) {
   ExpectRestored(run);
 }
 
+// Keys typed at the sentence would act on a screen the user cannot see (Enter takes the
+// default of a question nobody read): they are dropped until the screen shows again.
+TEST(TerminalConsole, KeysTypedAtTheSmallTerminalSentenceDoNothing) {
+  PtyRun run(Probe(20, 60));
+  ASSERT_TRUE(run.WaitForText("The terminal is too small")) << run.ScreenText();
+  run.Send("x");
+  run.Click(5, 10);
+  run.SendKey(kEsc);
+  run.Settle();
+  EXPECT_TRUE(run.Running()) << "Esc reached the hidden screen";
+  run.Resize(25, 80);
+  ASSERT_TRUE(run.WaitForTextAt(25, 80, "*")) << run.ScreenText();
+  run.Settle();
+  EXPECT_EQ(run.RowText(10).find("key"), std::string::npos) << run.RowText(10);
+  run.Send("y");
+  EXPECT_TRUE(run.WaitForTextAt(10, 1, "key 1579"));
+  run.SendKey(kEsc);
+  EXPECT_EQ(run.WaitExit(), 0);
+  ExpectRestored(run);
+}
+
 TEST(TerminalConsole, NoColorGivesMonochrome) {
   RunOptions o = Probe();
   o.env = {"NO_COLOR=1"};
