@@ -482,12 +482,14 @@ void TerminalConsole::Impl::Flush() {
   if (use_colour && palette_ok && screen.IsColour()) LoadPalette();
 
   const size_t n = static_cast<size_t>(screen.Rows() * TextScreen::kCols);
-  if (full_redraw || last.size() != n || last_colour != screen.IsColour() ||
-      last_blink != screen.Blink()) {
+  // Every cell is drawn after a full redraw: no cell value can stand for "not shown yet".
+  const bool draw_all = full_redraw || last.size() != n || last_colour != screen.IsColour() ||
+                        last_blink != screen.Blink();
+  if (draw_all) {
     attrset(A_NORMAL);
     erase();
     clearok(curscr, TRUE);
-    last.assign(n, Cell{0, 0xFF});  // a cell no screen holds: everything is drawn
+    last.assign(n, Cell{});
     full_redraw = false;
   }
   last_colour = screen.IsColour();
@@ -499,7 +501,7 @@ void TerminalConsole::Impl::Flush() {
       if (mouse_drawn && r == pointer_row && c == pointer_col)
         want = Cell{screen.MouseCursorChar(), screen.MouseCursorAttr()};
       Cell& had = last[static_cast<size_t>((r - 1) * TextScreen::kCols + (c - 1))];
-      if (want == had) continue;
+      if (!draw_all && want == had) continue;
       DrawCell(r, c, want);
       had = want;
     }
