@@ -322,6 +322,16 @@ void TerminalConsole::Impl::Start() {
 
 void TerminalConsole::Impl::Stop() {
   if (!started) return;
+  // A signal that would end the program waits until the terminal is given back; it then
+  // takes its default course with nothing left to restore.
+  sigset_t ending, before;
+  sigemptyset(&ending);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) sigaddset(&ending, sig);
+  sigprocmask(SIG_BLOCK, &ending, &before);
+  struct Unblock {
+    sigset_t* set;
+    ~Unblock() { sigprocmask(SIG_SETMASK, set, nullptr); }
+  } unblock{&before};
   started = false;
   if (signals) signals->Deactivate();
   std::string extra;
