@@ -33,7 +33,7 @@ constexpr char16_t kHigh[128] = {
 };
 
 // Stand-ins: control glyphs, then 128 to 255.
-constexpr char kLowAscii[] = " @@3456*#o#MFdd*><|!PS_|^v><L-^v";
+constexpr char kLowAscii[] = " @@*****#o#MFdd*><|!PS_|^v><L-^v";
 constexpr char kHighAscii[] =
     "CueaaaaceeeiiiAA"
     "EaAooouuyOUcLYPf"

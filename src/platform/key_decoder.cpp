@@ -319,7 +319,9 @@ Key AltOf(Key key) {
   if (ch >= 1 && ch <= 26) return AltKey(static_cast<char>('a' + ch - 1));
   if (ch >= 128) return key;
   if (Key k = AltKey(static_cast<char>(ch))) return k;
-  // Punctuation keys: Alt gives the key's own scan code with character 0.
+  // Punctuation keys: Alt gives the key's own scan code with character 0; on the top row
+  // (scan codes 2 to 13, whose shifted characters arrive here) the Alt codes 120 to 131.
+  if (ch > 32 && scan >= 2 && scan <= 13) return ExtKey(static_cast<uint8_t>(scan + 118));
   if (ch > 32 && scan >= 16 && scan <= 53) return ExtKey(scan);
   return key;
 }

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <deque>
 #include <optional>
+#include <string_view>
 
 #include "platform/cp437.h"
 #include "platform/fatal.h"
@@ -63,17 +64,7 @@ void EgaToRgb(uint8_t v, short* r, short* g, short* b) {
   *b = part(0, 3);
 }
 
-void WriteAll(int fd, const std::string& s) {
-  const char* p = s.data();
-  size_t n = s.size();
-  while (n > 0) {
-    ssize_t w = write(fd, p, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return;
-    p += w;
-    n -= static_cast<size_t>(w);
-  }
-}
+void WriteAll(int fd, std::string_view s) { platform::WriteAll(fd, s.data(), s.size()); }
 
 // The has_mouse modes: button presses, all motion (for the text has_mouse cursor), SGR reports.
 constexpr const char* kMouseOn = "\x1b[?1000h\x1b[?1003h\x1b[?1006h";
@@ -238,6 +229,11 @@ struct TerminalConsole::Impl {
   // Input.
   void Pump(int timeout_ms);
   void Deliver();
+  // While the terminal shows the too-small sentence, keys would act on a screen the user
+  // cannot see: they are read and dropped.
+  void DropKeysWhileHidden() {
+    if (too_small) keys.clear();
+  }
   void HandleSignals();
 };
 
@@ -326,12 +322,23 @@ void TerminalConsole::Impl::Start() {
 
 void TerminalConsole::Impl::Stop() {
   if (!started) return;
+  // A signal that would end the program waits until the terminal is given back; it then
+  // takes its default course with nothing left to restore.
+  sigset_t ending, before;
+  sigemptyset(&ending);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) sigaddset(&ending, sig);
+  sigprocmask(SIG_BLOCK, &ending, &before);
+  struct Unblock {
+    sigset_t* set;
+    ~Unblock() { sigprocmask(SIG_SETMASK, set, nullptr); }
+  } unblock{&before};
   started = false;
   if (signals) signals->Deactivate();
   std::string extra;
   if (has_mouse) extra += kMouseOff;
   extra += cursor_reset;
-  if (palette_loaded) extra += orig_colours;  // the user's own colours back
+  // The user's own colours come back with endwin, which resets every colour it was told to
+  // change: sending the reset here as well would send it twice.
   WriteAll(out_fd, extra);
   endwin();
   if (have_saved) tcsetattr(in_fd, TCSADRAIN, &saved);
@@ -485,12 +492,14 @@ void TerminalConsole::Impl::Flush() {
   if (use_colour && palette_ok && screen.IsColour()) LoadPalette();
 
   const size_t n = static_cast<size_t>(screen.Rows() * TextScreen::kCols);
-  if (full_redraw || last.size() != n || last_colour != screen.IsColour() ||
-      last_blink != screen.Blink()) {
+  // Every cell is drawn after a full redraw: no cell value can stand for "not shown yet".
+  const bool draw_all = full_redraw || last.size() != n || last_colour != screen.IsColour() ||
+                        last_blink != screen.Blink();
+  if (draw_all) {
     attrset(A_NORMAL);
     erase();
     clearok(curscr, TRUE);
-    last.assign(n, Cell{0, 0xFF});  // a cell no screen holds: everything is drawn
+    last.assign(n, Cell{});
     full_redraw = false;
   }
   last_colour = screen.IsColour();
@@ -502,7 +511,7 @@ void TerminalConsole::Impl::Flush() {
       if (mouse_drawn && r == pointer_row && c == pointer_col)
         want = Cell{screen.MouseCursorChar(), screen.MouseCursorAttr()};
       Cell& had = last[static_cast<size_t>((r - 1) * TextScreen::kCols + (c - 1))];
-      if (want == had) continue;
+      if (!draw_all && want == had) continue;
       DrawCell(r, c, want);
       had = want;
     }
@@ -512,7 +521,8 @@ void TerminalConsole::Impl::Flush() {
   doupdate();
   const CursorShape shape = screen.GetCursorShape();
   if (!cursor_style.empty() && !cursor_hidden && shown_shape != shape) {
-    // Steady underline for the normal cursor, blinking and steady block for the others.
+    // A blinking underline for the normal cursor, as the PC's cursor blinks; a blinking and
+    // a steady block for the other two.
     const int style = shape == CursorShape::kNormal ? 3 : shape == CursorShape::kHalf ? 1 : 2;
     const char* s = tiparm(cursor_style.c_str(), style);
     if (s) WriteAll(out_fd, s);
@@ -598,6 +608,7 @@ void TerminalConsole::Stop() { impl_->Stop(); }
 KeyEvent TerminalConsole::ReadKey() {
   for (;;) {
     Flush();
+    impl_->DropKeysWhileHidden();
     if (!impl_->keys.empty()) {
       KeyEvent k = impl_->keys.front();
       impl_->keys.pop_front();
@@ -614,6 +625,7 @@ bool TerminalConsole::WaitForKey(int timeout_ms) {
   impl_->scroll_toggled = false;
   for (;;) {
     Flush();
+    impl_->DropKeysWhileHidden();
     if (!impl_->keys.empty()) return true;
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
@@ -625,6 +637,7 @@ bool TerminalConsole::WaitForKey(int timeout_ms) {
 
 bool TerminalConsole::KeyPending() {
   impl_->Pump(0);
+  impl_->DropKeysWhileHidden();
   return !impl_->keys.empty();
 }
 

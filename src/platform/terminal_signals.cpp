@@ -36,16 +36,6 @@ struct sigaction g_old_end[4];
 struct sigaction g_old_fatal[5];
 struct sigaction g_old_tstp, g_old_winch, g_old_cont;
 
-void WriteAll(int fd, const char* p, size_t n) {
-  while (n > 0) {
-    ssize_t w = write(fd, p, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return;
-    p += w;
-    n -= static_cast<size_t>(w);
-  }
-}
-
 void Wake() {
   if (g_state.wake[1] >= 0) {
     char c = 1;
@@ -55,6 +45,16 @@ void Wake() {
 }
 
 }  // namespace
+
+void WriteAll(int fd, const char* p, size_t n) {
+  while (n > 0) {
+    ssize_t w = write(fd, p, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return;
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
+}
 
 void DrainTerminalReplies(int fd) {
   char buf[256];
@@ -79,15 +79,20 @@ void Leave() {
   DrainTerminalReplies(g_state.fd);
 }
 
-void OnEnd(int sig) {
-  const int saved_errno = errno;
-  Leave();
+// Lets the signal do what it would have done without the handler.
+void RaiseWithDefault(int sig) {
   signal(sig, SIG_DFL);
   sigset_t set;
   sigemptyset(&set);
   sigaddset(&set, sig);
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
   raise(sig);
+}
+
+void OnEnd(int sig) {
+  const int saved_errno = errno;
+  Leave();
+  RaiseWithDefault(sig);
   errno = saved_errno;
 }
 
@@ -95,12 +100,7 @@ void OnStop(int) {
   const int saved_errno = errno;
   const bool was_active = g_state.active;
   Leave();
-  signal(SIGTSTP, SIG_DFL);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(SIGTSTP);  // stops here until SIGCONT
+  RaiseWithDefault(SIGTSTP);  // stops here until SIGCONT
   struct sigaction sa {};
   sa.sa_handler = &OnStop;
   sigemptyset(&sa.sa_mask);

@@ -36,6 +36,10 @@ class TerminalSignals {
   void Deactivate();
 };
 
+// Writes all n bytes, going on after interruptions; safe inside a signal handler, so the
+// console and the handlers give the terminal its bytes the same way.
+void WriteAll(int fd, const char* p, size_t n);
+
 // Reads and drops what the terminal still sends (mouse reports, answers to queries), so it
 // does not land in the shell.
 void DrainTerminalReplies(int fd);

@@ -22,6 +22,35 @@ int HexDigit(char c) {
   return -1;
 }
 
+// The byte of "^xHH" whose "x" stands at *i; *i moves to its last digit.
+bool ParseHexByte(std::string_view line, size_t* i, uint8_t* b) {
+  int hi = *i + 1 < line.size() ? HexDigit(line[*i + 1]) : -1;
+  int lo = *i + 2 < line.size() ? HexDigit(line[*i + 2]) : -1;
+  if (hi < 0 || lo < 0) return false;
+  *b = static_cast<uint8_t>(hi * 16 + lo);
+  *i += 2;
+  return true;
+}
+
+// A topic name is literal text but for "^^" and "^xHH", so that any byte can stand in it.
+bool ParseName(std::string_view text, int line_no, std::string* name, std::string* error) {
+  name->clear();
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '^') {
+      name->push_back(text[i]);
+      continue;
+    }
+    char m = ++i < text.size() ? text[i] : '\0';
+    uint8_t b = '^';
+    if (m != '^' && !(m == 'x' && ParseHexByte(text, &i, &b))) {
+      *error = LineError(line_no, "a topic name takes only ^^ and ^xHH as markup");
+      return false;
+    }
+    name->push_back(static_cast<char>(b));
+  }
+  return true;
+}
+
 bool ParseNumber(std::string_view s, size_t* pos, uint32_t* value) {
   size_t start = *pos;
   uint32_t v = 0;
@@ -56,16 +85,17 @@ bool ParseTextLine(std::string_view line, int line_no, std::vector<uint8_t>* out
       } else if (m == '1' || m == '2' || m == '3' || m == '5') {
         out->push_back(static_cast<uint8_t>(m - '0'));
       } else if (m == 'x') {
-        int hi = i + 1 < line.size() ? HexDigit(line[i + 1]) : -1;
-        int lo = i + 2 < line.size() ? HexDigit(line[i + 2]) : -1;
-        if (hi < 0 || lo < 0) {
+        uint8_t b = 0;
+        if (!ParseHexByte(line, &i, &b)) {
           *error = LineError(line_no, "^x needs two hexadecimal digits");
           return false;
         }
-        uint8_t b = static_cast<uint8_t>(hi * 16 + lo);
         out->push_back(b);
-        if (b >= 32) ++shown;
-        i += 2;
+        // The window shows every byte as a glyph but those that mark up the text.
+        bool markup = b == help_byte::kEnd || b == help_byte::kCrossReference ||
+                      b == help_byte::kPageBreak || b == help_byte::kLineBreak ||
+                      help_byte::IsAttribute(b);
+        if (!markup) ++shown;
       } else if (m == '[') {
         if (in_xref) {
           *error = LineError(line_no, "a cross reference inside a cross reference");
@@ -170,7 +200,8 @@ bool ParseHelpSource(std::string_view source, HelpDocument* doc, std::string* er
       }
       HelpTopicSource topic;
       topic.number = static_cast<uint16_t>(number);
-      if (pos < line.size()) topic.name = std::string(line.substr(pos + 1));
+      if (pos < line.size() && !ParseName(line.substr(pos + 1), line_no, &topic.name, error))
+        return false;
       if (topic.name.size() > 127) {
         *error = LineError(line_no, "a topic name holds at most 127 characters");
         return false;
@@ -332,7 +363,16 @@ std::string DumpHelpFile(HelpFile& file) {
     if (!text) continue;
     out += ":topic " + std::to_string(t);
     std::string name = file.Name(t);
-    if (!name.empty()) out += " " + name;
+    if (!name.empty()) out += " ";
+    for (char c : name) {
+      auto b = static_cast<uint8_t>(c);
+      if (b == '^')
+        out += "^^";
+      else if (b < 32 || b >= 127)
+        hex(b);
+      else
+        out += c;
+    }
     out += "\n";
     bool line_start = true, in_xref = false;
     const auto& x = *text;

@@ -5,6 +5,7 @@
 //
 // Source format, one line at a time:
 //   :topic N [name]   starts topic N (1..65535); the name is listed in the topic index
+//                     and is taken as written, but for ^^ and ^xHH
 //   :index N N ...    appends topics to the index in this order; 0 is a separator.
 //                     Without any :index line the index lists the named topics in
 //                     source order

@@ -125,8 +125,8 @@ void HelpWindow::Draw(Ui& ui, const View& view) {
 
   std::string name = file_->Name(view.topic);
   if (!name.empty()) s.Write(in.top - 1, in.left + 1, " " + name.substr(0, 40) + " ", frame);
-  bool up = view.top > 0, down = view.top < view.MaxTop();
-  if (up || down) DrawHeaderRight(s, in, MoreHeader(up, down), frame);
+  // The header stands on every topic; only its parts come and go.
+  DrawHeaderRight(s, in, MoreHeader(view.top > 0, view.top < view.MaxTop()), frame);
   if (!view.message.empty())
     DrawHeaderCentred(s, Rect{in.bottom + 2, in.left, in.bottom + 2, in.right}, view.message,
                       frame);
@@ -286,13 +286,11 @@ int HelpWindow::RunIndex(Ui& ui) {
     DrawFrame(s, in, frame);
     DrawShadow(s, in, Colour(s, kShadow));
     DrawHeaderCentred(s, in, " Help Topic Index ", frame);
-    bool up = first > 0, down = first + rows < count;
-    if (up || down) {
-      std::string more = " || for more ";
-      more[1] = up ? '\x18' : ' ';
-      more[2] = down ? '\x19' : ' ';
-      DrawHeaderRight(s, Rect{in.bottom + 2, in.left, in.bottom + 2, in.right}, more, frame);
-    }
+    // The indicator stands whether or not the list scrolls; only its arrows come and go.
+    std::string more = " || for more ";
+    more[1] = first > 0 ? '\x18' : ' ';
+    more[2] = first + rows < count ? '\x19' : ' ';
+    DrawHeaderRight(s, Rect{in.bottom + 2, in.left, in.bottom + 2, in.right}, more, frame);
     for (int r = 0; r < rows; ++r) {
       int i = first + r;
       if (index[static_cast<size_t>(i)] == 0) {

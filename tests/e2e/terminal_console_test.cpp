@@ -300,6 +300,27 @@ TEST(TerminalConsole, SmallTerminalGetsASentenceUntilItGrows) {
   ExpectRestored(run);
 }
 
+// Keys typed at the sentence would act on a screen the user cannot see (Enter takes the
+// default of a question nobody read): they are dropped until the screen shows again.
+TEST(TerminalConsole, KeysTypedAtTheSmallTerminalSentenceDoNothing) {
+  PtyRun run(Probe(20, 60));
+  ASSERT_TRUE(run.WaitForText("The terminal is too small")) << run.ScreenText();
+  run.Send("x");
+  run.Click(5, 10);
+  run.SendKey(kEsc);
+  run.Settle();
+  EXPECT_TRUE(run.Running()) << "Esc reached the hidden screen";
+  run.Resize(25, 80);
+  ASSERT_TRUE(run.WaitForTextAt(25, 80, "*")) << run.ScreenText();
+  run.Settle();
+  EXPECT_EQ(run.RowText(10).find("key"), std::string::npos) << run.RowText(10);
+  run.Send("y");
+  EXPECT_TRUE(run.WaitForTextAt(10, 1, "key 1579"));
+  run.SendKey(kEsc);
+  EXPECT_EQ(run.WaitExit(), 0);
+  ExpectRestored(run);
+}
+
 TEST(TerminalConsole, NoColorGivesMonochrome) {
   RunOptions o = Probe();
   o.env = {"NO_COLOR=1"};
@@ -372,6 +393,32 @@ TEST(TerminalConsole, PaletteIsLoadedAndTheUsersColoursComeBack) {
   const size_t reset = out.rfind("\x1b]104");  // the terminal's own colours again
   ASSERT_NE(reset, std::string::npos);
   EXPECT_GT(reset, out.rfind("\x1b]4;"));
+}
+
+// The way out gives each thing back once: a palette reset sent twice, say, is a second
+// reset of colours the user may have set meanwhile in another program's place.
+TEST(TerminalConsole, EveryWayOutGivesEachThingBackOnce) {
+  auto count = [](const std::string& out, std::string_view what) {
+    size_t n = 0;
+    for (size_t at = out.find(what); at != std::string::npos; at = out.find(what, at + 1)) ++n;
+    return n;
+  };
+  enum class Way { kEscKey, kFatal, kTerm };
+  for (Way way : {Way::kEscKey, Way::kFatal, Way::kTerm}) {
+    PtyRun run(Probe());
+    ASSERT_TRUE(run.WaitForTextAt(25, 80, "*"));
+    run.Settle();
+    if (way == Way::kEscKey) run.SendKey(kEsc);
+    if (way == Way::kFatal) run.Send("f");
+    if (way == Way::kTerm) kill(run.Pid(), SIGTERM);
+    run.WaitExit();
+    const std::string& out = run.Output();
+    const int w = static_cast<int>(way);
+    EXPECT_EQ(count(out, "\x1b]104"), 1u) << "palette reset, way " << w;
+    EXPECT_EQ(count(out, "\x1b[?1000l"), 1u) << "mouse off, way " << w;
+    EXPECT_EQ(count(out, "\x1b[?1049l"), 1u) << "normal screen, way " << w;
+    ExpectRestored(run);
+  }
 }
 
 TEST(TerminalConsole, CursorShapes) {

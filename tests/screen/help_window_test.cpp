@@ -18,8 +18,6 @@ using testing::CharAt;
 using testing::TextAt;
 namespace keys = platform::keys;
 
-constexpr char kLine = '\xCD';
-
 // Topic 10 has three pages; topic 1 has cross references, one to a missing topic.
 std::string Source() {
   std::string s =
@@ -42,9 +40,10 @@ std::string Source() {
 }
 
 struct Fixture {
-  explicit Fixture(int mode = 3) : screen(25, mode), console(screen) {
+  explicit Fixture(int mode = 3, const std::string& source = Source())
+      : screen(25, mode), console(screen) {
     std::unique_ptr<HelpFile> file;
-    EXPECT_EQ(HelpFile::FromBytes(testing::CompileHelp(Source()), &file), kHelpOk);
+    EXPECT_EQ(HelpFile::FromBytes(testing::CompileHelp(source), &file), kHelpOk);
     window = std::make_unique<HelpWindow>(std::move(file));
     ui.help = [this](int topic) { ShowHelpTopic(ui, *window, topic); };
   }
@@ -82,12 +81,13 @@ TEST(HelpWindow, PagingShowsOnlyTheMorePartsThatApply) {
   EXPECT_EQ(f.console.Remaining(), 0u);
 }
 
-TEST(HelpWindow, OnePageTopicShowsNoMoreHeader) {
+// The header stands on every topic; only its PgUp, "/" and PgDn parts come and go.
+TEST(HelpWindow, OnePageTopicKeepsTheHeaderWithoutItsParts) {
   Fixture f;
   std::string header;
   f.console.Then([&](TextScreen& s) { header = MoreHeader(s); }).Key(keys::kEsc);
   f.ui.Help(20);
-  EXPECT_EQ(header, std::string(20, kLine));
+  EXPECT_EQ(header, Expected(false, false));
 }
 
 TEST(HelpWindow, CursorKeysScrollAndTheScrollBarFollows) {
@@ -253,6 +253,16 @@ TEST(HelpWindow, TopicIndexScrollsChoosesAndGoesBack) {
   EXPECT_NE(seen[2].row8.find("Go to"), std::string::npos);
   EXPECT_NE(seen[3].row10.find("\xC4\xC4\xC4"), std::string::npos);  // the separator
   EXPECT_NE(seen[4].row8.find("twenty text"), std::string::npos);
+}
+
+// An index that fits its window keeps " || for more " with neither arrow.
+TEST(HelpWindow, ShortTopicIndexKeepsTheIndicatorWithoutArrows) {
+  Fixture f(3, ":topic 1 One\none\n:topic 2 Two\ntwo\n");
+  std::string bottom;
+  f.console.Key(keys::kF1).Then([&](TextScreen& s) { bottom = s.Text(10); });
+  f.console.Key(keys::kEsc).Key(keys::kEsc);
+  f.ui.Help(1);
+  EXPECT_NE(bottom.find("    for more \xBE"), std::string::npos) << bottom;
 }
 
 TEST(HelpWindow, TopicIndexPagesWithoutRunningPastItsEnd) {

@@ -30,6 +30,15 @@ TEST(Cp437, NoControlCharacterReachesTheTerminal) {
   }
 }
 
+// The ASCII stand-ins for the card suits were their code numbers: the text mouse cursor
+// (code 4) then showed as a "4" that passes for typed text.
+TEST(Cp437, SuitStandInsAreNoDigits) {
+  for (int code : {3, 4, 5, 6}) {
+    const char a = Cp437ToAscii(static_cast<uint8_t>(code));
+    EXPECT_FALSE(a >= '0' && a <= '9') << int(code) << " shows as " << a;
+  }
+}
+
 TEST(Cp437, MapsBack) {
   for (int i = 1; i < 256; ++i) {
     if (i < 32 || i == 127) continue;

@@ -57,6 +57,9 @@ TEST(HelpSource, FaultsNameTheirLine) {
       {":topic 0\n", "line 1: :topic needs a number from 1 to 65535"},
       {":topic 70000\n", "line 1: :topic needs a number from 1 to 65535"},
       {":topic 2\n:topic 2\n", "line 2: topic 2 appears twice"},
+      {":topic 1 a^q\n", "line 1: a topic name takes only ^^ and ^xHH as markup"},
+      {":topic 1 a^\n", "line 1: a topic name takes only ^^ and ^xHH as markup"},
+      {":topic 1 a^x4\n", "line 1: a topic name takes only ^^ and ^xHH as markup"},
       {":topic 1\nabc^\n", "line 2: a caret ends the line (write ^^ for a caret)"},
       {":topic 1\n^q\n", "line 2: unknown markup ^q"},
       {":topic 1\n^xZ1\n", "line 2: ^x needs two hexadecimal digits"},
@@ -80,6 +83,11 @@ TEST(HelpSource, FaultsNameTheirLine) {
   EXPECT_EQ(error, "line 2: the line shows 65 characters; the help window holds 64");
   EXPECT_TRUE(
       ParseHelpSource(":topic 1\n" + std::string(63, 'w') + "^1^[3 ^]^^\n:topic 3\n", &doc, &error))
+      << error;
+  // A control byte written as ^x shows as a glyph, unless it has a meaning of its own.
+  EXPECT_FALSE(ParseHelpSource(":topic 1\n" + std::string(64, 'w') + "^x10\n", &doc, &error));
+  EXPECT_EQ(error, "line 2: the line shows 65 characters; the help window holds 64");
+  EXPECT_TRUE(ParseHelpSource(":topic 1\n" + std::string(64, 'w') + "^x01^x0C\n", &doc, &error))
       << error;
 }
 
@@ -127,6 +135,26 @@ TEST(HelpSource, DumpCompilesBackToTheSameFile) {
   std::string dumped = DumpHelpFile(*file);
   EXPECT_EQ(CompileHelp(dumped), first) << dumped;
   EXPECT_EQ(DumpHelpFile(*Open(CompileHelp(dumped))), dumped);
+}
+
+// A name from a damaged or foreign file may hold any byte; the dump writes it as markup,
+// so no control byte reaches the terminal and the dump still compiles to the same file.
+TEST(HelpSource, DumpWritesTheOddBytesOfANameAsMarkup) {
+  auto bytes = CompileHelp(":topic 1 Name\ntext\n");
+  size_t name = testing::OffsetsOf(bytes).names;
+  bytes[name + 1] = static_cast<uint8_t>(~0x1B);
+  bytes[name + 2] = static_cast<uint8_t>(~'^');
+  bytes[name + 4] = static_cast<uint8_t>(~0xE9);
+  auto file = Open(bytes);
+  ASSERT_TRUE(file);
+  std::string dumped = DumpHelpFile(*file);
+  for (char c : dumped) {
+    auto b = static_cast<uint8_t>(c);
+    EXPECT_TRUE(c == '\n' || (b >= 32 && b < 127)) << "byte " << int{b} << " in\n" << dumped;
+  }
+  EXPECT_NE(dumped.find(":topic 1 ^x1B^^m^xE9\n"), std::string::npos) << dumped;
+  EXPECT_EQ(CompileHelp(dumped), bytes) << dumped;
+  EXPECT_EQ(Open(CompileHelp(":topic 1 a^^b^x41\nx\n"))->Name(1), "a^bA");
 }
 
 // The installer's own help text: what the screens ask for is there, and it holds up.

@@ -63,6 +63,13 @@ const Case kCases[] = {
     {"\x1b-", 0x8200, "Alt -"},
     {"\x1b=", 0x8300, "Alt ="},
     {"\x1b;", 0x2700, "Alt ;"},
+    // With Shift held the terminal sends the shifted character; the PC's Alt ignores Shift.
+    {"\x1b!", 0x7800, "Alt Shift 1 is Alt 1"},
+    {"\x1b*", 0x7F00, "Alt Shift 8 is Alt 8"},
+    {"\x1b)", 0x8100, "Alt Shift 0 is Alt 0"},
+    {"\x1b_", 0x8200, "Alt Shift - is Alt -"},
+    {"\x1b+", 0x8300, "Alt Shift = is Alt ="},
+    {"\x1b:", 0x2700, "Alt Shift ; is Alt ;"},
     {"\x1b\x7f", 0x0E00, "Alt Backspace"},
     {"\x1b\r", 0x1C00, "Alt Enter"},
     {"\x1b\t", keys::kShiftTab, "Linux console Shift Tab"},

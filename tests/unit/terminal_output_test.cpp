@@ -117,3 +117,21 @@ TEST(TerminalOutput, NeverSendsAControlByteFromTheScreen) {
 
 }  // namespace
 }  // namespace vxq::platform
+
+namespace vxq::platform {
+namespace {
+
+// After a full redraw every cell is drawn, whatever it holds: a code 0 in attribute FFh
+// (a blank on intense white with the blink switch off) must not pass for "already shown".
+TEST(TerminalOutput, FullRedrawDrawsEveryCell) {
+  TextScreen screen(25);
+  screen.SetBlink(false);
+  screen.Put(5, 5, 0, 0xFF);
+  FileConsole fc(screen);
+  fc.Console().Flush();
+  const std::string out = fc.Take();
+  EXPECT_NE(out.find("107m"), std::string::npos) << "intense white background never sent";
+}
+
+}  // namespace
+}  // namespace vxq::platform
