@@ -326,6 +326,9 @@ void TerminalConsole::Impl::Start() {
 
 void TerminalConsole::Impl::Stop() {
   if (!started) return;
+  // A terminal without a second screen keeps what was drawn last: make that the cleared
+  // screen of the end, not the menu it replaced.
+  Flush();
   started = false;
   if (signals) signals->Deactivate();
   std::string extra;
