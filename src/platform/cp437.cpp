@@ -32,13 +32,14 @@ constexpr char16_t kHigh[128] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  //
 };
 
-// Stand-ins: control glyphs, then 128 to 255.
+// Stand-ins: control glyphs, then 128 to 255. The three shades stay apart (".", "%", "#"),
+// since a scroll bar's slider and its bar are told apart only by them.
 constexpr char kLowAscii[] = " @@3456*#o#MFdd*><|!PS_|^v><L-^v";
 constexpr char kHighAscii[] =
     "CueaaaaceeeiiiAA"
     "EaAooouuyOUcLYPf"
     "aiounNao?--24!<>"
-    "#%#|++++++|+++++"
+    ".%#|++++++|+++++"
     "++++-++++++++=++"
     "+++++++++++#_||~"
     "aBrpSsmtOTOdiqeU"
