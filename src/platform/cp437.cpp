@@ -32,9 +32,10 @@ constexpr char16_t kHigh[128] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  //
 };
 
-// Stand-ins: control glyphs, then 128 to 255. The three shades stay apart (".", "%", "#"),
-// since a scroll bar's slider and its bar are told apart only by them.
-constexpr char kLowAscii[] = " @@3456*#o#MFdd*><|!PS_|^v><L-^v";
+// Stand-ins: control glyphs, then 128 to 255. Marks that a screen tells apart only by
+// their glyph keep distinct stand-ins: the three shades (".", "%", "#") of a scroll bar's
+// bar and slider, and the colour chooser's grid dot ("."), cursor ("*") and start mark ("#").
+constexpr char kLowAscii[] = " @@3456.#o#MFdd*><|!PS_|^v><L-^v";
 constexpr char kHighAscii[] =
     "CueaaaaceeeiiiAA"
     "EaAooouuyOUcLYPf"
