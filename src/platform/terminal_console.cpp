@@ -272,6 +272,14 @@ void TerminalConsole::Impl::Start() {
     Fatal("Unable to use the terminal type " + term);
   }
   set_term(scr);
+  // A terminal that cannot move its cursor (such as "dumb") cannot show a single cell.
+  if (Cap("cup").empty()) {
+    endwin();
+    delscreen(scr);
+    scr = nullptr;
+    signals.reset();
+    Fatal("Unable to use the terminal type " + term);
+  }
   raw();  // signal keys and flow control off: Ctrl C, Ctrl Z, Ctrl S and Ctrl Q are keys
   noecho();
   nonl();
