@@ -32,13 +32,16 @@ constexpr char16_t kHigh[128] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  //
 };
 
-// Stand-ins: control glyphs, then 128 to 255.
-constexpr char kLowAscii[] = " @@*****#o#MFdd*><|!PS_|^v><L-^v";
+// Stand-ins: control glyphs, then 128 to 255. Marks that a screen tells apart only by
+// their glyph keep distinct stand-ins: the three shades (".", "%", "#") of a scroll bar's
+// bar and slider, and the colour chooser's grid dot ("."), cursor ("*") and start mark ("#").
+// The card suits are no digits, so the mouse pointer (4) never reads as a typed "4".
+constexpr char kLowAscii[] = " @@****.#o#MFdd*><|!PS_|^v><L-^v";
 constexpr char kHighAscii[] =
     "CueaaaaceeeiiiAA"
     "EaAooouuyOUcLYPf"
     "aiounNao?--24!<>"
-    "#%#|++++++|+++++"
+    ".%#|++++++|+++++"
     "++++-++++++++=++"
     "+++++++++++#_||~"
     "aBrpSsmtOTOdiqeU"

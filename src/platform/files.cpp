@@ -265,11 +265,19 @@ int ReplaceFileContents(const std::string& given, const std::vector<uint8_t>& da
   int fd = ::open(tmp.c_str(), kFlags, 0600);
   if (fd < 0 && errno == EEXIST && ::unlink(tmp.c_str()) == 0) fd = ::open(tmp.c_str(), kFlags, 0600);
   if (fd < 0) return errno;
-  // Keep the old file's permission bits where there is one.
+  // Keep the old file's owner, group and permission bits where there is one: run by the
+  // administrator, the installer must not take a user's file away from the user.
   struct stat st{};
   mode_t mask = ::umask(0);
   ::umask(mask);
-  ::fchmod(fd, ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~mask));
+  const bool existed = ::stat(path.c_str(), &st) == 0;
+  if (existed) {
+    // Either change may be refused to an ordinary user; the file is then theirs as before.
+    int refused = ::fchown(fd, st.st_uid, static_cast<gid_t>(-1));
+    refused |= ::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+    (void)refused;
+  }
+  ::fchmod(fd, existed ? (st.st_mode & 07777) : (0666 & ~mask));
   size_t done = 0;
   int rc = 0;
   while (done < data.size()) {

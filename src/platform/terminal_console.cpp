@@ -268,6 +268,14 @@ void TerminalConsole::Impl::Start() {
     Fatal("Unable to use the terminal type " + term);
   }
   set_term(scr);
+  // A terminal that cannot move its cursor (such as "dumb") cannot show a single cell.
+  if (Cap("cup").empty()) {
+    endwin();
+    delscreen(scr);
+    scr = nullptr;
+    signals.reset();
+    Fatal("Unable to use the terminal type " + term);
+  }
   raw();  // signal keys and flow control off: Ctrl C, Ctrl Z, Ctrl S and Ctrl Q are keys
   noecho();
   nonl();
@@ -332,6 +340,9 @@ void TerminalConsole::Impl::Stop() {
     sigset_t* set;
     ~Unblock() { sigprocmask(SIG_SETMASK, set, nullptr); }
   } unblock{&before};
+  // A terminal without a second screen keeps what was drawn last: make that the cleared
+  // screen of the end, not the menu it replaced.
+  Flush();
   started = false;
   if (signals) signals->Deactivate();
   std::string extra;

@@ -354,7 +354,7 @@ TEST(TerminalConsole, AsciiOutsideUtf8) {
   o.env = {"LC_ALL=C"};
   PtyRun run(o);
   ASSERT_TRUE(run.WaitForTextAt(25, 80, "*"));
-  EXPECT_EQ(run.RowText(2).substr(0, 7), "^#%#+=+");
+  EXPECT_EQ(run.RowText(2).substr(0, 7), "^.%#+=+");
   for (unsigned char c : run.Output()) EXPECT_LT(c, 0x80);
   run.SendKey(kEsc);
   EXPECT_EQ(run.WaitExit(), 0);
