@@ -296,8 +296,17 @@ int ReplaceFileContents(const std::string& given, const std::vector<uint8_t>& da
   if (rc == 0 && ::fsync(fd) != 0) rc = errno;
   if (::close(fd) != 0 && rc == 0) rc = errno;
   if (rc == 0 && ::rename(tmp.c_str(), path.c_str()) != 0) rc = errno;
-  if (rc != 0) ::unlink(tmp.c_str());
-  return rc;
+  if (rc != 0) {
+    ::unlink(tmp.c_str());
+    return rc;
+  }
+  // The rename itself reaches the disk only with its directory.
+  int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  return 0;
 }
 
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path) {
