@@ -68,10 +68,11 @@ void TimeGrep() {
       std::printf("grep failed\n");
       return;
     }
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    best = std::min(best,
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
   }
-  std::printf("grep -c -F on the same file: best of %d: %.1f ms, %.0f MiB/s\n", kRuns,
-              best * 1000, static_cast<double>(kFileSize) / (1 << 20) / best);
+  std::printf("grep -c -F on the same file: best of %d: %.1f ms, %.0f MiB/s\n", kRuns, best * 1000,
+              static_cast<double>(kFileSize) / (1 << 20) / best);
 }
 
 }  // namespace

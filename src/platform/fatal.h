@@ -11,7 +11,9 @@ struct FatalExit : std::runtime_error {
   // blank_line_first: the keyboard installation's fatal error writes an empty line
   // before its message.
   explicit FatalExit(std::string text, bool blank_first = false, int code = 1)
-      : std::runtime_error(text), line(std::move(text)), blank_line_first(blank_first),
+      : std::runtime_error(text),
+        line(std::move(text)),
+        blank_line_first(blank_first),
         exit_code(code) {}
   std::string line;
   bool blank_line_first;

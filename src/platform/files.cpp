@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <climits>
+#include <cstdlib>
 #include <ctime>
 
 namespace vxq::platform {
@@ -97,7 +97,7 @@ int DosFile::SeekEnd(int64_t* size_out) {
 
 int DosFile::Size(int64_t* size_out) const {
   if (fd_ < 0) return EBADF;
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd_, &st) != 0) return errno;
   *size_out = st.st_size;
   return 0;
@@ -116,7 +116,7 @@ int DosFile::Close() {
 }
 
 uint32_t ToDosStamp(time_t t) {
-  struct tm lt{};
+  struct tm lt {};
   localtime_r(&t, &lt);
   int year = lt.tm_year + 1900 - 1980;
   if (year < 0) year = 0;
@@ -129,7 +129,7 @@ uint32_t ToDosStamp(time_t t) {
 time_t FromDosStamp(uint32_t stamp) {
   uint32_t date = stamp >> 16;
   uint32_t time = stamp & 0xFFFF;
-  struct tm lt{};
+  struct tm lt {};
   lt.tm_year = static_cast<int>((date >> 9) & 0x7F) + 80;
   lt.tm_mon = static_cast<int>((date >> 5) & 0x0F) - 1;
   lt.tm_mday = static_cast<int>(date & 0x1F);
@@ -142,7 +142,7 @@ time_t FromDosStamp(uint32_t stamp) {
 
 int DosFile::GetStamp(uint32_t* stamp) const {
   if (fd_ < 0) return EBADF;
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd_, &st) != 0) return errno;
   *stamp = ToDosStamp(st.st_mtime);
   return 0;
@@ -159,12 +159,12 @@ int DosFile::SetStamp(uint32_t stamp) {
 }
 
 bool IsRegularFile(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool IsDirectory(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -245,7 +245,7 @@ int ReplaceFileContents(const std::string& given, const std::vector<uint8_t>& da
   EndingSignalsHeld held;
   // A link keeps pointing at the file the reader uses: replace the file it names.
   std::string path = given;
-  struct stat lst{};
+  struct stat lst {};
   if (::lstat(given.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
     char* real = ::realpath(given.c_str(), nullptr);
     if (real) {
@@ -263,11 +263,12 @@ int ReplaceFileContents(const std::string& given, const std::vector<uint8_t>& da
   std::string tmp = JoinPath(dir, "." + base + ".vxqnew");
   constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
   int fd = ::open(tmp.c_str(), kFlags, 0600);
-  if (fd < 0 && errno == EEXIST && ::unlink(tmp.c_str()) == 0) fd = ::open(tmp.c_str(), kFlags, 0600);
+  if (fd < 0 && errno == EEXIST && ::unlink(tmp.c_str()) == 0)
+    fd = ::open(tmp.c_str(), kFlags, 0600);
   if (fd < 0) return errno;
   // Keep the old file's owner, group and permission bits where there is one: run by the
   // administrator, the installer must not take a user's file away from the user.
-  struct stat st{};
+  struct stat st {};
   mode_t mask = ::umask(0);
   ::umask(mask);
   const bool existed = ::stat(path.c_str(), &st) == 0;

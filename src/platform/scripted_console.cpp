@@ -70,6 +70,8 @@ bool ScriptedConsole::WaitForKey(int /*timeout_ms*/) {
   return SettleFront(true);
 }
 
-bool ScriptedConsole::KeyPending() { return !script_.empty() && script_.front().kind == Step::kKey; }
+bool ScriptedConsole::KeyPending() {
+  return !script_.empty() && script_.front().kind == Step::kKey;
+}
 
 }  // namespace vxq::platform

@@ -60,7 +60,8 @@ void TextScreen::FillAttr(const Rect& r, uint8_t attr) {
 
 std::string TextScreen::Text(int row, int col, int len) const {
   std::string out;
-  for (int c = col; c < col + len && c <= kCols; ++c) out.push_back(static_cast<char>(Get(row, c).ch));
+  for (int c = col; c < col + len && c <= kCols; ++c)
+    out.push_back(static_cast<char>(Get(row, c).ch));
   return out;
 }
 

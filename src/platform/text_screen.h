@@ -60,7 +60,7 @@ class TextScreen {
   // Cell access; out-of-range coordinates read a blank and write nothing.
   Cell Get(int row, int col) const;
   void Put(int row, int col, uint8_t ch, uint8_t attr);
-  void PutChar(int row, int col, uint8_t ch);  // keeps the attribute
+  void PutChar(int row, int col, uint8_t ch);    // keeps the attribute
   void PutAttr(int row, int col, uint8_t attr);  // keeps the character
   // Writes CP437 bytes from (row, col) to the right; clipped at the row's end.
   void Write(int row, int col, std::string_view text, uint8_t attr);

@@ -21,8 +21,8 @@ void DrawFrame(platform::TextScreen& s, const platform::Rect& interior, uint8_t 
 void DrawHeaderCentred(platform::TextScreen& s, const platform::Rect& interior,
                        std::string_view text, uint8_t attr);
 // Header ending at the right end of the top border.
-void DrawHeaderRight(platform::TextScreen& s, const platform::Rect& interior,
-                     std::string_view text, uint8_t attr);
+void DrawHeaderRight(platform::TextScreen& s, const platform::Rect& interior, std::string_view text,
+                     uint8_t attr);
 // The shadow of a frame around the interior: one row below and two columns to the right,
 // changing only the attributes, so the characters beneath stay visible.
 void DrawShadow(platform::TextScreen& s, const platform::Rect& interior, uint8_t attr);

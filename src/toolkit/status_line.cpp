@@ -68,8 +68,7 @@ void ShowMessage(Ui& ui, std::string_view text) {
 bool AskYesNo(Ui& ui, std::string_view prompt, char default_letter) {
   CursorKeeper keep(ui.screen);
   int row = ui.StatusRow();
-  std::string line =
-      Padded(std::string(prompt) + " [" + default_letter + "]", ui.screen.Cols());
+  std::string line = Padded(std::string(prompt) + " [" + default_letter + "]", ui.screen.Cols());
   WriteRow(ui, line, row);
   ui.screen.SetCursor(row, CursorColumnAfter(line));
   ui.screen.SetNormalCursor();

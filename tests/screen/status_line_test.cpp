@@ -75,7 +75,11 @@ TEST(StatusLine, RightButtonIgnoredByAskYesNo) {
 }
 
 TEST(StatusLine, StatusRowFollowsScreenHeightAndColours) {
-  struct Case { int rows; int mode; uint8_t attr; } cases[] = {{25, 3, 0x1F}, {50, 3, 0x1F}, {43, 7, 0x70}};
+  struct Case {
+    int rows;
+    int mode;
+    uint8_t attr;
+  } cases[] = {{25, 3, 0x1F}, {50, 3, 0x1F}, {43, 7, 0x70}};
   for (const auto& c : cases) {
     Fixture f(c.rows, c.mode);
     f.console.Key(keys::kEnter);
