@@ -34,13 +34,19 @@ struct Demo {
 
 // Keyboard, no fast entry, "Character right" gets Ctrl K Ctrl B, Esc, then the letter;
 // back in the menu, Quit.
-int Session(const Demo& d, const char* letter) {
-  PtyRun run(d.Options());
+// From the main menu into the full screen key editor, without the fast entry.
+void OpenKeyEditor(PtyRun& run) {
   EXPECT_TRUE(run.WaitForText("Keyboard"));
   run.Settle();
   run.Send("K");
   EXPECT_TRUE(run.WaitForText("Perform fast entry of fully reconfigured keyboard?"));
   run.SendKey(keys::kEnter);
+  EXPECT_TRUE(run.WaitForTextAt(4, 1, "Character left"));
+}
+
+int Session(const Demo& d, const char* letter) {
+  PtyRun run(d.Options());
+  OpenKeyEditor(run);
   EXPECT_TRUE(run.WaitForTextAt(5, 1, "Character right"));
   EXPECT_TRUE(run.WaitForTextAt(5, 31, "<Rgt>"));
   run.SendKey(keys::kDown);
@@ -100,12 +106,7 @@ TEST(KeyboardEndToEnd, MissingHelpFileEndsWithItsLineAfterTheTableWasWritten) {
   Demo d;
   std::remove((d.dir / "VX.HLP").c_str());
   PtyRun run(d.Options());
-  EXPECT_TRUE(run.WaitForText("Keyboard"));
-  run.Settle();
-  run.Send("K");
-  EXPECT_TRUE(run.WaitForText("Perform fast entry"));
-  run.SendKey(keys::kEnter);
-  EXPECT_TRUE(run.WaitForTextAt(4, 1, "Character left"));
+  OpenKeyEditor(run);
   run.SendKey(keys::kEnter);
   EXPECT_TRUE(run.WaitForText("accept edit"));
   run.Send("\x0B");
@@ -120,18 +121,12 @@ TEST(KeyboardEndToEnd, MissingHelpFileEndsWithItsLineAfterTheTableWasWritten) {
   EXPECT_NE(fixtures::ReadFile(d.dir / "VX.EXE"), d.exe);
 }
 
-// Off until main prints each line of a fatal message on a row of its own: today the
-// line break between the two lines reaches the terminal as "^J".
+// The data file's fault is named on a line of its own, never as a "^J" inside one line.
 TEST(KeyboardEndToEnd, MalformedDataFileShowsItsSecondLineOnARowOfItsOwn) {
   Demo d;
   fixtures::WriteFile(d.dir / "VX.HLP.REF", std::vector<uint8_t>{'b', 'a', 'd', '\n'});
   PtyRun run(d.Options());
-  EXPECT_TRUE(run.WaitForText("Keyboard"));
-  run.Settle();
-  run.Send("K");
-  EXPECT_TRUE(run.WaitForText("Perform fast entry"));
-  run.SendKey(keys::kEnter);
-  EXPECT_TRUE(run.WaitForTextAt(4, 1, "Character left"));
+  OpenKeyEditor(run);
   run.SendKey(keys::kEsc);
   EXPECT_TRUE(run.WaitForText("W to update"));
   run.Send("w");
