@@ -1,5 +1,6 @@
 #include "areas/find_on_path.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 
@@ -32,22 +33,25 @@ bool FindOnPath(std::string& name, const std::string& own_directory) {
       return true;
     }
   }
-  const char* path = std::getenv("PATH");
-  std::string list = path ? path : "";
-  size_t start = 0;
-  while (start <= list.size()) {
-    size_t end = list.find(':', start);
-    if (end == std::string::npos) end = list.size();
-    std::string dir = list.substr(start, end - start);
-    if (!dir.empty()) {
-      if (auto found = Candidate(dir, name)) {
-        name = *found;
-        return true;
-      }
+  for (const std::string& dir : PathDirectories()) {
+    if (auto found = Candidate(dir, name)) {
+      name = *found;
+      return true;
     }
-    start = end + 1;
   }
   return false;
+}
+
+std::vector<std::string> PathDirectories() {
+  const char* path = std::getenv("PATH");
+  std::string list = path ? path : "";
+  std::vector<std::string> dirs;
+  for (size_t start = 0; start <= list.size();) {
+    size_t end = std::min(list.find(':', start), list.size());
+    if (end > start) dirs.push_back(list.substr(start, end - start));
+    start = end + 1;
+  }
+  return dirs;
 }
 
 }  // namespace vxq::areas

@@ -4,6 +4,7 @@
 // in a directory, a case-insensitive match there counts. Only regular files count.
 
 #include <string>
+#include <vector>
 
 namespace vxq::areas {
 
@@ -13,5 +14,8 @@ constexpr size_t kMaxNameLength = 79;
 // On success replaces name with the full name found (kept as given when it exists as
 // given) and returns true; otherwise leaves it unchanged. An empty name gives false.
 bool FindOnPath(std::string& name, const std::string& own_directory);
+
+// The non-empty directories of PATH, in order (split at the host's ':').
+std::vector<std::string> PathDirectories();
 
 }  // namespace vxq::areas

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "areas/find_on_path.h"
+#include "areas/find_on_path.h"
 #include "platform/fatal.h"
 #include "platform/files.h"
 #include "toolkit/help_file.h"
@@ -29,15 +31,8 @@ std::optional<std::string> FindHelpFile(const std::string& own_directory) {
   }
   // PATH as the shared look-up walks it, but without its limit on the length of names
   // the installer keeps: this name is only opened, so a deep directory must not hide it.
-  const char* path = std::getenv("PATH");
-  std::string list = path ? path : "";
-  for (size_t start = 0; start <= list.size();) {
-    size_t end = std::min(list.find(':', start), list.size());
-    std::string dir = list.substr(start, end - start);
-    if (!dir.empty())
-      if (auto found = platform::FindInDirectory(dir, kHelpFileName)) return found;
-    start = end + 1;
-  }
+  for (const std::string& dir : areas::PathDirectories())
+    if (auto found = platform::FindInDirectory(dir, kHelpFileName)) return found;
   return std::nullopt;
 }
 
