@@ -1,13 +1,10 @@
 #include "shell/help_setup.h"
 
-#include <algorithm>
-#include <cstdlib>
 #include <memory>
 #include <new>
 #include <optional>
 #include <string>
 
-#include "areas/find_on_path.h"
 #include "areas/find_on_path.h"
 #include "platform/fatal.h"
 #include "platform/files.h"
