@@ -2,6 +2,7 @@
 
 #include <linux/kd.h>
 #include <sys/ioctl.h>
+#include <termios.h>
 
 #include <utility>
 
@@ -16,16 +17,34 @@ ScrollLock::LedReader ScrollLock::KernelLeds() {
   };
 }
 
-ScrollLock::ScrollLock(int tty_fd, LedReader reader) : fd_(tty_fd), reader_(std::move(reader)) {}
+ScrollLock::HoldRelease ScrollLock::KernelHoldRelease() {
+  return [](int fd) { tcflow(fd, TCOON); };
+}
+
+ScrollLock::ScrollLock(int tty_fd, LedReader reader, HoldRelease release)
+    : fd_(tty_fd), reader_(std::move(reader)), release_(std::move(release)) {}
 
 bool ScrollLock::Get() {
   unsigned char leds = 0;
-  if (reader_ && reader_(fd_, &leds)) {
-    real_ = true;
-    return (leds & LED_SCR) != 0;
+  if (!reader_ || !reader_(fd_, &leds)) {
+    real_ = false;
+    return state_;
   }
-  real_ = false;
-  return substitute_;
+  const bool on = (leds & LED_SCR) != 0;
+  if (!real_) {
+    // The first look: the key may be on already, as the keyboard flags would say.
+    real_ = true;
+    led_was_on_ = on;
+    state_ = on;
+    if (on && release_) release_(fd_);
+    return state_;
+  }
+  if (on && !led_was_on_) {
+    state_ = !state_;
+    if (release_) release_(fd_);
+  }
+  led_was_on_ = on;
+  return state_;
 }
 
 }  // namespace vxq::platform

@@ -202,6 +202,7 @@ struct TerminalConsole::Impl {
   std::deque<KeyEvent> keys;
   platform::ScrollLock scroll_lock;
   bool scroll_toggled = false;
+  bool scroll_state = false;  // as last seen, to tell a change
   int pointer_row = 0, pointer_col = 0;
 
   int term_rows = 25, term_cols = 80;
@@ -252,6 +253,7 @@ void TerminalConsole::Impl::Start() {
   }
   have_saved = tcgetattr(in_fd, &saved) == 0;
   scroll_lock = platform::ScrollLock(in_fd, platform::ScrollLock::KernelLeds());
+  scroll_state = scroll_lock.Get();  // also learns whether the real key can be seen here
 
   if (opt.handle_signals) signals = std::make_unique<TerminalSignals>();
   std::string term = opt.term;
@@ -501,6 +503,7 @@ void TerminalConsole::Impl::Flush() {
   if (too_small) full_redraw = true;
   too_small = false;
   if (use_colour && palette_ok && screen.IsColour()) LoadPalette();
+  if (scroll_lock.Real()) scroll_lock.Get();  // a console output hold is released before we write
 
   const size_t n = static_cast<size_t>(screen.Rows() * TextScreen::kCols);
   // Every cell is drawn after a full redraw: no cell value can stand for "not shown yet".
@@ -558,6 +561,7 @@ void TerminalConsole::Impl::Deliver() {
         break;
       case InputEvent::Kind::kScrollLockToggle:
         scroll_lock.Toggle();
+        scroll_state = !scroll_state;
         scroll_toggled = true;
         break;
     }
@@ -578,7 +582,16 @@ void TerminalConsole::Impl::Pump(int timeout_ms) {
     escape_left = std::max(0, KeyDecoder::kEscapeDelayMs - static_cast<int>(since.count()));
     if (wait < 0 || wait > escape_left) wait = escape_left;
   }
+  // On the Linux console the Scroll Lock key sends nothing: its LED is looked at instead.
+  constexpr int kLedLookMs = 50;
+  const bool leds = scroll_lock.Real();
+  if (leds && (wait < 0 || wait > kLedLookMs)) wait = kLedLookMs;
   int n = poll(fds, 2, wait);
+  if (leds) {
+    const bool before = scroll_state;
+    scroll_state = scroll_lock.Get();
+    if (scroll_state != before) scroll_toggled = true;
+  }
   if (n < 0) return;  // a signal: the caller flushes and comes back
   if (n == 0) {
     if (decoder.Waiting() && wait == escape_left) {

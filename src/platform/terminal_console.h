@@ -1,5 +1,11 @@
 #pragma once
-// The console on a real terminal, through ncursesw.
+// The console on a real terminal, through ncursesw. It shows the TextScreen on the
+// alternate screen, sending only the cells that changed since the last flush; every PC
+// character goes out as its Unicode glyph (ASCII stand-ins outside UTF-8 locales), PC colour
+// numbers as the terminal's (red and blue swap places), bit 7 as blink or as an intense
+// background. Keys are decoded by KeyDecoder; Ctrl Shift F12 stands in for Scroll Lock where
+// the keyboard LEDs cannot be read. Signal keys are off while it runs, and the terminal is
+// given back on every way out (see TerminalSignals).
 
 #include <memory>
 #include <string>

@@ -39,11 +39,13 @@ std::string Utf8(char32_t c) {
 }
 
 // The first byte of the output that is a control byte outside an escape sequence, other
-// than CR, LF and BS; npos when there is none.
-size_t StrayControlByte(const std::string& out) {
+// than CR, LF and BS; npos when there is none. Some terminal descriptions reset the
+// character set with SI in their own sequences (sgr0): shifts allows SI and SO.
+size_t StrayControlByte(const std::string& out, bool shifts = false) {
   for (size_t i = 0; i < out.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(out[i]);
     if (c == '\r' || c == '\n' || c == '\b') continue;
+    if (shifts && (c == 0x0E || c == 0x0F)) continue;
     if (c == 0x7F) return i;
     if (c >= 0x20) continue;
     if (c != 0x1B || i + 1 >= out.size()) return i;
@@ -347,6 +349,29 @@ TEST(TerminalConsole, EightColourTerminalShowsIntenseAsBold) {
   run.SendKey(kEsc);
   EXPECT_EQ(run.WaitExit(), 0);
   ExpectRestored(run);
+}
+
+// The descriptions of other terminals drive the same emulator well enough to show that the
+// console keeps to what each description says.
+TEST(TerminalConsole, RunsUnderOtherTerminalDescriptions) {
+  for (const char* term : {"screen-256color", "tmux-256color", "rxvt-unicode-256color", "linux"}) {
+    RunOptions o = Probe();
+    o.term = term;
+    PtyRun run(o);
+    ASSERT_TRUE(run.WaitForTextAt(25, 80, "*")) << term;
+    EXPECT_EQ(run.Cell(1, 2).text, "☺") << term;
+    EXPECT_EQ(run.Cell(3, 5).Attr(), 0x14) << term;
+    run.Send("\x1b[A");
+    EXPECT_TRUE(run.WaitForTextAt(10, 1, "key 4800")) << term;
+    run.SendKey(kEsc);
+    EXPECT_EQ(run.WaitExit(), 0) << term;
+    EXPECT_FALSE(run.AltScreen()) << term;
+    EXPECT_EQ(run.MouseMode(), 0) << term;
+    const size_t stray = StrayControlByte(run.Output(), /*shifts=*/true);
+    EXPECT_EQ(stray, std::string::npos)
+        << term << ": byte " << (stray < run.Output().size() ? int(run.Output()[stray]) : -1)
+        << " in " << ::testing::PrintToString(run.Output().substr(stray > 20 ? stray - 20 : 0, 40));
+  }
 }
 
 TEST(TerminalConsole, AsciiOutsideUtf8) {

@@ -6,20 +6,63 @@
 namespace vxq::platform {
 namespace {
 
-TEST(ScrollLock, ReadsTheConsoleLedsWhereThereAreAny) {
-  unsigned char leds = 0;
-  ScrollLock s(7, [&](int fd, unsigned char* out) {
-    EXPECT_EQ(fd, 7);
-    *out = leds;
-    return true;
-  });
+// A console whose Scroll Lock key holds output and lights the LED, as the Linux console does.
+struct FakeConsole {
+  bool held = false;
+  bool releases_work = true;
+  int releases = 0;
+  void Press() { held = !held; }
+  ScrollLock Make() {
+    return ScrollLock(
+        7,
+        [this](int fd, unsigned char* leds) {
+          EXPECT_EQ(fd, 7);
+          *leds = static_cast<unsigned char>(LED_NUM | (held ? LED_SCR : 0));
+          return true;
+        },
+        [this](int fd) {
+          EXPECT_EQ(fd, 7);
+          ++releases;
+          if (releases_work) held = false;
+        });
+  }
+};
+
+TEST(ScrollLock, EachPressOnTheConsoleTogglesAndReleasesTheHold) {
+  FakeConsole con;
+  ScrollLock s = con.Make();
   EXPECT_FALSE(s.Get());
-  leds = LED_SCR | LED_NUM;
-  EXPECT_TRUE(s.Get());
   EXPECT_TRUE(s.Real());
-  leds = LED_CAP | LED_NUM;
+  con.Press();
+  EXPECT_TRUE(s.Get());
+  EXPECT_FALSE(con.held);  // output flows again
+  EXPECT_TRUE(s.Get());    // and the state stays on with the LED out
+  con.Press();
   EXPECT_FALSE(s.Get());
-  s.Toggle();  // the substitute key does not override the real key
+  EXPECT_FALSE(con.held);
+  EXPECT_EQ(con.releases, 2);
+}
+
+TEST(ScrollLock, AHoldThatCannotBeReleasedCountsOnce) {
+  FakeConsole con;
+  con.releases_work = false;
+  ScrollLock s = con.Make();
+  con.Press();
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(s.Get()) << i;  // no flapping while the LED stays lit
+  con.Press();                                            // the user puts it out
+  EXPECT_TRUE(s.Get());
+  con.Press();
+  EXPECT_FALSE(s.Get());
+}
+
+TEST(ScrollLock, OnAtStartIsOn) {
+  FakeConsole con;
+  con.held = true;
+  ScrollLock s = con.Make();
+  EXPECT_TRUE(s.Get());
+  EXPECT_FALSE(con.held);
+  EXPECT_TRUE(s.Get());
+  con.Press();
   EXPECT_FALSE(s.Get());
 }
 
