@@ -250,6 +250,8 @@ void TerminalConsole::Impl::Start() {
     tty.Reset(open("/dev/tty", O_RDWR | O_CLOEXEC));
     if (in_fd < 0) in_fd = tty.fd >= 0 ? tty.fd : STDIN_FILENO;
     if (out_fd < 0) out_fd = tty.fd >= 0 ? tty.fd : STDOUT_FILENO;
+    // With no terminal anywhere there is nothing to show the screen on or read keys from.
+    if (!isatty(in_fd) || !isatty(out_fd)) Fatal("Unable to use the terminal");
   }
   have_saved = tcgetattr(in_fd, &saved) == 0;
   scroll_lock = platform::ScrollLock(in_fd, platform::ScrollLock::KernelLeds());
