@@ -11,44 +11,12 @@
 #include <string>
 
 #include "platform/terminal_console.h"
+#include "support/file_console.h"
 
 namespace vxq::platform {
 namespace {
 
-class FileTerminal {
- public:
-  explicit FileTerminal(TextScreen& screen) {
-    char name[] = "/tmp/vxq_bench_XXXXXX";
-    out_ = mkstemp(name);
-    unlink(name);
-    in_ = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    TerminalOptions o;
-    o.in_fd = in_;
-    o.out_fd = out_;
-    o.term = "xterm-256color";
-    o.handle_signals = false;
-    o.rows = screen.Rows();
-    o.cols = 80;
-    console = std::make_unique<TerminalConsole>(screen, o);
-    console->Start();
-  }
-  ~FileTerminal() {
-    console.reset();
-    close(out_);
-    close(in_);
-  }
-  // Bytes written since the last call; the file is emptied so it stays small.
-  size_t Take() {
-    const off_t end = lseek(out_, 0, SEEK_END);
-    if (ftruncate(out_, 0) != 0) std::abort();
-    lseek(out_, 0, SEEK_SET);
-    return static_cast<size_t>(end);
-  }
-  std::unique_ptr<TerminalConsole> console;
-
- private:
-  int out_ = -1, in_ = -1;
-};
+using testing::FileConsole;
 
 // A screen like the installer's: shaded background, a window of text lines.
 void DrawMenu(TextScreen& s, char fill) {
@@ -63,8 +31,8 @@ void DrawMenu(TextScreen& s, char fill) {
 
 void BM_FullRedraw(benchmark::State& state) {
   TextScreen screen(25);
-  FileTerminal term(screen);
-  term.console->Flush();
+  FileConsole term(screen);
+  term.Console().Flush();
   term.Take();
   size_t bytes = 0;
   bool flip = false;
@@ -75,8 +43,8 @@ void BM_FullRedraw(benchmark::State& state) {
       for (int c = 1; c <= 80; ++c)
         screen.Put(r, c, static_cast<uint8_t>(flip ? 'a' + (r + c) % 26 : 'A' + (r * c) % 26),
                    static_cast<uint8_t>(flip ? 0x1E : 0x70));
-    term.console->Flush();
-    bytes += term.Take();
+    term.Console().Flush();
+    bytes += term.Take().size();
   }
   state.counters["bytes"] =
       benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
@@ -86,20 +54,20 @@ BENCHMARK(BM_FullRedraw);
 void BM_HighlightOneRow(benchmark::State& state) {
   TextScreen screen(25);
   DrawMenu(screen, '.');
-  FileTerminal term(screen);
-  term.console->Flush();
+  FileConsole term(screen);
+  term.Console().Flush();
   term.Take();
   int at = 3;
   screen.FillAttr(Rect{at, 1, at, 80}, 0x2F);
-  term.console->Flush();
+  term.Console().Flush();
   term.Take();
   size_t bytes = 0;
   for (auto _ : state) {
     screen.FillAttr(Rect{at, 1, at, 80}, 0x1F);
     at = at == 22 ? 3 : at + 1;
     screen.FillAttr(Rect{at, 1, at, 80}, 0x2F);
-    term.console->Flush();
-    bytes += term.Take();
+    term.Console().Flush();
+    bytes += term.Take().size();
   }
   state.counters["bytes"] =
       benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);

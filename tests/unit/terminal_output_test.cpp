@@ -8,50 +8,12 @@
 #include <vector>
 
 #include "platform/terminal_console.h"
+#include "support/file_console.h"
 
 namespace vxq::platform {
 namespace {
 
-// A console over a temporary file, for reading back every byte it sent.
-class FileConsole {
- public:
-  explicit FileConsole(TextScreen& screen, bool utf8 = true) {
-    char name[] = "/tmp/vxq_out_XXXXXX";
-    out_ = mkstemp(name);
-    unlink(name);
-    in_ = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    TerminalOptions o;
-    o.in_fd = in_;
-    o.out_fd = out_;
-    o.term = "xterm-256color";
-    o.handle_signals = false;
-    o.rows = screen.Rows();
-    o.cols = 80;
-    o.utf8 = utf8;
-    console_ = std::make_unique<TerminalConsole>(screen, o);
-    console_->Start();
-  }
-  ~FileConsole() {
-    console_.reset();
-    close(out_);
-    close(in_);
-  }
-  TerminalConsole& Console() { return *console_; }
-  // Everything sent since the last call.
-  std::string Take() {
-    const off_t end = lseek(out_, 0, SEEK_END);
-    std::string bytes(static_cast<size_t>(end - read_), '\0');
-    ssize_t got = pread(out_, bytes.data(), bytes.size(), read_);
-    bytes.resize(got > 0 ? static_cast<size_t>(got) : 0);
-    read_ = end;
-    return bytes;
-  }
-
- private:
-  int out_ = -1, in_ = -1;
-  off_t read_ = 0;
-  std::unique_ptr<TerminalConsole> console_;
-};
+using testing::FileConsole;
 
 // The rows that cursor movements of the output go to (CSI r;c H and CSI r d), apart from
 // the final move home where the text cursor rests.
