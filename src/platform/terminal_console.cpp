@@ -115,6 +115,34 @@ Key FunctionKey(int n) {
   }
 }
 
+}  // namespace
+
+void AddTerminfoFallbacks(KeyDecoder& decoder, const std::string& term) {
+  TERMINAL* const previous = cur_term;
+  if (!term.empty()) {
+    const int null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    int err = 0;
+    const bool found = setupterm(term.c_str(), null_fd, &err) == OK;
+    if (null_fd >= 0) close(null_fd);
+    if (!found) {
+      set_curterm(previous);
+      return;
+    }
+  }
+  for (const NamedKey& k : kTerminfoKeys) decoder.AddFallback(Cap(k.cap), k.key);
+  for (int n = 1; n <= 60; ++n) {
+    std::string name = "kf" + std::to_string(n);
+    if (Key k = FunctionKey(n)) decoder.AddFallback(Cap(name.c_str()), k);
+  }
+  if (!term.empty()) {
+    TERMINAL* const own = cur_term;
+    set_curterm(previous);
+    if (own != previous) del_curterm(own);
+  }
+}
+
+namespace {
+
 // Closes a descriptor the console opened itself.
 struct OwnedFd {
   int fd = -1;
@@ -308,11 +336,7 @@ void TerminalConsole::Impl::Start() {
   const std::string t = term;
   has_mouse = !kmous.empty() || t.rfind("xterm", 0) == 0 || t.rfind("screen", 0) == 0 ||
               t.rfind("tmux", 0) == 0 || t.rfind("rxvt", 0) == 0;
-  for (const NamedKey& k : kTerminfoKeys) decoder.AddFallback(Cap(k.cap), k.key);
-  for (int n = 1; n <= 60; ++n) {
-    std::string name = "kf" + std::to_string(n);
-    if (Key k = FunctionKey(n)) decoder.AddFallback(Cap(name.c_str()), k);
-  }
+  AddTerminfoFallbacks(decoder);
 
   TakeSize();
   started = true;

@@ -15,6 +15,13 @@
 
 namespace vxq::platform {
 
+class KeyDecoder;
+
+// Gives the decoder the key sequences a terminal description names, for the keys its
+// built-in table may lack: the description of term, or the one set up last when term is
+// empty. An unknown term adds nothing.
+void AddTerminfoFallbacks(KeyDecoder& decoder, const std::string& term = {});
+
 // What start-up learns of the terminal before it takes the screen over.
 struct TerminalInfo {
   int rows = 25;       // 25, 43 or 50, from the terminal's height

@@ -17,6 +17,10 @@
 #include <vector>
 
 #include "areas/config_file.h"
+#include "fuzz/fuzz_area_targets.h"
+#include "fuzz/fuzz_console_target.h"
+#include "fuzz/fuzz_screen_targets.h"
+#include "fuzz/fuzz_support.h"
 #include "areas/installer.h"
 #include "areas/patch_file.h"
 #include "colours/colour_library.h"
@@ -32,6 +36,7 @@
 #include "platform/fatal.h"
 #include "platform/key_decoder.h"
 #include "platform/scripted_console.h"
+#include "platform/terminal_console.h"
 #include "platform/text_screen.h"
 #include "toolkit/help_file.h"
 #include "toolkit/help_source.h"
@@ -40,50 +45,6 @@
 #include "toolkit/ui.h"
 
 namespace vxq::testing::fuzz {
-
-// A broken expectation: abort, so libFuzzer keeps the input and the regression test fails.
-#define VXQ_FUZZ_CHECK(cond)                                                        \
-  do {                                                                              \
-    if (!(cond)) {                                                                  \
-      std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond); \
-      std::abort();                                                                 \
-    }                                                                               \
-  } while (0)
-
-// One scratch directory per process, for the parsers that read a real file; removed when
-// the process ends.
-class Scratch {
- public:
-  Scratch() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "vxq-fuzz-XXXXXX").string();
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back('\0');
-    if (mkdtemp(buf.data()) == nullptr) std::abort();
-    path_ = buf.data();
-  }
-  ~Scratch() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-inline const std::string& ScratchDir() {
-  static const Scratch scratch;
-  return scratch.path();
-}
-
-inline std::string WriteScratch(const std::string& name, const uint8_t* data, size_t size) {
-  std::string path = ScratchDir() + "/" + name;
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) std::abort();
-  if (size > 0 && std::fwrite(data, 1, size, f) != size) std::abort();
-  std::fclose(f);
-  return path;
-}
 
 // --- terminal input ------------------------------------------------------------------
 
@@ -94,19 +55,43 @@ inline std::vector<platform::InputEvent> DrainEvents(platform::KeyDecoder& d) {
   return events;
 }
 
-// The same bytes decode to the same events whether they arrive at once or one by one, and
-// the Escape delay leaves nothing waiting. A timeout after every byte (a slow link) must
-// not crash either; mouse cells stay inside the 1-based screen a terminal can report.
+// Terminal types whose descriptions ship with the system's terminal database.
+inline constexpr const char* kFuzzTerminals[] = {
+    "xterm",  "xterm-256color", "xterm-vt220", "linux",  "rxvt",   "rxvt-unicode",
+    "screen", "tmux",           "vt220",       "vt100",  "vt52",   "Eterm",
+    "cons25", "ansi",           "pcansi",      "wsvt25", "mach-color", "sun",
+    "cygwin", "hurd",
+};
+constexpr size_t kFuzzTerminalCount = std::size(kFuzzTerminals);
+
+// A decoder as the console sets one up on each terminal type: the built-in table and the
+// fallback sequences of the description. Index kFuzzTerminalCount has none.
+inline const platform::KeyDecoder& TerminalDecoder(size_t index) {
+  static const std::vector<platform::KeyDecoder> decoders = [] {
+    std::vector<platform::KeyDecoder> v(kFuzzTerminalCount + 1);
+    for (size_t i = 0; i < kFuzzTerminalCount; ++i)
+      platform::AddTerminfoFallbacks(v[i], kFuzzTerminals[i]);
+    return v;
+  }();
+  return decoders[index % decoders.size()];
+}
+
+// The first byte picks the terminal type, the rest are the bytes it sends. They decode to
+// the same events whether they arrive at once or one by one, and the Escape delay leaves
+// nothing waiting. A timeout after every byte (a slow link) must not crash either; mouse
+// cells stay inside the 1-based screen a terminal can report.
 inline int FuzzKeyDecoder(const uint8_t* data, size_t size) {
-  std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  platform::KeyDecoder whole;
+  if (size == 0) return 0;
+  const platform::KeyDecoder& fresh = TerminalDecoder(data[0]);
+  std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
+  platform::KeyDecoder whole = fresh;
   whole.Feed(bytes);
   std::vector<platform::InputEvent> a = DrainEvents(whole);
   whole.Timeout();
   VXQ_FUZZ_CHECK(!whole.Waiting());
   for (const auto& e : DrainEvents(whole)) a.push_back(e);
 
-  platform::KeyDecoder split;
+  platform::KeyDecoder split = fresh;
   std::vector<platform::InputEvent> b;
   for (uint8_t byte : bytes) {
     split.Feed(byte);
@@ -116,7 +101,7 @@ inline int FuzzKeyDecoder(const uint8_t* data, size_t size) {
   for (const auto& e : DrainEvents(split)) b.push_back(e);
   VXQ_FUZZ_CHECK(a == b);
 
-  platform::KeyDecoder slow;
+  platform::KeyDecoder slow = fresh;
   for (uint8_t byte : bytes) {
     slow.Feed(byte);
     if (slow.Waiting()) slow.Timeout();
@@ -207,63 +192,105 @@ inline int FuzzExtedRead(const uint8_t* data, size_t size) {
 
 // --- VXCOLORS.LIB ----------------------------------------------------------------------
 
-// The library's bytes in memory, so stepping reads exactly the fuzzed file.
-class MemoryLibraryFile : public colours::LibraryFile {
+// Sets an environment variable for the life of the object and puts the old value back.
+class ScopedEnv {
  public:
-  explicit MemoryLibraryFile(std::vector<uint8_t>* bytes) : bytes_(bytes) {}
-  int Open(const std::string&) override { return 0; }
-  int Create(const std::string&) override {
-    bytes_->clear();
-    return 0;
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    const char* old = std::getenv(name);
+    if (old != nullptr) old_ = old;
+    setenv(name, value.c_str(), 1);
   }
-  int Size(int64_t* out) override {
-    *out = static_cast<int64_t>(bytes_->size());
-    return 0;
+  ~ScopedEnv() {
+    if (old_)
+      setenv(name_, old_->c_str(), 1);
+    else
+      unsetenv(name_);
   }
-  int ReadAt(int64_t offset, colours::LibraryRecord& record) override {
-    if (offset < 0 || static_cast<uint64_t>(offset) + record.size() > bytes_->size()) return 100;
-    std::copy_n(bytes_->begin() + offset, record.size(), record.begin());
-    return 0;
-  }
-  int WriteAt(int64_t offset, const colours::LibraryRecord& record) override {
-    if (offset < 0 || offset > (1 << 22)) return 100;
-    size_t end = static_cast<size_t>(offset) + record.size();
-    if (bytes_->size() < end) bytes_->resize(end, 0);
-    std::copy(record.begin(), record.end(), bytes_->begin() + offset);
-    return 0;
-  }
-  void Close() override {}
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
 
  private:
-  std::vector<uint8_t>* bytes_;
+  const char* name_;
+  std::optional<std::string> old_;
 };
 
-// Steps through a library file both ways and shows every set name on the name line: a
-// stepped entry is always one whole record of the file, read at a record boundary.
+// The library as the colour screen sees it: the first byte says whether the file is there
+// (bit 7 clear) and whether a missing one may be created (bit 6); the second byte gives
+// eight operations, a set bit an insert and a clear bit a step (every third one back); the
+// rest is the file. The real file class and Insert run over a real VXCOLORS.LIB in a
+// directory of its own, against a model of the file: every open counts the whole records,
+// a step shows the entry at a record boundary within the count, wrapping at both ends, an
+// insert writes one record at the record boundary behind the last whole one, and a library
+// without its signature is never written.
 inline int FuzzColourLibrary(const uint8_t* data, size_t size) {
-  // The library must be found on disk; its bytes come from memory.
-  static const std::string dir = [] {
-    WriteScratch(colours::kLibraryName, nullptr, 0);
-    return ScratchDir();
-  }();
-  std::vector<uint8_t> bytes(data, data + size);
-  colours::ColourLibrary lib(
-      dir, [] { return false; }, std::make_unique<MemoryLibraryFile>(&bytes));
+  if (size < 2) return 0;
+  const bool present = (data[0] & 0x80) == 0;
+  const bool may_create = (data[0] & 0x40) != 0;
+  const uint8_t ops = data[1];
+  const std::string dir = FreshDir("colours");
+  const std::string path = dir + "/" + colours::kLibraryName;
+  std::optional<Bytes> model;
+  if (present) model = Bytes(data + 2, data + size);
+  if (model) WriteBytes(path, *model);
+  ScopedCwd cwd(dir);
+  ScopedEnv no_path("PATH", dir);
+  colours::ColourLibrary lib(dir, [may_create] { return may_create; });
   platform::TextScreen screen;
-  const int directions[] = {1, 1, -1, -1, -1, 1, -1, 1, 1, 1};
-  for (int d : directions) {
-    std::optional<colours::LibraryRecord> entry = lib.Step(d);
-    if (!entry) continue;
-    int pos = lib.EntryPosition();
-    VXQ_FUZZ_CHECK(pos >= 1 && pos <= lib.EntryCount());
-    size_t at = static_cast<size_t>(pos) * colours::kLibraryRecordSize;
-    VXQ_FUZZ_CHECK(at + colours::kLibraryRecordSize <= bytes.size());
-    VXQ_FUZZ_CHECK(std::equal(entry->begin(), entry->end(), bytes.begin() + at));
-    std::string name = colours::EntryName(*entry);
-    VXQ_FUZZ_CHECK(name.size() <= colours::kEntryNameLength);
-    colours::ShowSetName(screen, name);
-    (void)colours::EntryColours(*entry);
-    (void)colours::EntryPalette(*entry);
+  constexpr int64_t kRecord = static_cast<int64_t>(colours::kLibraryRecordSize);
+  int count = 0, position = 0;
+  // The model's open: whether the library is accepted, with the count it then has.
+  auto open = [&]() {
+    if (!model) {
+      if (!may_create) return false;
+      model = Bytes(colours::kLibraryRecordSize, 0);
+      std::copy(colours::kLibrarySignature.begin(), colours::kLibrarySignature.end(),
+                model->begin());
+      count = -1;
+      position = -1;
+      return true;
+    }
+    if (model->size() < colours::kLibraryRecordSize ||
+        !std::equal(colours::kLibrarySignature.begin(), colours::kLibrarySignature.end(),
+                    model->begin()))
+      return false;
+    count = static_cast<int>(std::min<int64_t>(static_cast<int64_t>(model->size()) / kRecord - 1,
+                                               32767));
+    return true;
+  };
+  for (int i = 0; i < 8; ++i) {
+    if (ops & (1u << i)) {
+      const colours::LibraryRecord entry = colours::MakeLibraryEntry(
+          "SET " + std::to_string(i), colours::ColourPart{static_cast<uint8_t>(i)},
+          platform::TextScreen::Palette{static_cast<uint8_t>(i + 1)});
+      const bool expected = open();
+      VXQ_FUZZ_CHECK(lib.Insert(entry) == expected);
+      if (expected) {
+        model->resize(model->size() / colours::kLibraryRecordSize * colours::kLibraryRecordSize);
+        model->insert(model->end(), entry.begin(), entry.end());
+      }
+    } else {
+      const int d = i % 3 == 2 ? -1 : 1;
+      std::optional<colours::LibraryRecord> got = lib.Step(d);
+      if (!open() || count < 1) {
+        VXQ_FUZZ_CHECK(!got);
+        continue;
+      }
+      position = position < 1 ? 1 : position + d;
+      if (position > count)
+        position = 1;
+      else if (position == 0)
+        position = count;
+      VXQ_FUZZ_CHECK(got.has_value());
+      VXQ_FUZZ_CHECK(lib.EntryPosition() == position && lib.EntryCount() == count);
+      const size_t at = static_cast<size_t>(position) * colours::kLibraryRecordSize;
+      VXQ_FUZZ_CHECK(std::equal(got->begin(), got->end(), model->begin() + static_cast<long>(at)));
+      std::string name = colours::EntryName(*got);
+      VXQ_FUZZ_CHECK(name.size() <= colours::kEntryNameLength);
+      colours::ShowSetName(screen, name);
+    }
+    std::optional<Bytes> on_disk = ReadBytes(path);
+    VXQ_FUZZ_CHECK(on_disk.has_value() == model.has_value());
+    if (model) VXQ_FUZZ_CHECK(*on_disk == *model);
   }
   return 0;
 }
@@ -401,14 +428,20 @@ inline int FuzzTargetSearch(const uint8_t* data, size_t size) {
 
 // --- VXQINST.HLP ---------------------------------------------------------------------
 
-// Opens a help file from its bytes and lays out every topic it promises (the first 300),
-// as the help window would show them: nothing is read beyond the data, texts stay within
-// the topic buffer, every cell of a layout within its width.
+// Opens a help file of these bytes as start-up does, from a real file, and lays out every
+// topic it promises (the first 300), as the help window would show them: nothing is read
+// beyond the data, texts stay within the topic buffer, every cell of a layout within its
+// width. A refused file gets one of the start-up codes.
 inline int FuzzHelpFile(const uint8_t* data, size_t size) {
+  const std::string path = WriteScratch("VXQINST.HLP", data, size);
   std::unique_ptr<toolkit::HelpFile> help;
-  if (toolkit::HelpFile::FromBytes(std::vector<uint8_t>(data, data + size), &help) !=
-      toolkit::kHelpOk)
+  const int status = toolkit::HelpFile::Open(path, &help);
+  if (status != toolkit::kHelpOk) {
+    VXQ_FUZZ_CHECK(status == toolkit::kHelpBadFormat || status == toolkit::kHelpReadError ||
+                   status == toolkit::kHelpNoMemory);
+    VXQ_FUZZ_CHECK(help == nullptr);
     return 0;
+  }
   const int highest = std::min(help->HighestTopic(), 300);
   for (uint16_t t : help->Index()) VXQ_FUZZ_CHECK(t <= help->HighestTopic());
   for (int t = 0; t <= highest + 1; ++t) {
@@ -457,34 +490,106 @@ inline int FuzzHelpFile(const uint8_t* data, size_t size) {
 
 // --- VX.HLP and its reference data file --------------------------------------------------
 
-// The first four bytes give the help file's size (at most 256 KiB); the rest is the data
-// file. Accepted references lie inside the help file, and applying them to a help file of
-// that size never changes its size or runs past its end.
+// The first three bytes give the help file's size (at most 256 KiB), the fourth which key
+// slots were changed; the rest is the data file. The real update runs over a real VX.HLP
+// and VX.HLP.REF beside a VX.EXE: a data file it refuses ends the run with "Installation
+// data file not found" and the help file untouched; positions it accepts lie inside the
+// help file; a failed update leaves the help file as it was, and a good one changes only
+// bytes of the 20-byte fields at the accepted positions and never the file's size.
 inline int FuzzHelpReferences(const uint8_t* data, size_t size) {
   if (size < 4) return 0;
-  uint32_t help_size = (static_cast<uint32_t>(data[0]) | static_cast<uint32_t>(data[1]) << 8 |
-                        static_cast<uint32_t>(data[2] & 0x03) << 16);
+  const uint32_t help_size =
+      (static_cast<uint32_t>(data[0]) | static_cast<uint32_t>(data[1]) << 8 |
+       static_cast<uint32_t>(data[2] & 0x03) << 16);
+  const uint8_t pattern = data[3];
   std::string_view text(reinterpret_cast<const char*>(data + 4), size - 4);
   keyboard::HelpReferencesParse parse = keyboard::ParseHelpReferences(text, help_size);
-  if (!parse.refs) {
+  if (parse.refs) {
+    for (const auto& code : parse.refs->positions)
+      for (const auto& slot : code)
+        for (uint32_t p : slot) VXQ_FUZZ_CHECK(p < help_size);
+    for (const auto& [scan, p] : parse.refs->function_keys) VXQ_FUZZ_CHECK(p < help_size);
+  } else {
     VXQ_FUZZ_CHECK(!parse.reason.empty());
-    return 0;
   }
-  const keyboard::HelpReferences& refs = *parse.refs;
-  for (const auto& code : refs.positions)
-    for (const auto& slot : code)
-      for (uint32_t p : slot) VXQ_FUZZ_CHECK(p < help_size);
-  for (const auto& [scan, p] : refs.function_keys) VXQ_FUZZ_CHECK(p < help_size);
+
+  const std::string dir = FreshDir("help");
+  Bytes help(help_size);
+  for (size_t i = 0; i < help.size(); ++i) help[i] = static_cast<uint8_t>(i % 251);
+  WriteBytes(dir + "/VX.HLP", help);
+  WriteBytes(dir + "/VX.HLP.REF", Bytes(text.begin(), text.end()));
+
   keyboard::CommandRecords records;
   keyboard::InitRecords(records);
-  for (size_t i = 0; i < records.size(); i += 3) {
-    records[i].primary.changed = true;
-    records[i].primary.sequence = std::string(1, static_cast<char>(i % 200 + 1));
-    records[i].secondary.changed = (i % 2) == 0;
+  const size_t step = pattern % 7 + 1;
+  for (size_t i = pattern % 3; i < records.size(); i += step) {
+    keyboard::KeySlot& slot = (pattern & 0x80) && i % 2 ? records[i].secondary : records[i].primary;
+    slot.changed = true;
+    slot.sequence = (pattern & 0x40) ? std::string{'\0', static_cast<char>(59 + i % 82)}
+                                     : std::string(1 + i % 6, static_cast<char>(i % 200 + 1));
+    if (pattern & 0x20) records[i].secondary.changed = true;
   }
-  std::string help(help_size, '\xB0');
-  if (keyboard::ApplyHelpReferences(help, refs, records)) VXQ_FUZZ_CHECK(help.size() == help_size);
+
+  platform::TextScreen text_screen;
+  keyboard::KbdScreen screen(text_screen);
+  bool failed = false;
+  std::string line;
+  try {
+    keyboard::UpdateHelpFile(screen, dir + "/VX.EXE", records);
+  } catch (const platform::FatalExit& e) {
+    failed = true;
+    line = e.line;
+  }
+  std::optional<Bytes> after = ReadBytes(dir + "/VX.HLP");
+  VXQ_FUZZ_CHECK(after.has_value());
+  if (!parse.refs) {
+    VXQ_FUZZ_CHECK(failed && line.find("Installation data file not found") != std::string::npos);
+  }
+  if (failed) {
+    VXQ_FUZZ_CHECK(*after == help);
+    return 0;
+  }
+  VXQ_FUZZ_CHECK(parse.refs.has_value());
+  std::vector<bool> in_field(help_size, false);
+  auto mark = [&](uint32_t p) {
+    for (size_t i = p; i < std::min<size_t>(help_size, p + keyboard::kFieldSize); ++i)
+      in_field[i] = true;
+  };
+  for (const auto& code : parse.refs->positions)
+    for (const auto& slot : code)
+      for (uint32_t p : slot) mark(p);
+  for (const auto& [scan, p] : parse.refs->function_keys) mark(p);
+  VXQ_FUZZ_CHECK(DiffersOnlyWhere(help, *after, [&](size_t i) { return in_field[i]; }));
   return 0;
 }
+
+// --- every target ---------------------------------------------------------------------
+
+struct FuzzTarget {
+  const char* name;
+  int (*body)(const uint8_t*, size_t);
+};
+
+// The names are those of the fuzz executables (fuzz_NAME) and of the folders of kept inputs.
+inline constexpr FuzzTarget kFuzzTargets[] = {
+    {"key_decoder", FuzzKeyDecoder},
+    {"console_input", FuzzConsoleInput},
+    {"config_load", FuzzConfigLoad},
+    {"exted_read", FuzzExtedRead},
+    {"colour_library", FuzzColourLibrary},
+    {"command_table", FuzzCommandTable},
+    {"patch_search", FuzzPatchSearch},
+    {"target_search", FuzzTargetSearch},
+    {"find_area", FuzzFindArea},
+    {"locate_target", FuzzLocateTarget},
+    {"write_areas", FuzzWriteAreas},
+    {"keyboard_area", FuzzKeyboardArea},
+    {"help_file", FuzzHelpFile},
+    {"help_references", FuzzHelpReferences},
+    {"options_screen", FuzzOptionsScreen},
+    {"colour_screen", FuzzColourScreen},
+    {"colour_preview", FuzzColourPreview},
+    {"palette_editor", FuzzPaletteEditor},
+};
 
 }  // namespace vxq::testing::fuzz

@@ -12,25 +12,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Target {
-  const char* name;
-  int (*body)(const uint8_t*, size_t);
-};
-
-constexpr Target kTargets[] = {
-    {"key_decoder", FuzzKeyDecoder},         {"config_load", FuzzConfigLoad},
-    {"exted_read", FuzzExtedRead},           {"colour_library", FuzzColourLibrary},
-    {"command_table", FuzzCommandTable},     {"patch_search", FuzzPatchSearch},
-    {"target_search", FuzzTargetSearch},     {"help_file", FuzzHelpFile},
-    {"help_references", FuzzHelpReferences},
-};
-
 const fs::path kFuzzDir = fs::path(__FILE__).parent_path().parent_path() / "fuzz";
 
-class KeptInputs : public ::testing::TestWithParam<Target> {};
+class KeptInputs : public ::testing::TestWithParam<FuzzTarget> {};
 
 TEST_P(KeptInputs, RunCleanly) {
-  const Target& t = GetParam();
+  const FuzzTarget& t = GetParam();
   int replayed = 0;
   for (const char* kind : {"regressions", "seeds"}) {
     fs::path dir = kFuzzDir / kind / t.name;
@@ -53,8 +40,8 @@ TEST_P(KeptInputs, RunCleanly) {
   RecordProperty("replayed", replayed);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryTarget, KeptInputs, ::testing::ValuesIn(kTargets),
-                         [](const ::testing::TestParamInfo<Target>& p) {
+INSTANTIATE_TEST_SUITE_P(EveryTarget, KeptInputs, ::testing::ValuesIn(kFuzzTargets),
+                         [](const ::testing::TestParamInfo<FuzzTarget>& p) {
                            return std::string(p.param.name);
                          });
 
