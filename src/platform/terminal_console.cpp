@@ -258,10 +258,13 @@ struct TerminalConsole::Impl {
   // Input.
   void Pump(int timeout_ms);
   void Deliver();
-  // While the terminal shows the too-small sentence, keys would act on a screen the user
-  // cannot see: they are read and dropped.
+  // While the terminal is too small to show the screen, keys would act on a screen the user
+  // cannot see: they are read and dropped. The size is taken afresh (a resize may not have
+  // been drawn yet), so a key that KeyPending reports is one that ReadKey returns at once.
+  bool TooSmall() const { return term_rows < screen.Rows() || term_cols < TextScreen::kCols; }
   void DropKeysWhileHidden() {
-    if (too_small) keys.clear();
+    HandleSignals();
+    if (started && TooSmall()) keys.clear();
   }
   void HandleSignals();
 };
@@ -513,8 +516,7 @@ void TerminalConsole::Impl::ShowCursor() {
 void TerminalConsole::Impl::Flush() {
   if (!started) return;
   HandleSignals();
-  const bool small = term_rows < screen.Rows() || term_cols < TextScreen::kCols;
-  if (small) {
+  if (TooSmall()) {
     if (!too_small || full_redraw) {
       DrawTooSmall();
       clearok(curscr, TRUE);

@@ -227,8 +227,15 @@ inline int FuzzKeyboardArea(const uint8_t* data, size_t size) {
   const std::string dir = FreshDir("keyboard");
   const Bytes exe = KeyboardExe(data, area_size);
   WriteBytes(dir + "/VX.EXE", exe);
-  fixtures::WriteKeyboardHelpFiles(dir);
-  const std::optional<Bytes> help_before = ReadBytes(dir + "/VX.HLP");
+  // The demo VX.HLP and its data file, built once.
+  static const std::pair<Bytes, Bytes> help_files = [] {
+    const std::string made = FreshDir("keyboard-help");
+    fixtures::WriteKeyboardHelpFiles(made);
+    return std::make_pair(*ReadBytes(made + "/VX.HLP"), *ReadBytes(made + "/VX.HLP.REF"));
+  }();
+  WriteBytes(dir + "/VX.HLP", help_files.first);
+  WriteBytes(dir + "/VX.HLP.REF", help_files.second);
+  const std::optional<Bytes> help_before = help_files.first;
   const size_t table_pos = 500 + 1 + std::strlen(fixtures::kKeyboardId) + 2;
   const int len = area_size >= 2 ? static_cast<int16_t>(data[0] | data[1] << 8) : 0;
 

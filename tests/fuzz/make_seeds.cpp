@@ -140,9 +140,10 @@ int main(int argc, char** argv) {
       b.insert(b.end(), keys.begin(), keys.end());
       return b;
     };
-    const std::string edit = std::string("\x0b") + "\x01\x0b" + "\x01" + "\x0b\x1b" + "\x02\x02";
+    // Enter on a slot, keys recorded, Enter; Down; C clears; Esc.
+    const std::string edit = "\x0b\x01\x0b\x01\x0b\x1b\x02\x02";
     Put(out + "/keyboard_area", "demo", area(static_cast<int16_t>(table.size() + 40), ""));
-    Put(out + "/keyboard_area", "edit", area(2048, edit + "C\x01\x0bx\x0b\x0c"));
+    Put(out + "/keyboard_area", "edit", area(2048, edit + "C\x01\x0b" + "x\x0b\x0c"));
     Put(out + "/keyboard_area", "small", area(static_cast<int16_t>(table.size() / 2), edit));
     Put(out + "/keyboard_area", "large", area(2049, ""));
     Put(out + "/keyboard_area", "negative", area(-2, ""));
@@ -153,8 +154,11 @@ int main(int argc, char** argv) {
   {
     Bytes exe = fx::BuildExe({});
     Bytes main(exe.begin() + 5023, exe.begin() + 5023 + 842);  // the built-in record
-    const std::string walk = std::string(40, '\x01') + "\x07\x07\x00\x00" + "\x0b" +
-                             "C:\\WORK\\\x0b\x19 \x19+\x0a\x0b\x9a\x01\x06\x0c";
+    // Down through the page, PgDn, Up, a path typed, Space and + on choices, F1, Esc.
+    Bytes walk(40, 0x01);
+    walk.insert(walk.end(), {0x07, 0x07, 0x00, 0x00, 0x0b});
+    for (char c : std::string("C:\\WORK\\")) walk.push_back(static_cast<uint8_t>(c));
+    walk.insert(walk.end(), {0x0b, 0x19, 0x20, 0x19, 0x2b, 0x0a, 0x0b, 0x9a, 0x01, 0x06, 0x0c});
     for (int screen : {0, 2, 4, 8}) {
       Bytes b = main;
       b.push_back(static_cast<uint8_t>(screen));
@@ -170,9 +174,10 @@ int main(int argc, char** argv) {
     Bytes screen_record(exe.begin() + 9025, exe.begin() + 9025 + 63);
     // Ctrl E (role list), Enter (chooser), moves, Enter; + and -; Ctrl I and a name; Ctrl B;
     // Ctrl P (palette editor) and moves; Enter and a yes.
-    const std::string colour_keys = std::string("\x84\x0b\x01\x03\x0b\x0c") + "++-" +
-                                    "\x88abc\x0b" + "\x81\x81" + "\x8f\x00\x03\x0d\x0e\x0c" +
-                                    "\x0bY";
+    const Bytes colour_keys = {0x84, 0x0b, 0x01, 0x03, 0x0b, 0x0c, '+', '+', '-', 0x88, 'a',
+                               'b',  'c',  0x0b, 0x81, 0x81, 0x8f, 0x00, 0x03, 0x0d, 0x0e,
+                               0x0c, 0x0b, 'Y'};
+    const Bytes palette_keys = {0x00, 0x00, 0x03, 0x03, 0x0d, 0x0d, 0x0e, 0x02, 0x01, 0x03};
     for (int flags : {0x00, 0x04, 0x83, 0x12}) {
       Bytes b = screen_record;
       b.push_back(static_cast<uint8_t>(flags & 1));
@@ -182,7 +187,6 @@ int main(int argc, char** argv) {
       Put(out + "/colour_screen", "keys" + std::to_string(flags), b);
       Bytes p = {static_cast<uint8_t>(flags & 0x7E)};
       p.insert(p.end(), screen_record.begin(), screen_record.end());
-      const std::string palette_keys = "\x00\x00\x03\x03\x0d\x0d\x0e\x02\x01\x03";
       p.insert(p.end(), palette_keys.begin(), palette_keys.end());
       Put(out + "/palette_editor", "keys" + std::to_string(flags), p);
     }
