@@ -30,25 +30,37 @@ inline platform::TextScreen ScreenFor(uint8_t b) {
                               static_cast<platform::DisplayClass>((b >> 4) % 5));
 }
 
-// Bytes the options screen may change: those of the fields it shows.
-inline std::vector<bool> OptionBytes() {
-  std::vector<bool> owned(areas::kMainRecordSize, false);
-  for (const options::OptionField& of : options::kOptionFields) {
-    std::optional<areas::MainField> f = areas::FindMainField(of.label);
+// Bytes the options screen may change: those of the fields it shows (owned), and of them
+// those that the rules of the four dependency chains may switch without an edit (chained).
+struct OptionBytes {
+  std::vector<bool> owned, chained;
+};
+
+inline OptionBytes FindOptionBytes() {
+  OptionBytes b{std::vector<bool>(areas::kMainRecordSize, false),
+                std::vector<bool>(areas::kMainRecordSize, false)};
+  // The fields of the chains, by their place in the screen's field list.
+  static constexpr size_t kChained[] = {52, 53, 54, 56, 57, 72, 73, 74, 75};
+  for (size_t id = 0; id < options::kOptionFields.size(); ++id) {
+    std::optional<areas::MainField> f = areas::FindMainField(options::kOptionFields[id].label);
     if (!f) std::abort();
+    const bool chained = std::find(std::begin(kChained), std::end(kChained), id) != std::end(kChained);
     const size_t width = f->width == 0 ? 2 : f->width;  // a group lives in its word
-    for (size_t i = f->offset; i < f->offset + width && i < owned.size(); ++i) owned[i] = true;
+    for (size_t i = f->offset; i < f->offset + width && i < b.owned.size(); ++i) {
+      b.owned[i] = true;
+      if (chained) b.chained[i] = true;
+    }
   }
-  return owned;
+  return b;
 }
 
 // The options screen over a main record of the input's first 842 bytes (the byte after
 // picks the screen), the rest of the input as keys; then Esc until it has gone. Bytes of
-// fields the screen does not show never change, and any change sets the records-changed
-// flag.
+// fields the screen does not show never change; any change but a dependent option that a
+// rule switched (a record from outside may break the chains) sets the records-changed flag.
 inline int FuzzOptionsScreen(const uint8_t* data, size_t size) {
   if (size < areas::kMainRecordSize + 1) return 0;
-  static const std::vector<bool> owned = OptionBytes();
+  static const OptionBytes bytes = FindOptionBytes();
   areas::Installer inst;
   std::copy_n(data, areas::kMainRecordSize, inst.main_record.begin());
   const areas::MainRecord before = inst.main_record;
@@ -63,9 +75,13 @@ inline int FuzzOptionsScreen(const uint8_t* data, size_t size) {
     options::EditOptions(inst, ui);
   } catch (const platform::ScriptExhausted&) {
   }
-  for (size_t i = 0; i < before.size(); ++i)
-    VXQ_FUZZ_CHECK(inst.main_record[i] == before[i] || owned[i]);
-  if (inst.main_record != before) VXQ_FUZZ_CHECK(inst.records_changed);
+  for (size_t i = 0; i < before.size(); ++i) {
+    if (inst.main_record[i] == before[i]) continue;
+    if (!bytes.owned[i] || (!inst.records_changed && !bytes.chained[i]))
+      std::fprintf(stderr, "byte %zu: %02X -> %02X\n", i, before[i], inst.main_record[i]);
+    VXQ_FUZZ_CHECK(bytes.owned[i]);
+    VXQ_FUZZ_CHECK(inst.records_changed || bytes.chained[i]);
+  }
   return 0;
 }
 
