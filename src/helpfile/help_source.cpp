@@ -1,13 +1,13 @@
-#include "toolkit/help_source.h"
+#include "helpfile/help_source.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <set>
 
-#include "toolkit/help_topic.h"
+#include "helpfile/help_topic.h"
 
-namespace vxq::toolkit {
+namespace vxq::helpfile {
 
 namespace {
 
@@ -287,7 +287,7 @@ std::vector<uint8_t> PackText(std::span<const uint8_t> text, const ExpansionTabl
   return packed;
 }
 
-bool BuildHelpFile(const HelpDocument& doc, std::vector<uint8_t>* out, std::string* error) {
+bool BuildIndexedHelpFile(const HelpDocument& doc, std::vector<uint8_t>* out, std::string* error) {
   std::vector<const HelpTopicSource*> by_number;
   size_t topics = 0;
   for (const auto& t : doc.topics) topics = std::max<size_t>(topics, t.number);
@@ -417,4 +417,4 @@ std::string DumpHelpFile(HelpFile& file) {
   return out;
 }
 
-}  // namespace vxq::toolkit
+}  // namespace vxq::helpfile

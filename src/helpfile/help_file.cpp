@@ -1,4 +1,4 @@
-#include "toolkit/help_file.h"
+#include "helpfile/help_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -6,7 +6,7 @@
 
 #include "platform/files.h"
 
-namespace vxq::toolkit {
+namespace vxq::helpfile {
 
 namespace {
 
@@ -163,4 +163,4 @@ std::optional<std::vector<uint8_t>> HelpFile::TopicText(int topic) {
   return ExpandPacked(packed, header_.table, header_.buffer_size);
 }
 
-}  // namespace vxq::toolkit
+}  // namespace vxq::helpfile

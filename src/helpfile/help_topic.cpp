@@ -1,6 +1,6 @@
-#include "toolkit/help_topic.h"
+#include "helpfile/help_topic.h"
 
-namespace vxq::toolkit {
+namespace vxq::helpfile {
 
 HelpLayout LayoutTopic(std::span<const uint8_t> text, int width, int page_rows) {
   HelpLayout out;
@@ -76,4 +76,4 @@ HelpLayout LayoutTopic(std::span<const uint8_t> text, int width, int page_rows) 
   return out;
 }
 
-}  // namespace vxq::toolkit
+}  // namespace vxq::helpfile
