@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/files.h"
 #include "helpfile/help_file.h"
 #include "helpfile/help_source.h"
+#include "platform/files.h"
 
 namespace {
 

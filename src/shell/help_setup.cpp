@@ -6,9 +6,9 @@
 #include <string>
 
 #include "areas/find_on_path.h"
+#include "helpfile/help_file.h"
 #include "platform/fatal.h"
 #include "platform/files.h"
-#include "helpfile/help_file.h"
 #include "toolkit/help_window.h"
 
 namespace vxq::shell {

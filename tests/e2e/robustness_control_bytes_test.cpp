@@ -9,10 +9,10 @@
 #include <string>
 
 #include "areas/main_record.h"
+#include "helpfile/help_source.h"
 #include "platform/keys.h"
 #include "support/pty_harness.h"
 #include "support/robustness_rig.h"
-#include "helpfile/help_source.h"
 
 namespace vxq::testing {
 namespace {

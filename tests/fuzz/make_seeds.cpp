@@ -10,9 +10,9 @@
 #include "fixtures/colours_fixture.h"
 #include "fixtures/keyboard_fixture.h"
 #include "fixtures/reader_dir.h"
+#include "helpfile/help_source.h"
 #include "platform/keys.h"
 #include "support/xterm_key_bytes.h"
-#include "helpfile/help_source.h"
 
 namespace {
 

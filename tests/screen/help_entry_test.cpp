@@ -21,7 +21,8 @@ TEST(HelpInEntryScreen, F1ShowsTheFieldsTopicAndNothingForZero) {
   platform::ScriptedConsole console(screen);
   Ui ui{screen, console, {}};
   std::unique_ptr<helpfile::HelpFile> file;
-  ASSERT_EQ(helpfile::HelpFile::FromBytes(testing::CompileHelp(":topic 91 Min. RAM\nswap limit\n"), &file),
+  ASSERT_EQ(helpfile::HelpFile::FromBytes(testing::CompileHelp(":topic 91 Min. RAM\nswap limit\n"),
+                                          &file),
             helpfile::kHelpOk);
   HelpWindow window(std::move(file));
   std::vector<int> shown;

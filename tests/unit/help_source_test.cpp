@@ -4,10 +4,10 @@
 
 #include <set>
 
+#include "helpfile/help_topic.h"
 #include "options/option_fields.h"
 #include "platform/files.h"
 #include "support/help_fixture.h"
-#include "helpfile/help_topic.h"
 
 namespace vxq::helpfile {
 namespace {
