@@ -145,15 +145,8 @@ inline int FuzzConfigLoad(const uint8_t* data, size_t size) {
   const areas::MainRecord main_before = inst.main_record;
   const areas::ScreenRecord screen_before = inst.screen_record;
   inst.config_name = WriteScratch("VXMAIN.CFG", data, size);
-  platform::TextScreen screen;
-  platform::ScriptedConsole console(screen);
-  console.Key(platform::keys::kEnter).Key(platform::keys::kEnter).Key(platform::keys::kEnter);
-  toolkit::Ui ui{screen, console, nullptr};
-  try {
-    areas::LoadConfigFile(inst, ui);
-  } catch (const platform::FatalExit&) {
-    return 0;  // a file that went away under the reader; nothing to compare
-  }
+  // A file that went away under the reader leaves nothing to compare.
+  if (areas::ReadConfigFile(inst).outcome == areas::Outcome::kFatal) return 0;
   std::optional<areas::ConfigLayout> layout = areas::LayoutForSize(static_cast<int64_t>(size));
   if (!layout) {
     VXQ_FUZZ_CHECK(!inst.records_changed);
