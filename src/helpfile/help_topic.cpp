@@ -1,5 +1,7 @@
 #include "helpfile/help_topic.h"
 
+#include "platform/little_endian.h"
+
 namespace vxq::helpfile {
 
 HelpLayout LayoutTopic(std::span<const uint8_t> text, int width, int page_rows) {
@@ -42,7 +44,7 @@ HelpLayout LayoutTopic(std::span<const uint8_t> text, int width, int page_rows) 
         continue;
       }
       if (text.size() - i < 3) break;  // the topic number is cut off
-      uint16_t topic = static_cast<uint16_t>(text[i + 1] | (text[i + 2] << 8));
+      uint16_t topic = platform::LoadLe16(text, i + 1);
       i += 2;
       in_xref = true;
       if (out.xrefs.size() < kMaxCrossReferences) {
