@@ -9,6 +9,7 @@
 #include "areas/installer.h"
 #include "areas/patch_file.h"
 #include "areas/target_areas.h"
+#include "shell/file_actions.h"
 #include "fixtures/keyboard_fixture.h"
 #include "fixtures/reader_dir.h"
 #include "fuzz/fuzz_support.h"
@@ -181,7 +182,7 @@ inline int FuzzWriteAreas(const uint8_t* data, size_t size) {
   console.Key(platform::keys::kEnter).Key(platform::keys::kEnter);  // any message
   toolkit::Ui ui{screen, console, nullptr};
   try {
-    areas::WriteAreas(inst, ui);
+    shell::WriteAreas(inst, ui);
   } catch (const platform::ScriptExhausted&) {
   }
   Bytes expected = file;

@@ -27,6 +27,9 @@
 #include "colours/colour_preview.h"
 #include "exted/exted_record.h"
 #include "exted/exted_screen.h"
+#include "helpfile/help_file.h"
+#include "helpfile/help_source.h"
+#include "helpfile/help_topic.h"
 #include "keyboard/command_table.h"
 #include "keyboard/help_references.h"
 #include "keyboard/help_update.h"
@@ -38,9 +41,6 @@
 #include "platform/scripted_console.h"
 #include "platform/terminal_console.h"
 #include "platform/text_screen.h"
-#include "toolkit/help_file.h"
-#include "toolkit/help_source.h"
-#include "toolkit/help_topic.h"
 #include "toolkit/help_window.h"
 #include "toolkit/ui.h"
 
@@ -130,15 +130,8 @@ inline int FuzzConfigLoad(const uint8_t* data, size_t size) {
   const areas::MainRecord main_before = inst.main_record;
   const areas::ScreenRecord screen_before = inst.screen_record;
   inst.config_name = WriteScratch("VXMAIN.CFG", data, size);
-  platform::TextScreen screen;
-  platform::ScriptedConsole console(screen);
-  console.Key(platform::keys::kEnter).Key(platform::keys::kEnter).Key(platform::keys::kEnter);
-  toolkit::Ui ui{screen, console, nullptr};
-  try {
-    areas::LoadConfigFile(inst, ui);
-  } catch (const platform::FatalExit&) {
-    return 0;  // a file that went away under the reader; nothing to compare
-  }
+  // A file that went away under the reader leaves nothing to compare.
+  if (areas::ReadConfigFile(inst).outcome == areas::Outcome::kFatal) return 0;
   std::optional<areas::ConfigLayout> layout = areas::LayoutForSize(static_cast<int64_t>(size));
   if (!layout) {
     VXQ_FUZZ_CHECK(!inst.records_changed);
@@ -434,11 +427,11 @@ inline int FuzzTargetSearch(const uint8_t* data, size_t size) {
 // width. A refused file gets one of the start-up codes.
 inline int FuzzHelpFile(const uint8_t* data, size_t size) {
   const std::string path = WriteScratch("VXQINST.HLP", data, size);
-  std::unique_ptr<toolkit::HelpFile> help;
-  const int status = toolkit::HelpFile::Open(path, &help);
-  if (status != toolkit::kHelpOk) {
-    VXQ_FUZZ_CHECK(status == toolkit::kHelpBadFormat || status == toolkit::kHelpReadError ||
-                   status == toolkit::kHelpNoMemory);
+  std::unique_ptr<helpfile::HelpFile> help;
+  const int status = helpfile::HelpFile::Open(path, &help);
+  if (status != helpfile::kHelpOk) {
+    VXQ_FUZZ_CHECK(status == helpfile::kHelpBadFormat || status == helpfile::kHelpReadError ||
+                   status == helpfile::kHelpNoMemory);
     VXQ_FUZZ_CHECK(help == nullptr);
     return 0;
   }
@@ -451,14 +444,14 @@ inline int FuzzHelpFile(const uint8_t* data, size_t size) {
     if (!text) continue;
     VXQ_FUZZ_CHECK(exists);
     VXQ_FUZZ_CHECK(text->size() <= help->Header().buffer_size);
-    toolkit::HelpLayout layout = toolkit::LayoutTopic(*text, 60, 12);
+    helpfile::HelpLayout layout = helpfile::LayoutTopic(*text, 60, 12);
     VXQ_FUZZ_CHECK(layout.page_rows >= 1);
     for (const auto& row : layout.rows) VXQ_FUZZ_CHECK(row.size() <= 60);
-    VXQ_FUZZ_CHECK(layout.xrefs.size() <= static_cast<size_t>(toolkit::kMaxCrossReferences));
+    VXQ_FUZZ_CHECK(layout.xrefs.size() <= static_cast<size_t>(helpfile::kMaxCrossReferences));
     for (const auto& x : layout.xrefs)
       VXQ_FUZZ_CHECK(x.row >= 0 && static_cast<size_t>(x.row) < layout.rows.size());
   }
-  if (help->HighestTopic() <= 64) (void)toolkit::DumpHelpFile(*help);
+  if (help->HighestTopic() <= 64) (void)helpfile::DumpHelpFile(*help);
 
   // The window over every key it knows, ending with Esc; a script that runs out only means
   // the window waited for more than it was given. Whatever it covered, it puts back (the
