@@ -9,7 +9,6 @@
 #include "areas/installer.h"
 #include "areas/patch_file.h"
 #include "areas/target_areas.h"
-#include "shell/file_actions.h"
 #include "fixtures/keyboard_fixture.h"
 #include "fixtures/reader_dir.h"
 #include "fuzz/fuzz_support.h"
@@ -18,15 +17,10 @@
 #include "platform/fatal.h"
 #include "platform/scripted_console.h"
 #include "platform/text_screen.h"
+#include "shell/file_actions.h"
 #include "toolkit/ui.h"
 
 namespace vxq::testing::fuzz {
-
-inline bool OccursIn(const Bytes& file, size_t at, std::string_view text) {
-  return at + text.size() <= file.size() &&
-         std::equal(text.begin(), text.end(), file.begin() + static_cast<std::ptrdiff_t>(at),
-                    [](char c, uint8_t b) { return static_cast<uint8_t>(c) == b; });
-}
 
 // The length byte and the characters, as the areas are stored.
 inline std::string AreaPattern(std::string_view id) {
@@ -40,7 +34,7 @@ inline void CheckAreaPosition(const Bytes& file, std::string_view id, std::optio
   const std::string pattern = AreaPattern(id);
   bool anywhere = false;
   for (size_t s = 0; !anywhere && s + pattern.size() <= file.size(); ++s)
-    anywhere = OccursIn(file, s, pattern);
+    anywhere = OccursAt(file, s, pattern);
   if (!anywhere) {
     VXQ_FUZZ_CHECK(!got);
     return;
@@ -48,25 +42,19 @@ inline void CheckAreaPosition(const Bytes& file, std::string_view id, std::optio
   VXQ_FUZZ_CHECK(got.has_value());
   VXQ_FUZZ_CHECK(*got >= static_cast<int32_t>(pattern.size()));
   const size_t at = static_cast<size_t>(*got) - pattern.size();
-  VXQ_FUZZ_CHECK(OccursIn(file, at, pattern));
+  VXQ_FUZZ_CHECK(OccursAt(file, at, pattern));
   for (size_t s = at + areas::PatchFile::kBufferSize; s + pattern.size() <= file.size(); ++s)
-    VXQ_FUZZ_CHECK(!OccursIn(file, s, pattern));
+    VXQ_FUZZ_CHECK(!OccursAt(file, s, pattern));
 }
 
 // FindArea over a file for an identification string of the input's choosing (the same
 // layout as the searches: length, string, two bytes not used here, the file): the data
 // position behind the string, or the end of the program with "ID string (...) not found".
 inline int FuzzFindArea(const uint8_t* data, size_t size) {
-  if (size < 3) return 0;
-  const size_t len = (data[0] & 31u) + 1;
-  if (size < 3 + len) return 0;
-  const std::string id(reinterpret_cast<const char*>(data + 1), len);
-  Bytes file(data + 3 + len, data + size);
-  if (!file.empty() && (data[0] & 0x80u)) {
-    Bytes big;
-    while (big.size() < 20000) big.insert(big.end(), file.begin(), file.end());
-    file = std::move(big);
-  }
+  SearchInput in;
+  if (!SplitSearchInput(data, size, in)) return 0;
+  const std::string& id = in.pattern;
+  const Bytes& file = in.file;
   const std::string path = FreshDir("area") + "/VX.EXE";
   WriteBytes(path, file);
   areas::PatchFile pf;
@@ -118,8 +106,8 @@ inline int FuzzLocateTarget(const uint8_t* data, size_t size) {
   auto fits = [&](int32_t pos, size_t count) {
     return static_cast<size_t>(pos) + count <= file.size();
   };
-  const bool readable = fits(*main_pos, areas::kMainRecordSize) &&
-                        fits(*screen_pos, areas::kScreenRecordSize);
+  const bool readable =
+      fits(*main_pos, areas::kMainRecordSize) && fits(*screen_pos, areas::kScreenRecordSize);
   try {
     areas::ReadAreas(inst);
   } catch (const platform::FatalExit& e) {
@@ -131,10 +119,10 @@ inline int FuzzLocateTarget(const uint8_t* data, size_t size) {
     return 0;
   }
   VXQ_FUZZ_CHECK(readable);
-  VXQ_FUZZ_CHECK(std::equal(inst.main_record.begin(), inst.main_record.end(),
-                            file.begin() + *main_pos));
-  VXQ_FUZZ_CHECK(std::equal(inst.screen_record.begin(), inst.screen_record.end(),
-                            file.begin() + *screen_pos));
+  VXQ_FUZZ_CHECK(
+      std::equal(inst.main_record.begin(), inst.main_record.end(), file.begin() + *main_pos));
+  VXQ_FUZZ_CHECK(
+      std::equal(inst.screen_record.begin(), inst.screen_record.end(), file.begin() + *screen_pos));
   return 0;
 }
 
@@ -274,11 +262,10 @@ inline int FuzzKeyboardArea(const uint8_t* data, size_t size) {
     VXQ_FUZZ_CHECK(r.secondary.sequence.size() <= keyboard::kMaxKeyBytes);
   }
   const size_t end = table_pos + static_cast<size_t>(len);
-  VXQ_FUZZ_CHECK(DiffersOnlyWhere(exe, *exe_after,
-                                  [&](size_t i) { return i >= table_pos && i < end; }));
+  VXQ_FUZZ_CHECK(
+      DiffersOnlyWhere(exe, *exe_after, [&](size_t i) { return i >= table_pos && i < end; }));
   if (*exe_after != exe) {
-    std::optional<keyboard::TableBuffer> table =
-        keyboard::EncodeForArea(installer.Working(), len);
+    std::optional<keyboard::TableBuffer> table = keyboard::EncodeForArea(installer.Working(), len);
     VXQ_FUZZ_CHECK(table.has_value());
     VXQ_FUZZ_CHECK(std::equal(table->begin(), table->begin() + len,
                               exe_after->begin() + static_cast<std::ptrdiff_t>(table_pos)));

@@ -31,7 +31,7 @@ inline int FuzzConsoleInput(const uint8_t* data, size_t size) {
   struct Size {
     int rows, cols;
   };
-  static constexpr Size kSizes[] = {{25, 80}, {24, 80}, {25, 79}, {50, 132},
+  static constexpr Size kSizes[] = {{25, 80},  {24, 80}, {25, 79},  {50, 132},
                                     {43, 100}, {10, 40}, {60, 200}, {49, 80}};
   const char* term = kConsoleTerminals[data[0] % std::size(kConsoleTerminals)];
   const bool utf8 = data[0] & 0x10;
@@ -44,8 +44,8 @@ inline int FuzzConsoleInput(const uint8_t* data, size_t size) {
   if (pipe2(pipe_fds, O_CLOEXEC | O_NONBLOCK) != 0) std::abort();
   fcntl(pipe_fds[0], F_SETFL, 0);  // the console reads as from a terminal
   fcntl(pipe_fds[1], F_SETPIPE_SZ, 65536);
-  if (!bytes.empty() && write(pipe_fds[1], bytes.data(), bytes.size()) !=
-                            static_cast<ssize_t>(bytes.size()))
+  if (!bytes.empty() &&
+      write(pipe_fds[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
     std::abort();
   const int out = open("/dev/null", O_WRONLY | O_CLOEXEC);
   struct Closer {

@@ -44,7 +44,8 @@ inline OptionBytes FindOptionBytes() {
   for (size_t id = 0; id < options::kOptionFields.size(); ++id) {
     std::optional<areas::MainField> f = areas::FindMainField(options::kOptionFields[id].label);
     if (!f) std::abort();
-    const bool chained = std::find(std::begin(kChained), std::end(kChained), id) != std::end(kChained);
+    const bool chained =
+        std::find(std::begin(kChained), std::end(kChained), id) != std::end(kChained);
     const size_t width = f->width == 0 ? 2 : f->width;  // a group lives in its word
     for (size_t i = f->offset; i < f->offset + width && i < b.owned.size(); ++i) {
       b.owned[i] = true;
@@ -66,8 +67,7 @@ inline int FuzzOptionsScreen(const uint8_t* data, size_t size) {
   const areas::MainRecord before = inst.main_record;
   platform::TextScreen screen = ScreenFor(data[areas::kMainRecordSize]);
   platform::ScriptedConsole console(screen);
-  ScriptFromBytes(console, data + areas::kMainRecordSize + 1,
-                  size - areas::kMainRecordSize - 1);
+  ScriptFromBytes(console, data + areas::kMainRecordSize + 1, size - areas::kMainRecordSize - 1);
   for (int i = 0; i < 8; ++i) console.Key(platform::keys::kEsc);
   int help_asked = 0;
   toolkit::Ui ui{screen, console, [&](int) { ++help_asked; }};
@@ -153,16 +153,15 @@ inline int FuzzColourScreen(const uint8_t* data, size_t size) {
       library.assign(header.begin(), header.end());
     }
     VXQ_FUZZ_CHECK(after->size() >= kept && after->size() % colours::kLibraryRecordSize == 0);
-    VXQ_FUZZ_CHECK(std::equal(library.begin(), library.begin() + static_cast<long>(kept),
-                              after->begin()));
+    VXQ_FUZZ_CHECK(
+        std::equal(library.begin(), library.begin() + static_cast<long>(kept), after->begin()));
     for (size_t at = std::max(kept, colours::kLibraryRecordSize); at < after->size();
          at += colours::kLibraryRecordSize) {
       VXQ_FUZZ_CHECK((*after)[at + colours::kEntryNameOffset] == colours::kEntryNameLength);
       VXQ_FUZZ_CHECK((*after)[at + colours::kEntryFlagOffset] == 1);
     }
   }
-  for (int r = 1; r <= screen.Rows(); ++r)
-    VXQ_FUZZ_CHECK(screen.Text(r) == std::string(80, ' '));
+  for (int r = 1; r <= screen.Rows(); ++r) VXQ_FUZZ_CHECK(screen.Text(r) == std::string(80, ' '));
   return 0;
 }
 
@@ -206,8 +205,8 @@ inline int FuzzColourPreview(const uint8_t* data, size_t size) {
   VXQ_FUZZ_CHECK(s.Get(11, 33).attr == set[r::kInputSpecial]);
   // The panel and the name are not the preview's.
   for (int c = 1; c <= 80; ++c) VXQ_FUZZ_CHECK(s.Get(25, c).attr == colours::kPanelAttr);
-  VXQ_FUZZ_CHECK(s.Text(24, 41, 25) == std::string("<Ctrl B> toggle blink ") +
-                                           (highlighted ? " On" : "Off"));
+  VXQ_FUZZ_CHECK(s.Text(24, 41, 25) ==
+                 std::string("<Ctrl B> toggle blink ") + (highlighted ? " On" : "Off"));
   for (int i = 0; i < colours::kSetNameWidth; ++i) {
     const platform::Cell cell = s.Get(colours::kSetNameRow, colours::kSetNameCol + i);
     const uint8_t want = static_cast<size_t>(i) < name.size() ? static_cast<uint8_t>(name[i]) : ' ';

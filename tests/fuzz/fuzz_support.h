@@ -81,8 +81,7 @@ inline std::string WriteScratch(const std::string& name, const uint8_t* data, si
 inline void WriteBytes(const std::string& path, const Bytes& bytes) {
   FILE* f = std::fopen(path.c_str(), "wb");
   if (f == nullptr) std::abort();
-  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size())
-    std::abort();
+  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) std::abort();
   std::fclose(f);
 }
 
@@ -120,18 +119,50 @@ inline bool DiffersOnlyWhere(const Bytes& a, const Bytes& b,
   return true;
 }
 
+// --- searches in a file -------------------------------------------------------------
+
+// The first input byte gives the pattern's length (1-32), the next bytes the pattern, two
+// more the skip; the rest is the file.
+struct SearchInput {
+  std::string pattern;
+  size_t skip = 0;
+  std::vector<uint8_t> file;
+};
+
+inline bool SplitSearchInput(const uint8_t* data, size_t size, SearchInput& in) {
+  if (size < 3) return false;
+  size_t len = (data[0] & 31u) + 1;
+  if (size < 3 + len) return false;
+  in.pattern.assign(reinterpret_cast<const char*>(data + 1), len);
+  in.skip = static_cast<size_t>(data[1 + len]) | static_cast<size_t>(data[2 + len] & 0x1F) << 8;
+  in.file.assign(data + 3 + len, data + size);
+  // Short files repeat, so the windows of both searches really move.
+  if (!in.file.empty() && (data[0] & 0x80u)) {
+    std::vector<uint8_t> big;
+    while (big.size() < 70000) big.insert(big.end(), in.file.begin(), in.file.end());
+    in.file = std::move(big);
+  }
+  return true;
+}
+
+inline bool OccursAt(const std::vector<uint8_t>& file, size_t at, std::string_view text) {
+  return at + text.size() <= file.size() &&
+         std::equal(text.begin(), text.end(), file.begin() + static_cast<std::ptrdiff_t>(at),
+                    [](char c, uint8_t b) { return static_cast<uint8_t>(c) == b; });
+}
+
 // --- key scripts ---------------------------------------------------------------------
 
 namespace script_keys {
 namespace k = platform::keys;
 // Every key the installer's screens act on, and a few they must ignore.
 inline constexpr platform::Key kSpecial[32] = {
-    k::kUp,       k::kDown,     k::kLeft,     k::kRight,     k::kHome,     k::kEnd,
-    k::kPgUp,     k::kPgDn,     k::kIns,      k::kDel,       k::kF1,       k::kEnter,
-    k::kEsc,      k::kTab,      k::kShiftTab, k::kBackspace, k::kCtrlEnter, k::kCtrlLeft,
-    k::kCtrlRight, k::kCtrlHome, k::kCtrlEnd, k::kCtrlPgUp,  k::kCtrlPgDn, k::kF10,
-    k::kCtrlBreak, k::kSpace,   k::kCtrlBackspace, k::kF12,  k::kAltUp,   k::kAltDel,
-    k::kCtrlUp,   k::kShiftF1,
+    k::kUp,        k::kDown,     k::kLeft,          k::kRight,     k::kHome,      k::kEnd,
+    k::kPgUp,      k::kPgDn,     k::kIns,           k::kDel,       k::kF1,        k::kEnter,
+    k::kEsc,       k::kTab,      k::kShiftTab,      k::kBackspace, k::kCtrlEnter, k::kCtrlLeft,
+    k::kCtrlRight, k::kCtrlHome, k::kCtrlEnd,       k::kCtrlPgUp,  k::kCtrlPgDn,  k::kF10,
+    k::kCtrlBreak, k::kSpace,    k::kCtrlBackspace, k::kF12,       k::kAltUp,     k::kAltDel,
+    k::kCtrlUp,    k::kShiftF1,
 };
 }  // namespace script_keys
 

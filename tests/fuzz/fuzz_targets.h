@@ -17,16 +17,16 @@
 #include <vector>
 
 #include "areas/config_file.h"
-#include "fuzz/fuzz_area_targets.h"
-#include "fuzz/fuzz_console_target.h"
-#include "fuzz/fuzz_screen_targets.h"
-#include "fuzz/fuzz_support.h"
 #include "areas/installer.h"
 #include "areas/patch_file.h"
 #include "colours/colour_library.h"
 #include "colours/colour_preview.h"
 #include "exted/exted_record.h"
 #include "exted/exted_screen.h"
+#include "fuzz/fuzz_area_targets.h"
+#include "fuzz/fuzz_console_target.h"
+#include "fuzz/fuzz_screen_targets.h"
+#include "fuzz/fuzz_support.h"
 #include "helpfile/help_file.h"
 #include "helpfile/help_source.h"
 #include "helpfile/help_topic.h"
@@ -57,10 +57,9 @@ inline std::vector<platform::InputEvent> DrainEvents(platform::KeyDecoder& d) {
 
 // Terminal types whose descriptions ship with the system's terminal database.
 inline constexpr const char* kFuzzTerminals[] = {
-    "xterm",  "xterm-256color", "xterm-vt220", "linux",  "rxvt",   "rxvt-unicode",
-    "screen", "tmux",           "vt220",       "vt100",  "vt52",   "Eterm",
-    "cons25", "ansi",           "pcansi",      "wsvt25", "mach-color", "sun",
-    "cygwin", "hurd",
+    "xterm",  "xterm-256color", "xterm-vt220", "linux", "rxvt",   "rxvt-unicode", "screen",
+    "tmux",   "vt220",          "vt100",       "vt52",  "Eterm",  "cons25",       "ansi",
+    "pcansi", "wsvt25",         "mach-color",  "sun",   "cygwin", "hurd",
 };
 constexpr size_t kFuzzTerminalCount = std::size(kFuzzTerminals);
 
@@ -246,8 +245,8 @@ inline int FuzzColourLibrary(const uint8_t* data, size_t size) {
         !std::equal(colours::kLibrarySignature.begin(), colours::kLibrarySignature.end(),
                     model->begin()))
       return false;
-    count = static_cast<int>(std::min<int64_t>(static_cast<int64_t>(model->size()) / kRecord - 1,
-                                               32767));
+    count = static_cast<int>(
+        std::min<int64_t>(static_cast<int64_t>(model->size()) / kRecord - 1, 32767));
     return true;
   };
   for (int i = 0; i < 8; ++i) {
@@ -324,36 +323,6 @@ inline int FuzzCommandTable(const uint8_t* data, size_t size) {
 }
 
 // --- the two file searches -------------------------------------------------------------
-
-// The first input byte gives the pattern's length (1-32), the next bytes the pattern, two
-// more the skip; the rest is the file.
-struct SearchInput {
-  std::string pattern;
-  size_t skip = 0;
-  std::vector<uint8_t> file;
-};
-
-inline bool SplitSearchInput(const uint8_t* data, size_t size, SearchInput& in) {
-  if (size < 3) return false;
-  size_t len = (data[0] & 31u) + 1;
-  if (size < 3 + len) return false;
-  in.pattern.assign(reinterpret_cast<const char*>(data + 1), len);
-  in.skip = static_cast<size_t>(data[1 + len]) | static_cast<size_t>(data[2 + len] & 0x1F) << 8;
-  in.file.assign(data + 3 + len, data + size);
-  // Short files repeat, so the windows of both searches really move.
-  if (!in.file.empty() && (data[0] & 0x80u)) {
-    std::vector<uint8_t> big;
-    while (big.size() < 70000) big.insert(big.end(), in.file.begin(), in.file.end());
-    in.file = std::move(big);
-  }
-  return true;
-}
-
-inline bool OccursAt(const std::vector<uint8_t>& file, size_t at, std::string_view text) {
-  return at + text.size() <= file.size() &&
-         std::equal(text.begin(), text.end(), file.begin() + static_cast<std::ptrdiff_t>(at),
-                    [](char c, uint8_t b) { return static_cast<uint8_t>(c) == b; });
-}
 
 // The backward search of the patch file: a match it reports is really there, and no match
 // that ends before the skipped tail lies a whole window or more beyond it; "not found"
@@ -491,9 +460,8 @@ inline int FuzzHelpFile(const uint8_t* data, size_t size) {
 // bytes of the 20-byte fields at the accepted positions and never the file's size.
 inline int FuzzHelpReferences(const uint8_t* data, size_t size) {
   if (size < 4) return 0;
-  const uint32_t help_size =
-      (static_cast<uint32_t>(data[0]) | static_cast<uint32_t>(data[1]) << 8 |
-       static_cast<uint32_t>(data[2] & 0x03) << 16);
+  const uint32_t help_size = (static_cast<uint32_t>(data[0]) | static_cast<uint32_t>(data[1]) << 8 |
+                              static_cast<uint32_t>(data[2] & 0x03) << 16);
   const uint8_t pattern = data[3];
   std::string_view text(reinterpret_cast<const char*>(data + 4), size - 4);
   keyboard::HelpReferencesParse parse = keyboard::ParseHelpReferences(text, help_size);
@@ -565,24 +533,15 @@ struct FuzzTarget {
 
 // The names are those of the fuzz executables (fuzz_NAME) and of the folders of kept inputs.
 inline constexpr FuzzTarget kFuzzTargets[] = {
-    {"key_decoder", FuzzKeyDecoder},
-    {"console_input", FuzzConsoleInput},
-    {"config_load", FuzzConfigLoad},
-    {"exted_read", FuzzExtedRead},
-    {"colour_library", FuzzColourLibrary},
-    {"command_table", FuzzCommandTable},
-    {"patch_search", FuzzPatchSearch},
-    {"target_search", FuzzTargetSearch},
-    {"find_area", FuzzFindArea},
-    {"locate_target", FuzzLocateTarget},
-    {"write_areas", FuzzWriteAreas},
-    {"keyboard_area", FuzzKeyboardArea},
-    {"help_file", FuzzHelpFile},
-    {"help_references", FuzzHelpReferences},
-    {"options_screen", FuzzOptionsScreen},
-    {"colour_screen", FuzzColourScreen},
-    {"colour_preview", FuzzColourPreview},
-    {"palette_editor", FuzzPaletteEditor},
+    {"key_decoder", FuzzKeyDecoder},       {"console_input", FuzzConsoleInput},
+    {"config_load", FuzzConfigLoad},       {"exted_read", FuzzExtedRead},
+    {"colour_library", FuzzColourLibrary}, {"command_table", FuzzCommandTable},
+    {"patch_search", FuzzPatchSearch},     {"target_search", FuzzTargetSearch},
+    {"find_area", FuzzFindArea},           {"locate_target", FuzzLocateTarget},
+    {"write_areas", FuzzWriteAreas},       {"keyboard_area", FuzzKeyboardArea},
+    {"help_file", FuzzHelpFile},           {"help_references", FuzzHelpReferences},
+    {"options_screen", FuzzOptionsScreen}, {"colour_screen", FuzzColourScreen},
+    {"colour_preview", FuzzColourPreview}, {"palette_editor", FuzzPaletteEditor},
 };
 
 }  // namespace vxq::testing::fuzz

@@ -2,7 +2,7 @@
 # Runs every fuzz target of a fuzz build for the given number of seconds, as many at once as
 # there are jobs (one core each), each with the input size its format needs, and prints
 # executions, coverage, new inputs and crashes per target. Crashing inputs are left
-# in BUILD/fuzz-artifacts/TARGET/; copy them to tests/fuzz/regressions/TARGET/ once fixed.
+# in BUILD/fuzz-artifacts/TARGET/ until the next run; copy them to tests/fuzz/regressions/TARGET/ once fixed.
 # usage: run_fuzzers.sh BUILD-DIR SECONDS JOBS [TARGET...]
 set -uo pipefail
 build=$1 seconds=$2 jobs=$3
@@ -29,6 +29,7 @@ rm -rf "$seeds"
 run_one() {
   local t=$1
   local corpus=$build/fuzz-corpus/$t artifacts=$build/fuzz-artifacts/$t
+  rm -rf "$artifacts"  # what an earlier run found is in its log
   mkdir -p "$corpus" "$artifacts" "$build/fuzz-logs"
   local extra=()
   [ -d "$here/regressions/$t" ] && extra+=("$here/regressions/$t")
