@@ -16,7 +16,7 @@ std::optional<ConfigLayout> LayoutForSize(int64_t size) {
 
 void StoreConfigFile(Installer& inst, toolkit::Ui& ui) {
   if (!toolkit::AskYesNo(ui, "Save changes to VXMAIN.CFG?", 'Y')) return;
-  toolkit::WriteStatus(ui, "Storing new defaults...", ui.StatusRow());
+  toolkit::WriteProgress(ui, "Storing new defaults...");
   std::vector<uint8_t> bytes(inst.main_record.begin(), inst.main_record.end());
   bytes.insert(bytes.end(), inst.screen_record.begin(), inst.screen_record.end());
   // The new content goes beside the old file and replaces it whole, so a failure part-way
@@ -38,7 +38,7 @@ namespace {
 
 void LoadConfigFile(Installer& inst, toolkit::Ui& ui) {
   if (!toolkit::AskYesNo(ui, "Read VXMAIN.CFG?", 'Y')) return;
-  toolkit::WriteStatus(ui, "Reading new defaults...", ui.StatusRow());
+  toolkit::WriteProgress(ui, "Reading new defaults...");
   const std::string& name = inst.config_name;
   platform::DosFile file;
   // Opened for writing too, as the reader does: a read-only file is refused.

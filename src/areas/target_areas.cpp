@@ -49,7 +49,7 @@ void ReadAreas(Installer& inst) {
 void WriteAreas(Installer& inst, toolkit::Ui& ui) {
   if (!inst.target || !inst.target->IsOpen()) return;
   if (!toolkit::AskYesNo(ui, "Save changes to VX.EXE?", 'Y')) return;
-  toolkit::WriteStatus(ui, "Storing new defaults...", ui.StatusRow());
+  toolkit::WriteProgress(ui, "Storing new defaults...");
   PatchFile& f = *inst.target;
   // Each operation replaces the last error, so take it after each one: a failed first
   // write must not hide behind a good second one.

@@ -68,7 +68,7 @@ bool ApplyHelpReferences(std::string& help, const HelpReferences& refs,
   return true;
 }
 
-void UpdateHelpFile(KbdScreen& screen, const std::string& target_path,
+void UpdateHelpFile(KbdScreen& screen, platform::Console& console, const std::string& target_path,
                     const CommandRecords& records) {
   const std::string wanted = HelpFilePath(target_path);
   const std::string path = platform::ResolveDosName(wanted).value_or(wanted);
@@ -94,6 +94,7 @@ void UpdateHelpFile(KbdScreen& screen, const std::string& target_path,
 
   screen.ClearRow(1, 1, screen.Attr().normal);
   screen.WriteAt("Updating Help file...", 1, 1, screen.Attr().normal);
+  console.Flush();
   std::string help(help_bytes->begin(), help_bytes->end());
   // Every field is laid into a copy first, so a failure leaves the file as it was.
   if (!ApplyHelpReferences(help, *parsed.refs, records))

@@ -8,6 +8,7 @@
 #include "keyboard/command_table.h"
 #include "keyboard/help_references.h"
 #include "keyboard/kbd_screen.h"
+#include "platform/console.h"
 
 namespace vxq::keyboard {
 
@@ -25,7 +26,8 @@ bool ApplyHelpReferences(std::string& help, const HelpReferences& refs,
                          const CommandRecords& records);
 
 // The whole update; every failure is a fatal error.
-void UpdateHelpFile(KbdScreen& screen, const std::string& target_path,
+// The console shows the progress text before the file is written.
+void UpdateHelpFile(KbdScreen& screen, platform::Console& console, const std::string& target_path,
                     const CommandRecords& records);
 
 }  // namespace vxq::keyboard

@@ -96,6 +96,7 @@ void KeyboardInstaller::Run(const std::string& target_path) {
   kbd_.NewLine();
   kbd_.NewLine();
   target.Open(target_path);
+  console_.Flush();  // the banner shows while the search reads the file
 
   StartScreen(kbd_);
   screen_.SetCursor(3, 1);
@@ -106,6 +107,8 @@ void KeyboardInstaller::Run(const std::string& target_path) {
     kbd_.WriteAt(warning.substr(0, 80), 1, 1, a.normal);
   }
   defaults_ = working_;
+  // Assignments changed but not yet written are what a way out must not drop silently.
+  platform::UnsavedWhile unsaved(console_, [this] { return working_ != defaults_; });
 
   KeyEditor editor(kbd_, prompts, console_, working_, defaults_);
   if (prompts.YesNo("Perform fast entry of fully reconfigured keyboard?", 'N')) editor.FastEntry();
@@ -115,6 +118,7 @@ void KeyboardInstaller::Run(const std::string& target_path) {
   if (UpdateLoop(kbd_, prompts, editor, working_) == Outcome::kWrite) {
     kbd_.ClearRow(1, 1, a.normal);
     kbd_.WriteAt("Updating VX.EXE...", 1, 1, a.normal);
+    console_.Flush();  // shown before the write, which may take a while
     std::optional<TableBuffer> table = EncodeForArea(working_, area.len);
     if (!table) {
       // Cutting the table would lose assignments the reader relies on.
@@ -138,7 +142,7 @@ void KeyboardInstaller::Run(const std::string& target_path) {
   }
   if (written) {
     target.Close();  // the table is on disk before the help file is touched
-    UpdateHelpFile(kbd_, target_path, working_);
+    UpdateHelpFile(kbd_, console_, target_path, working_);
   }
   target.Close();
   kbd_.NormalScreen();

@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/console.h"
@@ -42,6 +43,18 @@ struct TerminalFacts {
 TerminalInfo DecideTerminal(const TerminalFacts& facts);
 TerminalFacts GatherTerminalFacts();
 TerminalInfo ProbeTerminal();  // DecideTerminal(GatherTerminalFacts())
+
+// How long a lone Esc waits for the rest of a sequence, from ESCDELAY's value (milliseconds,
+// read as the terminal library reads it); null or not a number: the decoder's own delay.
+int EscapeDelayMs(const char* escdelay);
+
+// A window-size report (ESC [ 8 ; rows ; cols t) at the start of the bytes: its length,
+// rows and columns; length 0 where the bytes hold none.
+struct WindowSizeReport {
+  size_t length = 0;
+  int rows = 0, cols = 0;
+};
+WindowSizeReport ParseWindowSizeReport(std::string_view bytes);
 
 // Where the console runs; the defaults are the program's tty.
 struct TerminalOptions {
