@@ -7,6 +7,7 @@
 
 #include "platform/cp437.h"
 #include "platform/terminal_parts.h"
+#include "platform/terminal_too_small.h"
 
 // ncurses after the standard headers: its macros must not meet them.
 #ifndef NCURSES_WIDECHAR
@@ -56,17 +57,7 @@ void TerminalRenderer::DrawSentence(const TerminalSession& session,
   std::vector<std::string> wrapped;
   for (const std::string& text : paragraphs) {
     if (!wrapped.empty()) wrapped.emplace_back();
-    size_t pos = 0;
-    while (pos < text.size()) {
-      size_t len = std::min(width, text.size() - pos);
-      if (pos + len < text.size()) {
-        size_t space = text.rfind(' ', pos + len);
-        if (space != std::string::npos && space > pos) len = space - pos;
-      }
-      wrapped.push_back(text.substr(pos, len));
-      pos += len;
-      while (pos < text.size() && text[pos] == ' ') ++pos;
-    }
+    for (std::string& row : WrapText(text, width)) wrapped.push_back(std::move(row));
   }
   if (static_cast<int>(wrapped.size()) > session.Rows())
     wrapped.erase(std::remove(wrapped.begin(), wrapped.end(), std::string()), wrapped.end());

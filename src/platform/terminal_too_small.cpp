@@ -1,5 +1,6 @@
 #include "platform/terminal_too_small.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace vxq::platform {
@@ -23,6 +24,23 @@ std::vector<std::string> SizeParagraphs(const TooSmallFacts& f) {
 }
 
 }  // namespace
+
+std::vector<std::string> WrapText(const std::string& text, size_t width) {
+  if (width == 0) width = 1;
+  std::vector<std::string> rows;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t len = std::min(width, text.size() - pos);
+    if (pos + len < text.size()) {
+      size_t space = text.rfind(' ', pos + len);
+      if (space != std::string::npos && space > pos) len = space - pos;
+    }
+    rows.push_back(text.substr(pos, len));
+    pos += len;
+    while (pos < text.size() && text[pos] == ' ') ++pos;
+  }
+  return rows;
+}
 
 TooSmallFacts TooSmallNow(int rows, int cols, int need_rows, bool unsaved, bool asked_again) {
   TooSmallFacts f;
@@ -52,9 +70,12 @@ std::vector<std::string> TooSmallSentence(const TooSmallFacts& f) {
 }
 
 std::string TooSmallFarewell(const TooSmallFacts& f) {
+  std::vector<std::string> paragraphs = SizeParagraphs(f);
+  if (f.unsaved) paragraphs.push_back("Left without saving: the changes were dropped.");
   std::string lines;
-  for (const std::string& p : SizeParagraphs(f)) lines += (lines.empty() ? "" : "\n") + p;
-  if (f.unsaved) lines += "\nLeft without saving: the changes were dropped.";
+  for (const std::string& p : paragraphs)
+    for (const std::string& row : WrapText(p, static_cast<size_t>(std::max(f.cols, 1))))
+      lines += (lines.empty() ? "" : "\n") + row;
   return lines;
 }
 

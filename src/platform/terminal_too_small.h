@@ -20,9 +20,13 @@ struct TooSmallFacts {
 };
 TooSmallFacts TooSmallNow(int rows, int cols, int need_rows, bool unsaved, bool asked_again);
 
+// The text cut into rows of at most width characters, at blanks where it has them.
+std::vector<std::string> WrapText(const std::string& text, size_t width);
+
 // The paragraphs the terminal shows.
 std::vector<std::string> TooSmallSentence(const TooSmallFacts& f);
-// The lines printed after the terminal is given back, when the user left at the sentence.
+// The lines printed after the terminal is given back, when the user left at the sentence,
+// wrapped to the terminal's width.
 std::string TooSmallFarewell(const TooSmallFacts& f);
 
 class TooSmallKeys {
