@@ -16,10 +16,15 @@ std::vector<std::string> SizeParagraphs(const TooSmallFacts& f) {
                                 " and " + Count(f.rows, "row") + ", and VXQINST needs at least " +
                                 Count(f.need_cols, "column") + " and " + Count(f.need_rows, "row") +
                                 "."};
-  if (f.in_tmux && f.rows < f.need_rows)
-    p.push_back(
+  if (f.in_tmux && f.rows < f.need_rows) {
+    std::string tmux =
         "The tmux status line takes one of the window's rows: \"tmux set status off\" gives it "
-        "to VXQINST, \"tmux set status on\" brings the status line back.");
+        "to VXQINST, \"tmux set status on\" brings the status line back.";
+    // A terminal of 80 x 24 leaves tmux 23 rows: the status line alone is not enough.
+    const int still = f.need_rows - f.rows - 1;
+    if (still > 0) tmux += " The terminal needs " + Count(still, "more row") + " even then.";
+    p.push_back(tmux);
+  }
   return p;
 }
 

@@ -51,6 +51,12 @@ TEST(TooSmallSentence, SaysBothSizesAndHowToLeave) {
        "The terminal is too small: it has 80 columns and 24 rows, and VXQINST needs at least 80 "
        "columns and 25 rows. | " +
            tmux + " | Enlarge the terminal, or press Esc to leave."},
+      // An 80 x 24 terminal leaves tmux 23 rows.
+      {"tmux, two rows short", Facts(23, 80, 25, true),
+       "The terminal is too small: it has 80 columns and 23 rows, and VXQINST needs at least 80 "
+       "columns and 25 rows. | " +
+           tmux + " The terminal needs 1 more row even then." +
+           " | Enlarge the terminal, or press Esc to leave."},
       // The status line is no help where only columns are missing.
       {"tmux, columns short", Facts(30, 60, 25, true),
        "The terminal is too small: it has 60 columns and 30 rows, and VXQINST needs at least 80 "
