@@ -1,6 +1,6 @@
 // The progress texts reach the terminal before the work they announce: each save runs under
-// strace with every fsync held back 1.5 s, and while it waits the screen already shows the
-// text and the file is still the old one.
+// strace, which holds back every write to the file and every rename onto it for 1.5 s; while
+// it waits the screen already shows the text and the file is still the old one.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -20,19 +20,18 @@ using Clock = std::chrono::steady_clock;
 
 constexpr char kStrace[] = "/usr/bin/strace";
 
-RunOptions HeldSyncs(const ReaderRig& rig) {
+// Whether the file is written in place or replaced by a new copy, the change waits.
+RunOptions HeldChanges(const ReaderRig& rig, const std::string& file) {
+  const std::string calls = "write,pwrite64,rename,renameat,renameat2";
   RunOptions o;
   o.dir = rig.dir.path();
   o.env = {"PATH=" + (rig / "nowhere")};
   o.binary = kStrace;
-  o.args = {"-qq",
-            "-o",
-            "/dev/null",
-            "-e",
-            "trace=fsync,fdatasync",
-            "-e",
-            "inject=fsync,fdatasync:delay_enter=1500000",
+  // clang-format off
+  o.args = {"-qq", "-o", "/dev/null", "-P", rig / file,
+            "-e", "trace=" + calls, "-e", "inject=" + calls + ":delay_enter=1500000",
             VXQ_BINARY};
+  // clang-format on
   return o;
 }
 
@@ -93,10 +92,10 @@ TEST(ProgressText, ShowsBeforeTheSaveWritesTheFile) {
     SCOPED_TRACE(s.name);
     ReaderRig rig;
     const Bytes old = fixtures::ReadFile(rig / s.file);
-    PtyRun run(HeldSyncs(rig));
+    PtyRun run(HeldChanges(rig, s.file));
     Menu(run);
     s.start(run);
-    // Well inside the held fsync: the text is there and the file has not changed yet.
+    // Well inside the hold: the text is there and the file has not changed yet.
     EXPECT_TRUE(run.WaitForTextAt(s.row, 1, s.text, std::chrono::milliseconds(1200)))
         << run.ScreenText();
     EXPECT_EQ(fixtures::ReadFile(rig / s.file), old);

@@ -26,6 +26,9 @@ struct RunOptions {
   // Answers the window-size report (ESC [ 18 t) and takes a size request (ESC [ 8 ; r ; c t)
   // as a terminal emulator that allows window operations does; libvterm does neither.
   bool window_ops = false;
+  // Where standard output or standard error go instead of the terminal (a file the run
+  // creates or truncates); empty: the terminal.
+  std::string stdout_path, stderr_path;
 };
 
 // One cell of the emulated terminal, mapped back to the PC attribute where it can be.
