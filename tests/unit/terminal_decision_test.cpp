@@ -77,6 +77,18 @@ TEST(WindowSizeReport, OnlyAWholeReportCounts) {
   }
 }
 
+// Answers that come after start-up stopped waiting for them reach the key decoder: they
+// must not turn into keys.
+TEST(WindowSizeReport, LateAnswersAreNoKeys) {
+  for (const char* late : {"\x1b[8;24;80t", "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", "\x1b[?6c"}) {
+    KeyDecoder d;
+    d.Feed(late);
+    d.Timeout();
+    InputEvent e;
+    EXPECT_FALSE(d.Pop(e)) << late + 1 << " gave key " << e.key.key;
+  }
+}
+
 // ESCDELAY as the terminal library reads it: a whole number of milliseconds, else the
 // decoder's own delay.
 TEST(EscapeDelay, FromEscDelay) {
