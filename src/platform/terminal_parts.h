@@ -91,6 +91,7 @@ class TerminalSession {
   void SetUpColours();
   void ReadCaps(const std::string& term);
   void AskToGrow(int need_rows, std::string& typed);
+  void ActivateSignals();
 
   TerminalOptions opt_;
   bool started_ = false;

@@ -116,20 +116,25 @@ void TerminalSession::Open(bool colour_screen, int need_rows, std::string& typed
   ReadCaps(term);
 
   TakeSize();
-  AskToGrow(need_rows, typed);
   started_ = true;
   if (caps_.has_mouse) WriteAll(out_fd_, kMouseOn);
+  // The handlers give the terminal back while start-up waits for its answers too; once it
+  // was asked to grow they also give the old size back.
+  ActivateSignals();
+  AskToGrow(need_rows, typed);
+  if (!grow_.empty()) ActivateSignals();
+}
 
-  if (signals_) {
-    termios running{};
-    if (tcgetattr(in_fd_, &running) != 0) running = saved_;
-    std::string leave;
-    if (caps_.has_mouse) leave += kMouseOff;
-    leave += caps_.cursor_reset + caps_.orig_colours + Cap("sgr0") + Cap("cnorm") + Cap("rmcup");
-    leave += shrink_;
-    std::string enter = grow_ + Cap("smcup") + (caps_.has_mouse ? kMouseOn : "");
-    signals_->Activate(out_fd_, saved_, running, leave, enter);
-  }
+void TerminalSession::ActivateSignals() {
+  if (!signals_) return;
+  termios running{};
+  if (tcgetattr(in_fd_, &running) != 0) running = saved_;
+  std::string leave;
+  if (caps_.has_mouse) leave += kMouseOff;
+  leave += caps_.cursor_reset + caps_.orig_colours + Cap("sgr0") + Cap("cnorm") + Cap("rmcup");
+  leave += shrink_;
+  std::string enter = grow_ + Cap("smcup") + (caps_.has_mouse ? kMouseOn : "");
+  signals_->Activate(out_fd_, saved_, running, leave, enter);
 }
 
 void TerminalSession::SetUpColours() {
