@@ -201,7 +201,9 @@ void TerminalSession::AskToGrow(int need_rows, std::string& typed) {
     got.erase(0, i);
   }
   typed = others + got;
-  if (size.length == 0) return;
+  // A report that disagrees with the tty's own size is not trusted with a request (tmux 3.3
+  // answers with the width first, and ignores requests anyway).
+  if (size.length == 0 || size.rows != rows_ || size.cols != cols_) return;
   const int want_rows = std::max(size.rows, need_rows);
   const int want_cols = std::max(size.cols, TextScreen::kCols);
   grow_ = SizeRequest(want_rows, want_cols);

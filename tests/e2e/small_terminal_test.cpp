@@ -178,16 +178,19 @@ TEST(SmallTerminal, ATerminalThatTellsItsSizeIsAskedToGrow) {
     const char* what;
     int rows;
     bool window_ops;
+    bool swapped;
     bool asks_size, asks_grow;
   };
-  const Case cases[] = {{"answers, 24 rows", 24, true, true, true},
-                        {"does not answer, 24 rows", 24, false, true, false},
-                        {"answers, 25 rows", 25, true, false, false}};
+  const Case cases[] = {{"answers, 24 rows", 24, true, false, true, true},
+                        {"does not answer, 24 rows", 24, false, false, true, false},
+                        {"answers width first, 24 rows", 24, true, true, true, false},
+                        {"answers, 25 rows", 25, true, false, false, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ReaderRig rig;
     RunOptions o = Options(rig, c.rows);
     o.window_ops = c.window_ops;
+    o.window_report_swapped = c.swapped;
     PtyRun run(o);
     if (c.asks_grow || c.rows >= 25) {
       ASSERT_TRUE(run.WaitForText("Quit            ")) << run.ScreenText();

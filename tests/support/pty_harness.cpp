@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 #include "support/xterm_key_bytes.h"
 
@@ -170,6 +171,7 @@ PtyRun::PtyRun(const RunOptions& options)
   if (err_fd >= 0) close(err_fd);
   impl_->master = master_;
   window_ops_ = options.window_ops;
+  window_report_swapped_ = options.window_report_swapped;
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
 }
 
@@ -218,6 +220,7 @@ void PtyRun::FeedEmulator() {
     fed_ = upto;
     int rows = 0, cols = 0;
     vterm_get_size(impl_->vt, &rows, &cols);
+    if (window_report_swapped_) std::swap(rows, cols);
     if (params == "18") {
       const std::string reply = "\x1b[8;" + std::to_string(rows) + ";" + std::to_string(cols) + "t";
       Impl::Output(reply.data(), reply.size(), impl_.get());

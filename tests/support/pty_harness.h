@@ -26,6 +26,7 @@ struct RunOptions {
   // Answers the window-size report (ESC [ 18 t) and takes a size request (ESC [ 8 ; r ; c t)
   // as a terminal emulator that allows window operations does; libvterm does neither.
   bool window_ops = false;
+  bool window_report_swapped = false;  // the report gives the width first, as tmux 3.3 does
   // Where standard output or standard error go instead of the terminal (a file the run
   // creates or truncates); empty: the terminal.
   std::string stdout_path, stderr_path;
@@ -90,6 +91,7 @@ class PtyRun {
   bool exited_ = false;
   std::string output_;
   bool window_ops_ = false;
+  bool window_report_swapped_ = false;
   size_t fed_ = 0;  // output before this offset has reached the emulator
 };
 
