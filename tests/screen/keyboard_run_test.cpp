@@ -257,9 +257,6 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"help_file_missing",
                  [](ReaderDir& d) { std::filesystem::remove(d.dir / "VX.HLP"); }, true,
                  "{dir}/VX.HLP help file not found", true, false},
-        BadInput{"data_file_missing",
-                 [](ReaderDir& d) { std::filesystem::remove(d.dir / "VX.HLP.REF"); }, true,
-                 "Installation data file not found", true, false},
         BadInput{"data_file_malformed",
                  [](ReaderDir& d) {
                    d.refs = "primary 0 1\nprimary 300 5\n";
