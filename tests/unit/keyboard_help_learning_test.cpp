@@ -194,7 +194,7 @@ TEST(HelpLearning, OurHelpFileGivesTheExpectedDataFile) {
 
 TEST(HelpLearning, BlocksOfAnySizeLearnTheSame) {
   const CommandRecords r = fixtures::DecodedRecords(fixtures::DemoKeyAssignments());
-  const std::vector<uint8_t> bytes = fixtures::BuildHelpFile(fixtures::DemoKeyAssignments());
+  const std::vector<uint8_t> bytes = fixtures::BuildReaderHelpFile(fixtures::DemoKeyAssignments());
   const std::string help(bytes.begin(), bytes.end());
   const LearnedReferences whole = LearnHelpReferences(help, r);
   EXPECT_EQ(whole.page, 95707u);
@@ -225,7 +225,7 @@ TEST(HelpLearning, AHelpFileOfAnotherBuildTiesNothing) {
   InitRecords(r);
   r[0].primary.sequence = "\x1C\x1D";
   r[1].primary.sequence = Ext(133);  // F11, so the page's names differ too
-  const std::vector<uint8_t> bytes = fixtures::BuildHelpFile(fixtures::DemoKeyAssignments());
+  const std::vector<uint8_t> bytes = fixtures::BuildReaderHelpFile(fixtures::DemoKeyAssignments());
   const LearnedReferences learned = LearnHelpReferences(
       std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), r);
   EXPECT_EQ(learned.tied, 0u);
