@@ -556,5 +556,24 @@ TEST(KeyboardLearning, LinkInTheDataFilesPlaceIsNotFollowed) {
   EXPECT_EQ(fixtures::ReadFile(d.dir / "VX.HLP"), WithNewPrimary(d.help));
 }
 
+// Run by the administrator in a user's directory, the new data file is the user's.
+TEST(KeyboardLearning, DataFileBelongsToTheDirectorysOwner) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to create a file for another user";
+  ReaderDir d;
+  std::filesystem::remove(d.dir / "VX.HLP.REF");
+  ASSERT_EQ(::chown(d.dir.path().c_str(), 65534, 65534), 0);
+  Rig rig;
+  rig.con.Key(keys::kEnter);
+  ScriptNewPrimary(rig.con, 'q');
+  EXPECT_EQ(rig.Run(d.Exe()), "");
+  struct stat st {};
+  ASSERT_EQ(::stat((d.dir / "VX.HLP.REF").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_gid, 65534u);
+  // Leaving with Q writes neither VX.EXE nor VX.HLP; the data file was written at the start.
+  EXPECT_EQ(fixtures::ReadFile(d.Exe()), d.exe);
+  EXPECT_EQ(fixtures::ReadFile(d.dir / "VX.HLP"), d.help);
+}
+
 }  // namespace
 }  // namespace vxq::keyboard
