@@ -148,7 +148,12 @@ class Learner {
       if (it == by_field_.end()) {
         why = "the text of no key in the table";
       } else if (it->second.size() > 1) {
-        why = "the text of " + std::to_string(it->second.size()) + " keys";
+        why = "the text of " + std::to_string(it->second.size()) + " keys (";
+        for (size_t k = 0; k < it->second.size() && k < 4; ++k)
+          why += std::string(k > 0 ? ", " : "") +
+                 (it->second[k] % 2 == 0 ? "primary " : "secondary ") +
+                 std::to_string(it->second[k] / 2);
+        why += it->second.size() > 4 ? ", ...)" : ")";
       } else {
         why = Tie(it->second[0], pos);
         if (why.empty()) f.tied = it->second[0];

@@ -164,7 +164,7 @@ TEST(HelpLearning, OurHelpFileGivesTheExpectedDataFile) {
       "\n"
       "# Fields left untied (position, text, why):\n"
       "# 560 \"<CtrlQ>Z\": the text of no key in the table\n"
-      "# 600 \"<?>\": the text of 2 keys\n"
+      "# 600 \"<?>\": the text of 2 keys (primary 2, primary 3)\n"
       "# 650 \"<CtrlF10>\": a key of code 254, which has no fields\n"
       "# 900 \"<F2>\": its key has 4 fields already\n"
       "# 950 \"(None)\": no field of a command with that key empty beside it\n"
