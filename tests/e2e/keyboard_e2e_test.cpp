@@ -8,7 +8,6 @@
 #include "fixtures/keyboard_fixture.h"
 #include "fixtures/reader_dir.h"
 #include "keyboard/help_learning.h"
-#include "keyboard/help_update.h"
 #include "support/pty_harness.h"
 
 namespace vxq::testing {
@@ -73,12 +72,9 @@ int Session(const Demo& d, const char* letter,
   return run.WaitExit();
 }
 
-TEST(KeyboardEndToEnd, NewSequenceWrittenIntoTheTableAndTheHelpFile) {
-  Demo d;
-  EXPECT_EQ(Session(d, "w"), 0);
-
-  // The table as the installer must rebuild it: code order, primary first, 253 and 254
-  // gone, zeros up to the 2048 bytes of the area.
+// VX.EXE after the session: the table as the installer must rebuild it, code order,
+// primary first, 253 and 254 gone, zeros up to the 2048 bytes of the area.
+std::vector<uint8_t> ExeWithNewPrimary(const Demo& d) {
   std::vector<fixtures::KeyAssignment> a = fixtures::DemoKeyAssignments();
   std::stable_sort(a.begin(), a.end(),
                    [](const auto& x, const auto& y) { return x.code < y.code; });
@@ -89,15 +85,25 @@ TEST(KeyboardEndToEnd, NewSequenceWrittenIntoTheTableAndTheHelpFile) {
   table.resize(2048, 0);
   std::vector<uint8_t> exe = d.exe;
   std::copy(table.begin(), table.end(), exe.begin() + kTableStart);
-  EXPECT_EQ(fixtures::ReadFile(d.dir / "VX.EXE"), exe);
+  return exe;
+}
 
-  // Only the command's primary fields changed; the function-key page came out the same.
+// VX.HLP after the session: only the command's primary fields changed; the function-key
+// page came out the same.
+std::vector<uint8_t> HelpWithNewPrimary(const Demo& d) {
   std::vector<uint8_t> help = d.help;
   const std::string field = "\x02<CtrlK><CtrlB>\x03\xFF\xFF\xFF\xFF";
   const fixtures::HelpLayout layout = fixtures::DemoHelpLayout();
   for (uint32_t pos : layout.positions[0][1])
     std::copy(field.begin(), field.end(), help.begin() + pos);
-  EXPECT_EQ(fixtures::ReadFile(d.dir / "VX.HLP"), help);
+  return help;
+}
+
+TEST(KeyboardEndToEnd, NewSequenceWrittenIntoTheTableAndTheHelpFile) {
+  Demo d;
+  EXPECT_EQ(Session(d, "w"), 0);
+  EXPECT_EQ(fixtures::ReadFile(d.dir / "VX.EXE"), ExeWithNewPrimary(d));
+  EXPECT_EQ(fixtures::ReadFile(d.dir / "VX.HLP"), HelpWithNewPrimary(d));
   EXPECT_EQ(fixtures::ReadFile(d.dir / "VX.HLP.REF"), d.refs);
 }
 
@@ -124,15 +130,11 @@ TEST(KeyboardEndToEnd, WithoutTheDataFileThePositionsAreLearned) {
                     }),
             0);
 
-  // Every byte of the help file: the new key in each field of its slot, all else as it was
-  // (the function-key page is rewritten with the same names).
+  // Every byte of both files: the new key in each field of its slot, all else as it was.
   const fixtures::HelpLayout layout = fixtures::DemoHelpLayout();
   EXPECT_EQ(learned.refs.positions[1][0], layout.positions[0][1]);
-  std::vector<uint8_t> help = d.help;
-  const std::string field = keyboard::KeyReferenceField("\x0B\x02");
-  for (uint32_t pos : layout.positions[0][1])
-    std::copy(field.begin(), field.end(), help.begin() + pos);
-  EXPECT_EQ(fixtures::ReadFile(d.dir / "VX.HLP"), help);
+  EXPECT_EQ(fixtures::ReadFile(d.dir / "VX.EXE"), ExeWithNewPrimary(d));
+  EXPECT_EQ(fixtures::ReadFile(d.dir / "VX.HLP"), HelpWithNewPrimary(d));
   const std::string text = keyboard::LearnedReferencesText(learned, records, "VX.HLP");
   EXPECT_EQ(fixtures::ReadFile(d.dir / "VX.HLP.REF"),
             std::vector<uint8_t>(text.begin(), text.end()));
