@@ -43,7 +43,7 @@ int CreateNewFile(const std::string& path, const std::string& data) {
   while (rc == 0 && done < data.size()) {
     const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) rc = n < 0 ? errno : platform::kShortTransfer;
+    if (n <= 0) rc = n < 0 ? errno : EIO;  // shown through strerror, so an errno value
     if (n > 0) done += static_cast<size_t>(n);
   }
   if (rc == 0 && ::fsync(fd) != 0) rc = errno;
