@@ -7,8 +7,8 @@
 
 #include "keyboard/command_table.h"
 #include "keyboard/help_references.h"
+#include "keyboard/kbd_prompts.h"
 #include "keyboard/kbd_screen.h"
-#include "platform/console.h"
 
 namespace vxq::keyboard {
 
@@ -16,6 +16,10 @@ namespace vxq::keyboard {
 std::string KeyReferenceField(std::string_view sequence);
 // The command's name padded to 26 and cut to 20.
 std::string FunctionKeyField(std::string_view name);
+
+// The name the function-key page shows for a key: the first command, primary before
+// secondary, whose sequence is exactly that key; "(None)" when none has it.
+std::string_view FunctionKeyCommandName(const CommandRecords& records, uint8_t scan);
 
 // The help file beside the target: its directory, its name without extension, ".HLP".
 std::string HelpFilePath(const std::string& target_path);
@@ -25,9 +29,9 @@ std::string HelpFilePath(const std::string& target_path);
 bool ApplyHelpReferences(std::string& help, const HelpReferences& refs,
                          const CommandRecords& records);
 
-// The whole update; every failure is a fatal error.
-// The console shows the progress text before the file is written.
-void UpdateHelpFile(KbdScreen& screen, platform::Console& console, const std::string& target_path,
-                    const CommandRecords& records);
+// The whole update; every failure is a fatal error. `learned` stands in for the data file
+// beside the help file when it is given. The progress text shows before the file is written.
+void UpdateHelpFile(KbdScreen& screen, KbdPrompts& prompts, const std::string& target_path,
+                    const CommandRecords& records, const HelpReferences* learned = nullptr);
 
 }  // namespace vxq::keyboard
