@@ -39,6 +39,10 @@ struct TerminalConsole::Impl {
 
   void Stop() {
     if (!session.Started()) return;
+    // A terminal without a second screen keeps what was drawn last: make that the cleared
+    // screen of the end, not the menu it replaced. The handlers are still on here, so a
+    // terminal that stopped reading cannot hold an ending signal in this flush.
+    Flush();
     // A signal that would end the program waits until the terminal is given back; it then
     // takes its default course with nothing left to restore.
     sigset_t ending, before;
@@ -49,9 +53,6 @@ struct TerminalConsole::Impl {
       sigset_t* set;
       ~Unblock() { sigprocmask(SIG_SETMASK, set, nullptr); }
     } unblock{&before};
-    // A terminal without a second screen keeps what was drawn last: make that the cleared
-    // screen of the end, not the menu it replaced.
-    Flush();
     session.Close();
   }
 
