@@ -24,6 +24,23 @@ std::string HelpFilePath(const std::string& target_path);
 bool ApplyHelpReferences(std::string& help, const HelpReferences& refs,
                          const CommandRecords& records);
 
+// The help file's new content, worked out before anything is written. prepared is false
+// when the file or its reference table cannot be had; error then holds the fatal line. A
+// prepared update with an error could not lay every field into the file.
+struct HelpUpdate {
+  std::string path;
+  std::string help;
+  bool prepared = false;
+  std::string error;
+  HelpUpdate& Failed(std::string line) {
+    error = std::move(line);
+    return *this;
+  }
+};
+HelpUpdate PrepareHelpUpdate(const std::string& target_path, const CommandRecords& records);
+// Puts a prepared update in place of the help file; false on failure.
+bool WriteHelpUpdate(const HelpUpdate& update);
+
 // The whole update; every failure is a fatal error.
 void UpdateHelpFile(KbdScreen& screen, const std::string& target_path,
                     const CommandRecords& records);

@@ -6,6 +6,7 @@
 #include "areas/main_record_fields.h"
 #include "options/option_choices.h"
 #include "options/option_fields.h"
+#include "options/option_rules.h"
 #include "toolkit/entry_form.h"
 #include "toolkit/status_line.h"
 
@@ -16,19 +17,6 @@ using toolkit::EntryForm;
 using toolkit::EntryKind;
 
 namespace {
-
-// Field IDs the dependency rules work on.
-enum : int {
-  kWordWrap = 52,
-  kCompressWrap = 53,
-  kRightJustify = 54,
-  kFixedTabs = 56,
-  kTabLine = 57,
-  kPlaceMarkers = 72,
-  kMarkersOnly = 73,
-  kDiskSwap = 74,
-  kSmartSwap = 75,
-};
 
 EntryField MakeField(areas::MainRecord& rec, const OptionField& of) {
   std::optional<areas::MainField> mf = areas::FindMainField(of.label);
@@ -95,48 +83,7 @@ EntryField MakeField(areas::MainRecord& rec, const OptionField& of) {
 // Keeps the four chains of dependent options consistent when a field is left.
 void ApplyRule(EntryForm& form, int id) {
   auto value = [&](int field) { return form.Field(field).storage[0] != 0; };
-  auto set = [&](int field, bool on) { form.SetByte(field, on ? 1 : 0); };
-  switch (id) {
-    case kWordWrap:
-      if (!value(kWordWrap)) {
-        set(kCompressWrap, false);
-        set(kRightJustify, false);
-      }
-      break;
-    case kCompressWrap:
-      if (value(kCompressWrap)) {
-        set(kWordWrap, true);
-      } else {
-        set(kRightJustify, false);
-      }
-      break;
-    case kRightJustify:
-      if (value(kRightJustify)) {
-        set(kCompressWrap, true);
-        set(kWordWrap, true);
-      }
-      break;
-    case kFixedTabs:
-      if (!value(kFixedTabs)) set(kTabLine, false);
-      break;
-    case kTabLine:
-      if (value(kTabLine)) set(kFixedTabs, true);
-      break;
-    case kPlaceMarkers:
-      if (!value(kPlaceMarkers)) set(kMarkersOnly, false);
-      break;
-    case kMarkersOnly:
-      if (value(kMarkersOnly)) set(kPlaceMarkers, true);
-      break;
-    case kDiskSwap:
-      if (!value(kDiskSwap)) set(kSmartSwap, false);
-      break;
-    case kSmartSwap:
-      if (value(kSmartSwap)) set(kDiskSwap, true);
-      break;
-    default:
-      break;
-  }
+  for (const RuleEffect& e : RuleEffects(id, value)) form.SetByte(e.field, e.on ? 1 : 0);
 }
 
 }  // namespace
