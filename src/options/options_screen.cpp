@@ -82,8 +82,11 @@ EntryField MakeField(areas::MainRecord& rec, const OptionField& of) {
 
 // Keeps the four chains of dependent options consistent when a field is left.
 void ApplyRule(EntryForm& form, int id) {
-  auto value = [&](int field) { return form.Field(field).storage[0] != 0; };
-  for (const RuleEffect& e : RuleEffects(id, value)) form.SetByte(e.field, e.on ? 1 : 0);
+  const OptionField& left = kOptionFields[static_cast<size_t>(id)];
+  if (left.kind != OptionKind::kYesNo) return;
+  ApplyOptionRules(
+      left.label, form.Field(id).storage[0] != 0,
+      [&form](std::string_view label, bool on) { form.SetByte(OptionFieldId(label), on ? 1 : 0); });
 }
 
 }  // namespace
@@ -101,9 +104,8 @@ void EditOptions(areas::Installer& inst, toolkit::Ui& ui) {
     for (size_t id = 0; id < kOptionFields.size(); ++id) {
       const OptionField& of = kOptionFields[id];
       form->AddText(of.row, kLabelColumn, std::string(of.label));
-      // The quote prefix keeps its blanks: they are part of what the reader writes.
       toolkit::EntryOptions opts = form->Options();
-      opts.trim_blanks = static_cast<int>(id) != kQuotePrefixId;
+      opts.trim_blanks = of.label != kQuotePrefixLabel;
       form->SetOptions(opts);
       form->AddField(MakeField(inst.main_record, of));
     }
