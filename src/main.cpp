@@ -11,10 +11,10 @@
 
 #include "areas/installer.h"
 #include "areas/visible_text.h"
+#include "cli/settings_command.h"
 #include "platform/fatal.h"
 #include "platform/files.h"
 #include "platform/terminal_console.h"
-#include "cli/settings_command.h"
 #include "shell/command_line.h"
 #include "shell/shell.h"
 #include "shell/version.h"

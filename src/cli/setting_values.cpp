@@ -114,8 +114,9 @@ std::optional<std::string> UnquoteText(std::string_view text, bool upper, std::s
       return std::nullopt;
     }
     if (static_cast<uint8_t>(ch) < 0x20 || static_cast<uint8_t>(ch) > 0x7E) {
-      error = "a control byte or a byte outside ASCII in a text is written \\xHH, the byte "
-              "in the reader's code page";
+      error =
+          "a control byte or a byte outside ASCII in a text is written \\xHH, the byte "
+          "in the reader's code page";
       return std::nullopt;
     }
     if (ch != '\\') {
@@ -148,8 +149,7 @@ std::string KeyValueText(std::string_view seq) {
       }
       const auto scan = static_cast<uint8_t>(seq[i + 1]);
       const std::string_view name = keyboard::KeyName(scan);
-      out += ScanOfKeyName(name) == scan ? "<" + std::string(name) + ">"
-                                         : Hex(0) + Hex(scan);
+      out += ScanOfKeyName(name) == scan ? "<" + std::string(name) + ">" : Hex(0) + Hex(scan);
       ++i;
     } else if (b == 27) {
       out += "<Esc>";

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "exted/exted_fields.h"
 #include "keyboard/command_names.h"
@@ -65,15 +66,17 @@ const Setting* OptionByLabel(std::string_view label) {
 std::string YesNo(bool on) { return on ? "yes" : "no"; }
 
 // The dependency rules of the screens, as checks: a new value whose rule would switch
-// another setting is refused, so that only the settings named change.
+// another setting is refused, so that only the settings named change. Where the input names
+// that other setting too, both values are taken as given: a whole configuration copied
+// from a reader whose record breaks a chain comes across as it was.
 void CheckRules(const ReaderSettings& reader, const std::vector<Change>& changes,
-                std::vector<Diagnostic>& errors) {
+                const std::set<const Setting*>& named, std::vector<Diagnostic>& errors) {
   for (const Change& c : changes) {
     const Setting& s = *c.setting;
     if (s.kind != Kind::kYesNo) continue;
     const bool value = reader.Get(s).number != 0;
     auto require = [&](const Setting& target, bool on) {
-      if ((reader.Get(target).number != 0) == on) return;
+      if (named.count(&target) || (reader.Get(target).number != 0) == on) return;
       errors.push_back({c.assignment->origin, s.name + " = " + YesNo(value) + " needs " +
                                                   target.name + " = " + YesNo(on) +
                                                   "; set it as well"});
@@ -119,9 +122,9 @@ void CheckKeys(ReaderSettings& reader, const std::vector<Change>& changes,
     if (c.setting->kind != Kind::kKey) continue;
     const keyboard::CommandRecord& r = keys[c.setting->offset];
     if (!r.primary.sequence.empty() && r.primary.sequence == r.secondary.sequence) {
-      errors.push_back({c.assignment->origin, c.setting->name + " is the same as " +
-                                                  SlotName(static_cast<int>(c.setting->offset),
-                                                           !c.setting->secondary)});
+      errors.push_back({c.assignment->origin,
+                        c.setting->name + " is the same as " +
+                            SlotName(static_cast<int>(c.setting->offset), !c.setting->secondary)});
     }
   }
   if (errors.size() != before) return;
@@ -139,13 +142,12 @@ void CheckKeys(ReaderSettings& reader, const std::vector<Change>& changes,
           const keyboard::CommandRecord& rj = keys[static_cast<size_t>(j)];
           const std::string& b = secondary ? rj.secondary.sequence : rj.primary.sequence;
           if (b.empty() || !(BeginsWith(b, a.sequence) || BeginsWith(a.sequence, b))) continue;
-          with += (with.empty() ? "" : ", ") + SlotName(j, secondary) + " (" +
-                  KeyValueText(b) + ")";
+          with +=
+              (with.empty() ? "" : ", ") + SlotName(j, secondary) + " (" + KeyValueText(b) + ")";
         }
       }
-      errors.push_back({c.assignment->origin, c.setting->name + " = " +
-                                                  KeyValueText(a.sequence) + " clashes with " +
-                                                  with});
+      errors.push_back({c.assignment->origin, c.setting->name + " = " + KeyValueText(a.sequence) +
+                                                  " clashes with " + with});
     }
     return;
   }
@@ -173,7 +175,8 @@ std::vector<Diagnostic> ApplyAssignments(ReaderSettings& reader,
     }
     auto [it, fresh] = first.emplace(a.name, &a);
     if (!fresh) {
-      errors.push_back({a.origin, a.name + " is set twice; first " + Described(it->second->origin)});
+      errors.push_back(
+          {a.origin, a.name + " is set twice; first " + Described(it->second->origin)});
       continue;
     }
     named.emplace_back(s, &a);
@@ -221,7 +224,9 @@ std::vector<Diagnostic> ApplyAssignments(ReaderSettings& reader,
     for (const auto& [s, a] : named)
       if (s->section == Section::kEditor && !reader.EditorExists()) reader.Put(*s, reader.Get(*s));
 
-  if (errors.empty()) CheckRules(reader, changes, errors);
+  std::set<const Setting*> named_settings;
+  for (const auto& [s, a] : named) named_settings.insert(s);
+  if (errors.empty()) CheckRules(reader, changes, named_settings, errors);
   if (errors.empty()) CheckKeys(reader, changes, errors);
   std::stable_sort(errors.begin(), errors.end(), [](const Diagnostic& x, const Diagnostic& y) {
     return x.origin.line < y.origin.line;

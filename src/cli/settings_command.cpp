@@ -1,5 +1,6 @@
 #include "cli/settings_command.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -51,8 +52,7 @@ int Export(ReaderSettings& reader, const SettingsRequest& request, std::ostream&
     return 1;
   }
   reader.LoadKeys();
-  for (const std::string& w : reader.KeyWarnings())
-    PrintLines(err, reader.TargetName() + ": " + w);
+  for (const std::string& w : reader.KeyWarnings()) PrintLines(err, reader.TargetName() + ": " + w);
   const std::string text = ExportText(reader, request.version);
   if (request.file.empty() || request.file == "-") {
     out << text;
@@ -139,7 +139,11 @@ int Set(ReaderSettings& reader, const SettingsRequest& request, std::ostream& er
 }  // namespace
 
 std::string ExportText(ReaderSettings& reader, const std::string& version) {
-  std::string text = "# Settings of " + reader.TargetName() + ", exported by vxqinst " + version +
+  std::error_code ec;
+  const std::filesystem::path source = std::filesystem::absolute(reader.TargetName(), ec);
+  std::string text = "# Settings of " +
+                     areas::VisibleText(ec ? reader.TargetName() : source.string()) +
+                     ", exported by vxqinst " + version +
                      ".\n"
                      "# One \"name = value\" a line; a line starting with # is a comment. A name "
                      "is its section and\n"

@@ -34,9 +34,9 @@ std::string Name(Section section, std::string_view label) {
 void AddOptions(std::vector<Setting>& out) {
   for (const options::OptionField& of : options::kOptionFields) {
     const areas::MainField mf = *areas::FindMainField(of.label);
-    Setting s = Make(Name(Section::kOptions, of.label),
-                     std::string(of.label) + ": " + std::string(of.prompt), Section::kOptions,
-                     Kind::kText);
+    Setting s =
+        Make(Name(Section::kOptions, of.label),
+             std::string(of.label) + ": " + std::string(of.prompt), Section::kOptions, Kind::kText);
     s.offset = mf.offset;
     s.label = of.label;
     switch (mf.type) {
@@ -78,10 +78,10 @@ void AddOptions(std::vector<Setting>& out) {
 void AddEditor(std::vector<Setting>& out) {
   int id = 0;
   for (const exted::ExtedField& ef : exted::kExtedFields) {
-    Setting s = Make(Name(Section::kEditor, ef.label),
-                     Trimmed(ef.label.substr(0, ef.label.find(':'))) + ": " +
-                         std::string(ef.prompt),
-                     Section::kEditor, Kind::kText);
+    Setting s =
+        Make(Name(Section::kEditor, ef.label),
+             Trimmed(ef.label.substr(0, ef.label.find(':'))) + ": " + std::string(ef.prompt),
+             Section::kEditor, Kind::kText);
     s.offset = ef.offset;
     s.editor_id = id++;
     switch (ef.kind) {
@@ -111,8 +111,8 @@ void AddColours(std::vector<Setting>& out) {
     for (size_t role = 0; role < colours::kShownRoles; ++role) {
       std::string_view label = colours::kRoleLabels[role];
       Setting s = Make(Name(Section::kColours, label) + (mono ? kMonoSuffix : ""),
-                Trimmed(label) + (mono ? ", monochrome set" : ", colour set"),
-                Section::kColours, Kind::kAttribute);
+                       Trimmed(label) + (mono ? ", monochrome set" : ", colour set"),
+                       Section::kColours, Kind::kAttribute);
       s.offset = set + role;
       out.push_back(std::move(s));
     }
@@ -123,14 +123,14 @@ void AddPalette(std::vector<Setting>& out) {
   for (size_t r = 0; r < colours::kPaletteRegisters; ++r) {
     std::string_view colour = colours::kColourNames[r];
     Setting s = Make(Name(Section::kPalette, colour),
-              "Palette register " + std::to_string(r) + " (" + Trimmed(colour) + "), 0-63",
-              Section::kPalette, Kind::kRegister);
+                     "Palette register " + std::to_string(r) + " (" + Trimmed(colour) + "), 0-63",
+                     Section::kPalette, Kind::kRegister);
     s.offset = colours::kPaletteOffset + r;
     s.max = 63;
     out.push_back(std::move(s));
   }
   Setting border = Make(Name(Section::kPalette, "Border"), "Border (overscan) register, 0-63",
-                 Section::kPalette, Kind::kRegister);
+                        Section::kPalette, Kind::kRegister);
   border.offset = colours::kBorderOffset;
   border.max = 63;
   out.push_back(std::move(border));
@@ -140,8 +140,8 @@ void AddKey(std::vector<Setting>& out, int code) {
   std::string_view name = keyboard::kCommandNames[static_cast<size_t>(code)];
   for (bool secondary : {false, true}) {
     Setting s = Make(Name(Section::kKeys, name) + (secondary ? ".secondary" : ".primary"),
-              std::string(name) + (secondary ? ", secondary" : ", primary"), Section::kKeys,
-              Kind::kKey);
+                     std::string(name) + (secondary ? ", secondary" : ", primary"), Section::kKeys,
+                     Kind::kKey);
     s.offset = static_cast<size_t>(code);
     s.secondary = secondary;
     out.push_back(std::move(s));

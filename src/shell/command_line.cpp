@@ -51,7 +51,8 @@ constexpr OptionRow kOptions[] = {
      [](CommandLine& line, const char*) {
        if (line.action == CommandAction::kRun) line.action = CommandAction::kVersion;
      }},
-    {"export", optional_argument, "FILE", "write every setting to FILE (none or -: standard output)",
+    {"export", optional_argument, "FILE",
+     "write every setting to FILE (none or -: standard output)",
      [](CommandLine& line, const char* arg) {
        TakeSettings(line, cli::SettingsAction::kExport, arg);
      }},
@@ -60,10 +61,13 @@ constexpr OptionRow kOptions[] = {
        TakeSettings(line, cli::SettingsAction::kImport, arg);
      }},
     {"get", required_argument, "NAME", "print the value of one setting",
-     [](CommandLine& line, const char* arg) { TakeSettings(line, cli::SettingsAction::kGet, arg); }},
-    {"set", required_argument, "NAME=VALUE",
-     "set settings; more NAME=VALUE arguments may follow",
-     [](CommandLine& line, const char* arg) { TakeSettings(line, cli::SettingsAction::kSet, arg); }},
+     [](CommandLine& line, const char* arg) {
+       TakeSettings(line, cli::SettingsAction::kGet, arg);
+     }},
+    {"set", required_argument, "NAME=VALUE", "set settings; more NAME=VALUE arguments may follow",
+     [](CommandLine& line, const char* arg) {
+       TakeSettings(line, cli::SettingsAction::kSet, arg);
+     }},
 };
 constexpr size_t kOptionCount = std::size(kOptions);
 

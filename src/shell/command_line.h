@@ -1,7 +1,7 @@
 #pragma once
-// The command line: vxqinst [--help] [--version] [settings command] [DIR]. Each option is one row of the table
-// in command_line.cpp (its name, argument, usage text and what it sets), so a new option is
-// a new row, a field here for its value and, when it runs something else than the full
+// The command line: vxqinst [--help] [--version] [settings command] [DIR]. Each option is one row
+// of the table in command_line.cpp (its name, argument, usage text and what it sets), so a new
+// option is a new row, a field here for its value and, when it runs something else than the full
 // screen, an action.
 
 #include <string>
