@@ -84,14 +84,14 @@ std::optional<std::string> BracketBytes(std::string_view name) {
 
 }  // namespace
 
-std::string QuoteText(std::string_view bytes, bool escape_lower) {
+std::string QuoteText(std::string_view bytes) {
   std::string out = "\"";
   for (char ch : bytes) {
     const auto b = static_cast<uint8_t>(ch);
     if (ch == '"' || ch == '\\') {
       out += '\\';
       out += ch;
-    } else if (b < 0x20 || b > 0x7E || (escape_lower && ch >= 'a' && ch <= 'z')) {
+    } else if (b < 0x20 || b > 0x7E) {
       out += Hex(b);
     } else {
       out += ch;
@@ -100,7 +100,7 @@ std::string QuoteText(std::string_view bytes, bool escape_lower) {
   return out + "\"";
 }
 
-std::optional<std::string> UnquoteText(std::string_view text, bool upper, std::string& error) {
+std::optional<std::string> UnquoteText(std::string_view text, std::string& error) {
   if (text.size() < 2 || text.front() != '"' || text.back() != '"') {
     error = "a text must stand in double quotes";
     return std::nullopt;
@@ -120,7 +120,7 @@ std::optional<std::string> UnquoteText(std::string_view text, bool upper, std::s
       return std::nullopt;
     }
     if (ch != '\\') {
-      out += upper && ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 32) : ch;
+      out += ch;
       continue;
     }
     if (i + 1 < body.size() && (body[i + 1] == '"' || body[i + 1] == '\\')) {
@@ -210,7 +210,7 @@ std::string AttributeColours(uint8_t attr) {
 std::string FormatValue(const Setting& s, const Value& v) {
   switch (s.kind) {
     case Kind::kText:
-      return QuoteText(v.bytes, s.upper);
+      return QuoteText(v.bytes);
     case Kind::kKey:
       return KeyValueText(v.bytes);
     case Kind::kYesNo:
@@ -244,7 +244,7 @@ ParsedValue ParseValue(const Setting& s, std::string_view text) {
   ParsedValue p;
   switch (s.kind) {
     case Kind::kText: {
-      std::optional<std::string> bytes = UnquoteText(text, s.upper, p.error);
+      std::optional<std::string> bytes = UnquoteText(text, p.error);
       if (bytes) p.value = Value{0, *bytes};
       return p;
     }

@@ -30,12 +30,12 @@ struct ParsedValue {
 std::string FormatValue(const Setting& s, const Value& v);
 ParsedValue ParseValue(const Setting& s, std::string_view text);
 
-// "..." with \" \\ and \xHH for control bytes and bytes above 126; with escape_lower,
-// lower-case letters too, so that a field that upper-cases typed letters reads them back.
-std::string QuoteText(std::string_view bytes, bool escape_lower);
-// The bytes of a quoted text; plain letters upper-cased when upper is set, \xHH bytes as
-// they are. nullopt with error set when the text is not a whole quoted string.
-std::optional<std::string> UnquoteText(std::string_view text, bool upper, std::string& error);
+// "..." with \" \\ and \xHH for control bytes and bytes above 126.
+std::string QuoteText(std::string_view bytes);
+// The bytes of a quoted text, as written: the screens upper-case letters as they are typed,
+// but a text given here is what the user means to store. nullopt with error set when the
+// text is not a whole quoted string.
+std::optional<std::string> UnquoteText(std::string_view text, std::string& error);
 
 // The key editor's text for a sequence, with \xHH where that text would not read back.
 std::string KeyValueText(std::string_view sequence);

@@ -58,6 +58,13 @@ int Export(ReaderSettings& reader, const SettingsRequest& request, std::ostream&
     out << text;
     return out.good() ? 0 : 1;
   }
+  if (std::filesystem::is_directory(request.file)) {
+    // The reader's directory given where the file goes: say how to write both.
+    PrintLines(err, request.file +
+                        " is a directory; give the file first (vxqinst --export FILE DIR) "
+                        "or - for standard output");
+    return 1;
+  }
   std::ofstream file(request.file, std::ios::binary | std::ios::trunc);
   file << text;
   file.close();

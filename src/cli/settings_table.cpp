@@ -42,7 +42,6 @@ void AddOptions(std::vector<Setting>& out) {
     switch (mf.type) {
       case areas::FieldType::kString:
         s.chars = static_cast<size_t>(mf.max);
-        s.upper = true;
         s.trim = of.label != options::kQuotePrefixLabel;
         break;
       case areas::FieldType::kYesNo:
@@ -87,7 +86,6 @@ void AddEditor(std::vector<Setting>& out) {
     switch (ef.kind) {
       case exted::ExtedKind::kText:
         s.chars = exted::kStringChars;
-        s.upper = true;
         s.trim = true;
         break;
       case exted::ExtedKind::kYesNo:

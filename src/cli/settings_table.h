@@ -37,7 +37,6 @@ struct Setting {
   int32_t min = 0, max = 0;
   int group = 0;
   options::ChoiceList choices{};  // group and choice: the words the screen shows
-  bool upper = false;             // letters typed are upper-cased
   bool trim = false;              // leading and trailing blanks go
   bool secondary = false;         // key: the secondary sequence
   std::string_view label;         // options: the label the dependency rules name

@@ -68,7 +68,7 @@ TEST(SettingValues, FormatAndParseEveryKind) {
     const char* text;
   } cases[] = {
       {"options.work-path", {0, "C:\\MAIL WORK\\"}, "\"C:\\\\MAIL WORK\\\\\""},
-      {"options.quote-prefix", {0, std::string(" \x01\"a\xE9 ", 6)}, "\" \\x01\\\"\\x61\\xE9 \""},
+      {"options.quote-prefix", {0, std::string(" \x01\"a\xE9 ", 6)}, "\" \\x01\\\"a\\xE9 \""},
       {"options.use-tag-lines", {1, {}}, "yes"},
       {"options.use-tag-lines", {0, {}}, "no"},
       {"options.use-tag-lines", {7, {}}, "7"},  // a damaged byte
@@ -113,9 +113,9 @@ TEST(SettingValues, WhatIsRefusedAndWhatIsTakenAsTyped) {
     bool ok;
     Value value;  // when ok
   } cases[] = {
-      {"options.work-path", "\"c:\\\\mail\"", true, {0, "C:\\MAIL"}},  // typed letters go upper
-      {"options.work-path", "\"\\x63:\"", true, {0, "c:"}},            // as a literal key does
-      {"options.work-path", "C:\\MAIL", false, {}},                    // no quotes
+      {"options.work-path", "\"c:\\\\mail\"", true, {0, "c:\\mail"}},  // stored as written
+      {"options.work-path", "\"\\x63:\"", true, {0, "c:"}},
+      {"options.work-path", "C:\\MAIL", false, {}},  // no quotes
       {"options.work-path", "\"a\\qb\"", false, {}},
       {"options.work-path", "\"caf\xC3\xA9\"", false, {}},  // UTF-8 needs the code page byte
       {"options.use-tag-lines", "YES", true, {1, {}}},
