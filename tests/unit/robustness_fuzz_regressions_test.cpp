@@ -22,7 +22,7 @@ constexpr Target kTargets[] = {
     {"exted_read", FuzzExtedRead},           {"colour_library", FuzzColourLibrary},
     {"command_table", FuzzCommandTable},     {"patch_search", FuzzPatchSearch},
     {"target_search", FuzzTargetSearch},     {"help_file", FuzzHelpFile},
-    {"help_references", FuzzHelpReferences},
+    {"help_references", FuzzHelpReferences}, {"settings_text", FuzzSettingsText},
 };
 
 const fs::path kFuzzDir = fs::path(__FILE__).parent_path().parent_path() / "fuzz";
