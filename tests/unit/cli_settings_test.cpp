@@ -10,6 +10,8 @@
 #include "cli/setting_values.h"
 #include "cli/settings_command.h"
 #include "cli/settings_table.h"
+#include "exted/exted_record.h"
+#include "fixtures/demo.h"
 #include "fixtures/keyboard_fixture.h"
 #include "fixtures/process_env.h"
 #include "keyboard/help_update.h"
@@ -145,9 +147,17 @@ TEST(SettingValues, WhatIsRefusedAndWhatIsTakenAsTyped) {
 }
 
 // A reader directory and a way to run the command in it.
+enum class Kind { kRig, kUnusual, kDemo };
+
 struct Reader {
   explicit Reader(bool unusual = false) {
     if (unusual) MakeUnusual();
+  }
+  explicit Reader(Kind kind) : Reader(kind == Kind::kUnusual) {
+    if (kind != Kind::kDemo) return;
+    for (const auto& e : std::filesystem::directory_iterator(rig.dir.path()))
+      std::filesystem::remove_all(e.path());
+    fixtures::WriteDemoReaderDir(rig.dir.path());
   }
   // Records, command table and VXEXTED.CFG of bytes no screen would write: lengths beyond
   // their fields, choices outside their lists, yes/no bytes of 7, reserved bits set.
@@ -213,9 +223,9 @@ TEST(SettingsCommand, ExportNamesItsSourceAndExplainsEachSetting) {
 // Every value the export writes reads back to what the reader holds, and an import of the
 // whole export changes no byte of any file, also where the records hold odd bytes.
 TEST(SettingsCommand, RoundTripLeavesEveryFileAsItWas) {
-  for (bool unusual : {false, true}) {
-    SCOPED_TRACE(unusual ? "unusual bytes" : "rig");
-    Reader r(unusual);
+  for (Kind kind : {Kind::kDemo, Kind::kRig, Kind::kUnusual}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    Reader r(kind);
     const auto before = r.Files();
     const std::string text = r.Export();
     fixtures::TempDir elsewhere;
@@ -228,6 +238,9 @@ TEST(SettingsCommand, RoundTripLeavesEveryFileAsItWas) {
     fixtures::ScopedCwd cwd(r.rig.dir.path());
     reader.LoadRecords();
     ASSERT_FALSE(reader.LoadEditor().has_value());
+    if (!reader.EditorExists()) {
+      EXPECT_EQ(text.find("\neditor."), std::string::npos);
+    }
     reader.LoadKeys();
     for (const Setting& s : AllSettings()) {
       ParsedValue p = ParseValue(s, FormatValue(s, reader.Get(s)));
@@ -303,6 +316,23 @@ TEST(SettingsCommand, SetKeyUpdatesTableAndHelpFile) {
   // The secondary was not touched: its fields keep their bytes.
   for (uint32_t pos : layout.positions[1][0])
     EXPECT_TRUE(std::equal(help.begin() + pos, help.begin() + pos + 20, r.rig.help.begin() + pos));
+}
+
+// An editor setting on a reader without VXEXTED.CFG sets the file up as the Editor screen
+// does: the values of a new file, with the one named.
+TEST(SettingsCommand, EditorSettingCreatesTheFile) {
+  Reader r;
+  std::filesystem::remove(r.rig / "VXEXTED.CFG");
+  EXPECT_EQ(r.Run(SettingsAction::kGet, {"editor.options"}), 1);
+  // Named as found: beside VX.EXE, found in the current directory.
+  EXPECT_EQ(r.err.str(),
+            "--get:1: VXEXTED.CFG does not exist: the external editor is not set up\n");
+  ASSERT_EQ(r.Run(SettingsAction::kSet, {"editor.options=\"/X\""}), 0) << r.err.str();
+  areas::MainRecord main{};
+  std::copy_n(r.rig.spec.main_record.begin(), main.size(), main.begin());
+  exted::ExtedRecord expect = exted::NewExtedRecord(main);
+  areas::WriteString(expect, exted::kOptionsOffset, 64, "/X");
+  EXPECT_EQ(r.Files()["VXEXTED.CFG"], Bytes(expect.begin(), expect.end()));
 }
 
 // Each kind of refusal names its file and line, and nothing is written.
