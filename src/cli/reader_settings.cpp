@@ -158,8 +158,12 @@ std::optional<std::string> ReaderSettings::KeyWriteProblem() {
            " bytes, " + inst_.target_name + " has room for " + std::to_string(area_.len);
   }
   keyboard::HelpUpdate help = keyboard::PrepareHelpUpdate(inst_.target_name, keys_);
-  if (!help.error.empty()) return help.error;
-  return std::nullopt;
+  if (help.error.empty()) return std::nullopt;
+  // The data file's faulty line comes as a second line; a diagnostic is one line.
+  std::string sentence = help.error;
+  for (size_t nl = sentence.find('\n'); nl != std::string::npos; nl = sentence.find('\n', nl))
+    sentence.replace(nl, 1, ": ");
+  return sentence;
 }
 
 std::vector<std::string> ReaderSettings::Write() {

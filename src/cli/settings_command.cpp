@@ -152,15 +152,13 @@ std::string ExportText(ReaderSettings& reader, const std::string& version) {
                      areas::VisibleText(ec ? reader.TargetName() : source.string()) +
                      ", exported by vxqinst " + version +
                      ".\n"
-                     "# One \"name = value\" a line; a line starting with # is a comment. A name "
-                     "is its section and\n"
-                     "# the label its screen shows. The monochrome set's colours carry the "
-                     "suffix -mono; blinking and\n"
-                     "# the custom palette are options.use-highlighted-background and "
-                     "options.use-custom-pallet.\n"
-                     "# Texts stand in double quotes with \\\", \\\\ and \\xHH (a byte of the "
-                     "reader's code page); keys\n"
-                     "# read as the key editor shows them, empty for none, \\xHH for any byte.\n";
+                     "# One \"name = value\" a line; a line starting with # is a comment.\n"
+                     "# A name is its section and the label its screen shows; the monochrome\n"
+                     "# set's colours carry the suffix -mono. Blinking and the custom palette\n"
+                     "# are options.use-highlighted-background and options.use-custom-pallet.\n"
+                     "# Texts stand in double quotes with \\\", \\\\ and \\xHH (a byte of the\n"
+                     "# reader's code page); keys read as the key editor shows them, empty\n"
+                     "# for none, \\xHH for any byte.\n";
   bool have_section[5] = {};
   for (const Setting& s : AllSettings()) {
     if (s.section == Section::kEditor && !reader.EditorExists()) continue;

@@ -395,6 +395,27 @@ TEST(SettingsCommand, ErrorsNameTheirLineAndChangeNothing) {
   }
 }
 
+// A key change needs the help file and its reference table; without them nothing is written,
+// the command table included.
+TEST(SettingsCommand, KeyChangeWithoutTheHelpFilesIsRefused) {
+  struct Case {
+    const char* removed;
+    std::string sentence;
+  } cases[] = {
+      {"VX.HLP", "VX.HLP help file not found"},
+      {"VX.HLP.REF", "Installation data file not found"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.removed);
+    Reader r;
+    std::filesystem::remove(r.rig / c.removed);
+    const auto before = r.Files();
+    EXPECT_EQ(r.Run(SettingsAction::kSet, {"palette.border=5", "keys.word-left.primary=<F11>"}), 1);
+    EXPECT_EQ(r.err.str(), "--set:2: " + c.sentence + "\n");
+    EXPECT_EQ(r.ChangedSince(before), std::vector<std::string>{});
+  }
+}
+
 TEST(SettingsCommand, SetArgumentsAreNumberedAndAValueAlreadyHeldIsNoChange) {
   Reader r;
   const auto before = r.Files();
