@@ -10,6 +10,7 @@
 #include "cli/setting_values.h"
 #include "cli/settings_command.h"
 #include "cli/settings_table.h"
+#include "cli/settings_text.h"
 #include "exted/exted_record.h"
 #include "fixtures/demo.h"
 #include "fixtures/keyboard_fixture.h"
@@ -144,6 +145,33 @@ TEST(SettingValues, WhatIsRefusedAndWhatIsTakenAsTyped) {
       EXPECT_FALSE(p.error.empty());
     }
   }
+}
+
+TEST(SettingsText, LinesCommentsAndValues) {
+  const ParsedText p = ParseSettingsText(
+      "# comment\r\n"
+      "   # indented comment\n"
+      "\n"
+      "\toptions.a = \"x = y\"  \r\n"
+      "keys.b.primary =\n"
+      "=\n"
+      "no assignment here\n"
+      "c=1",
+      "f.txt");
+  ASSERT_EQ(p.assignments.size(), 3u);
+  EXPECT_EQ(p.assignments[0].name, "options.a");
+  EXPECT_EQ(p.assignments[0].value, "\"x = y\"");  // the first = splits; blanks go
+  EXPECT_EQ(p.assignments[0].origin.line, 4);
+  EXPECT_EQ(p.assignments[1].value, "");  // none: an empty key sequence
+  EXPECT_EQ(p.assignments[2].name, "c");
+  EXPECT_EQ(p.assignments[2].origin.line, 8);  // the last line needs no newline
+  ASSERT_EQ(p.errors.size(), 2u);
+  EXPECT_EQ(FormatDiagnostic(p.errors[0]), "f.txt:6: a setting is written NAME = VALUE");
+  EXPECT_EQ(p.errors[1].origin.line, 7);
+  // Outside bytes in a diagnostic are shown as glyphs, never sent as control bytes.
+  const std::string shown = FormatDiagnostic({{"a\x1B[2Jb", 1}, "x\x07"});
+  EXPECT_EQ(shown.find('\x1B'), std::string::npos);
+  EXPECT_EQ(shown.find('\x07'), std::string::npos);
 }
 
 // A reader directory and a way to run the command in it.
