@@ -16,6 +16,10 @@ std::string KeyReferenceField(std::string_view sequence);
 // The command's name padded to 26 and cut to 20.
 std::string FunctionKeyField(std::string_view name);
 
+// The name the function-key page shows for a key: the first command, primary before
+// secondary, whose sequence is exactly that key; "(None)" when none has it.
+std::string_view FunctionKeyCommandName(const CommandRecords& records, uint8_t scan);
+
 // The help file beside the target: its directory, its name without extension, ".HLP".
 std::string HelpFilePath(const std::string& target_path);
 
@@ -26,7 +30,8 @@ bool ApplyHelpReferences(std::string& help, const HelpReferences& refs,
 
 // The help file's new content, worked out before anything is written. prepared is false
 // when the file or its reference table cannot be had; error then holds the fatal line. A
-// prepared update with an error could not lay every field into the file.
+// prepared update with an error could not lay every field into the file. `learned` stands
+// in for the data file beside the help file when it is given.
 struct HelpUpdate {
   std::string path;
   std::string help;
@@ -37,12 +42,14 @@ struct HelpUpdate {
     return *this;
   }
 };
-HelpUpdate PrepareHelpUpdate(const std::string& target_path, const CommandRecords& records);
+HelpUpdate PrepareHelpUpdate(const std::string& target_path, const CommandRecords& records,
+                             const HelpReferences* learned = nullptr);
 // Puts a prepared update in place of the help file; false on failure.
 bool WriteHelpUpdate(const HelpUpdate& update);
 
-// The whole update; every failure is a fatal error.
+// The whole update; every failure is a fatal error. `learned` stands in for the data file
+// beside the help file when it is given.
 void UpdateHelpFile(KbdScreen& screen, const std::string& target_path,
-                    const CommandRecords& records);
+                    const CommandRecords& records, const HelpReferences* learned = nullptr);
 
 }  // namespace vxq::keyboard
