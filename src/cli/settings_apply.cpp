@@ -19,8 +19,8 @@ struct Change {
 };
 
 std::string Described(const Origin& o) {
-  return o.file == "--set" ? "in argument " + std::to_string(o.line)
-                           : "on line " + std::to_string(o.line);
+  return o.file == kSetOrigin ? "in argument " + std::to_string(o.line)
+                              : "on line " + std::to_string(o.line);
 }
 
 std::string Trim(const std::string& s) {

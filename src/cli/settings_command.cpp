@@ -17,8 +17,6 @@ namespace vxq::cli {
 
 namespace {
 
-constexpr char kSetOrigin[] = "--set";
-
 void PrintLines(std::ostream& err, const std::string& text) {
   std::istringstream lines(text);
   for (std::string line; std::getline(lines, line);) err << areas::VisibleText(line) << "\n";

@@ -14,6 +14,9 @@ struct Origin {
   int line = 0;
 };
 
+// The file name of the assignments given with --set; their line is the argument's number.
+inline constexpr char kSetOrigin[] = "--set";
+
 struct Assignment {
   std::string name;
   std::string value;
