@@ -444,6 +444,20 @@ TEST(SettingsCommand, KeyChangeWithoutTheHelpFilesIsRefused) {
   }
 }
 
+// A failed write stops the writes after it: VXEXTED.CFG cannot be written (a file size
+// limit stands in for a full disk), so the records that come after it stay out of VX.EXE.
+TEST(SettingsCommand, FailedWriteStopsTheWritesAfterIt) {
+  Reader r;
+  const auto before = r.Files();
+  int rc = fixtures::RunInChild([&] {
+    fixtures::LimitFileSize(100);
+    const int code = r.Run(SettingsAction::kSet, {"editor.options=\"/X\"", "palette.border=5"});
+    return code == 1 && r.err.str() == "Error writing VXEXTED.CFG\n" ? 0 : 2;
+  });
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(r.ChangedSince(before), std::vector<std::string>{});
+}
+
 TEST(SettingsCommand, SetArgumentsAreNumberedAndAValueAlreadyHeldIsNoChange) {
   Reader r;
   const auto before = r.Files();
