@@ -18,6 +18,16 @@ keyboard::KeySlot& SlotOf(keyboard::CommandRecords& keys, const Setting& s) {
   return s.secondary ? r.secondary : r.primary;
 }
 
+// Why a prepared help update cannot be written, as one line (a data file's faulty line
+// comes as a second one); nullopt when it can.
+std::optional<std::string> HelpProblem(const keyboard::HelpUpdate& help) {
+  if (help.error.empty()) return std::nullopt;
+  std::string sentence = help.error;
+  for (size_t nl = sentence.find('\n'); nl != std::string::npos; nl = sentence.find('\n', nl))
+    sentence.replace(nl, 1, ": ");
+  return sentence;
+}
+
 }  // namespace
 
 ReaderSettings::ReaderSettings(std::string own_directory) {
@@ -157,13 +167,7 @@ std::optional<std::string> ReaderSettings::KeyWriteProblem() {
     return "the new command table needs " + std::to_string(keyboard::EncodeTable(keys_).size()) +
            " bytes, " + inst_.target_name + " has room for " + std::to_string(area_.len);
   }
-  keyboard::HelpUpdate help = keyboard::PrepareHelpUpdate(inst_.target_name, keys_);
-  if (help.error.empty()) return std::nullopt;
-  // The data file's faulty line comes as a second line; a diagnostic is one line.
-  std::string sentence = help.error;
-  for (size_t nl = sentence.find('\n'); nl != std::string::npos; nl = sentence.find('\n', nl))
-    sentence.replace(nl, 1, ": ");
-  return sentence;
+  return HelpProblem(keyboard::PrepareHelpUpdate(inst_.target_name, keys_));
 }
 
 std::vector<std::string> ReaderSettings::Write() {
@@ -172,7 +176,9 @@ std::vector<std::string> ReaderSettings::Write() {
         keyboard::TableWrite::kWritten)
       return {"Nothing written: the new command table does not fit " + inst_.target_name};
     key_target_->Close();  // the table is on disk before the help file is touched
-    keyboard::UpdateHelpFile(kbd_, inst_.target_name, keys_);
+    const keyboard::HelpUpdate help = keyboard::PrepareHelpUpdate(inst_.target_name, keys_);
+    if (std::optional<std::string> problem = HelpProblem(help)) return {*problem};
+    if (!keyboard::WriteHelpUpdate(help)) return {"Error writing help file"};
   }
   if (editor_loaded_ && EditorChanged() &&
       !exted::WriteExtedFile(editor_where_.name, editor_, editor_tail_))

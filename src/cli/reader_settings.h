@@ -56,7 +56,7 @@ class ReaderSettings {
   // file and its reference table); nullopt when it can.
   std::optional<std::string> KeyWriteProblem();
   // Writes what changed: the key table and the help file, VXEXTED.CFG, the two records.
-  // The sentences of a failure; a failure of the help update is a FatalExit.
+  // The sentences of a failure.
   std::vector<std::string> Write();
 
  private:

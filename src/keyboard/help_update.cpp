@@ -110,12 +110,13 @@ bool WriteHelpUpdate(const HelpUpdate& update) {
              update.path, std::vector<uint8_t>(update.help.begin(), update.help.end())) == 0;
 }
 
-void UpdateHelpFile(KbdScreen& screen, const std::string& target_path,
+void UpdateHelpFile(KbdScreen& screen, KbdPrompts& prompts, const std::string& target_path,
                     const CommandRecords& records, const HelpReferences* learned) {
   HelpUpdate u = PrepareHelpUpdate(target_path, records, learned);
   if (!u.prepared) FatalError(screen, u.error);
   screen.ClearRow(1, 1, screen.Attr().normal);
   screen.WriteAt("Updating Help file...", 1, 1, screen.Attr().normal);
+  prompts.Show();
   if (!u.error.empty() || !WriteHelpUpdate(u)) FatalError(screen, "Error writing help file");
 }
 
