@@ -10,6 +10,7 @@
 #include "fixtures/reader_dir.h"
 #include "platform/fatal.h"
 #include "platform/scripted_console.h"
+#include "support/screen_text.h"
 
 namespace vxq::areas {
 namespace {
@@ -20,7 +21,7 @@ using platform::ScriptedConsole;
 using platform::TextScreen;
 namespace keys = platform::keys;
 
-std::string Padded(const std::string& s) { return s + std::string(80 - s.size(), ' '); }
+using testing::Padded;
 
 std::vector<uint8_t> Pattern(size_t n) {
   std::vector<uint8_t> v(n);

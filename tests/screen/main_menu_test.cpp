@@ -59,7 +59,7 @@ Stamp Mtime(const std::string& path) {
   return Stamp{st.st_mtim};
 }
 
-std::string Padded(const std::string& s) { return s + std::string(80 - s.size(), ' '); }
+using testing::Padded;
 
 // A reader directory with VX.EXE, the shell's state over it, and a help hook that records
 // the topics asked for. PATH and the installer's own directory lead nowhere unless a test

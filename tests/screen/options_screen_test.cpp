@@ -51,10 +51,7 @@ struct OptionsFixture {
   toolkit::Ui ui{screen, console, {}};
 };
 
-std::string Padded(std::string s) {
-  s.resize(80, ' ');
-  return s;
-}
+using testing::Padded;
 
 TEST(OptionsScreen, WindowForEachScreenHeight) {
   for (int rows : {25, 43, 50}) {

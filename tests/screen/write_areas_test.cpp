@@ -8,6 +8,7 @@
 #include "fixtures/process_env.h"
 #include "fixtures/reader_dir.h"
 #include "platform/scripted_console.h"
+#include "support/screen_text.h"
 
 namespace vxq::areas {
 namespace {
@@ -17,7 +18,7 @@ using platform::ScriptedConsole;
 using platform::TextScreen;
 namespace keys = platform::keys;
 
-std::string Padded(const std::string& s) { return s + std::string(80 - s.size(), ' '); }
+using testing::Padded;
 
 struct Target {
   explicit Target(size_t main_offset = 5000, size_t screen_offset = 9000)

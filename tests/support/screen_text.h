@@ -1,6 +1,7 @@
 #pragma once
 // Helpers for screen tests: text and attributes at 1-based rows and columns.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -8,6 +9,11 @@
 
 namespace vxq::testing {
 
+// A row's text as WriteStatus leaves it: the text padded with blanks to the screen width.
+inline std::string Padded(std::string text, size_t width = 80) {
+  text.resize(std::max(text.size(), width), ' ');
+  return text;
+}
 // The characters at (row, col), len cells, as CP437 bytes.
 inline std::string TextAt(const platform::TextScreen& s, int row, int col, int len) {
   return s.Text(row, col, len);
