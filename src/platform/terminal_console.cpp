@@ -66,7 +66,7 @@ void EgaToRgb(uint8_t v, short* r, short* g, short* b) {
 
 void WriteAll(int fd, std::string_view s) { platform::WriteAll(fd, s.data(), s.size()); }
 
-// The has_mouse modes: button presses, all motion (for the text has_mouse cursor), SGR reports.
+// The mouse modes: button presses, all motion (for the text mouse cursor), SGR reports.
 constexpr const char* kMouseOn = "\x1b[?1000h\x1b[?1003h\x1b[?1006h";
 constexpr const char* kMouseOff = "\x1b[?1006l\x1b[?1003l\x1b[?1000l";
 
