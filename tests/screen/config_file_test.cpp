@@ -10,6 +10,7 @@
 #include "fixtures/reader_dir.h"
 #include "platform/fatal.h"
 #include "platform/scripted_console.h"
+#include "shell/file_actions.h"
 #include "support/screen_text.h"
 
 namespace vxq::areas {
@@ -19,6 +20,8 @@ namespace fs = std::filesystem;
 using platform::CharKey;
 using platform::ScriptedConsole;
 using platform::TextScreen;
+using shell::LoadConfigFile;
+using shell::StoreConfigFile;
 namespace keys = platform::keys;
 
 using testing::Padded;

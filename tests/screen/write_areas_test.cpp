@@ -8,6 +8,7 @@
 #include "fixtures/process_env.h"
 #include "fixtures/reader_dir.h"
 #include "platform/scripted_console.h"
+#include "shell/file_actions.h"
 #include "support/screen_text.h"
 
 namespace vxq::areas {
@@ -16,6 +17,7 @@ namespace {
 using platform::CharKey;
 using platform::ScriptedConsole;
 using platform::TextScreen;
+using shell::WriteAreas;
 namespace keys = platform::keys;
 
 using testing::Padded;
