@@ -3,7 +3,7 @@
 set -euo pipefail
 # dpkg-dev: dpkg-shlibdeps for the package; mandoc: the manual page lint; clang-format: the
 # layout check.
-need=(cmake g++ make pkg-config libncurses-dev libgtest-dev libbenchmark-dev libvterm-dev
+need=(cmake g++ make pkg-config libncurses-dev libgtest-dev libbenchmark-dev libvterm-dev strace
       dpkg-dev mandoc clang-format)
 [ "${1:-}" = "--fuzz" ] && need+=(clang libclang-rt-14-dev)
 missing=()
