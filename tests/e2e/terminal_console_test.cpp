@@ -9,6 +9,7 @@
 
 #include "platform/cp437.h"
 #include "support/pty_harness.h"
+#include "support/utf8.h"
 
 namespace vxq::testing {
 namespace {
@@ -21,21 +22,6 @@ RunOptions Probe(int rows = 25, int cols = 80) {
   o.rows = rows;
   o.cols = cols;
   return o;
-}
-
-std::string Utf8(char32_t c) {
-  std::string s;
-  if (c < 0x80) {
-    s += static_cast<char>(c);
-  } else if (c < 0x800) {
-    s += static_cast<char>(0xC0 | (c >> 6));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    s += static_cast<char>(0xE0 | (c >> 12));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return s;
 }
 
 // The first byte of the output that is a control byte outside an escape sequence, other
@@ -303,15 +289,18 @@ TEST(TerminalConsole, SmallTerminalGetsASentenceUntilItGrows) {
 }
 
 // Keys typed at the sentence would act on a screen the user cannot see (Enter takes the
-// default of a question nobody read): they are dropped until the screen shows again.
+// default of a question nobody read): all but those that leave are dropped until the screen
+// shows again.
 TEST(TerminalConsole, KeysTypedAtTheSmallTerminalSentenceDoNothing) {
   PtyRun run(Probe(20, 60));
   ASSERT_TRUE(run.WaitForText("The terminal is too small")) << run.ScreenText();
   run.Send("x");
   run.Click(5, 10);
-  run.SendKey(kEsc);
+  run.SendKey(platform::keys::kEnter);
+  run.Send("\x1a\x1c");  // Ctrl Z and Ctrl \ are keys here, and dropped too
+  run.SendKey(platform::keys::kF10);
   run.Settle();
-  EXPECT_TRUE(run.Running()) << "Esc reached the hidden screen";
+  EXPECT_TRUE(run.Running()) << "a key reached the hidden screen";
   run.Resize(25, 80);
   ASSERT_TRUE(run.WaitForTextAt(25, 80, "*")) << run.ScreenText();
   run.Settle();

@@ -21,11 +21,13 @@ inline constexpr const char* kConsoleTerminals[] = {
 
 // The first byte picks the terminal type (low bits), whether it speaks UTF-8 (bit 4) and
 // whether the installer's screen has 50 rows instead of 25 (bit 5); the second the
-// terminal's size (low bits) and whether the terminal stays quiet for the Escape delay at
-// the end (bit 7); the rest is what the terminal sends. The console delivers exactly the
-// keys and clicks a decoder with the same fallback sequences makes of the bytes, or none
-// at all while the terminal is too small to show the screen; it knows where the pointer was
-// last reported; every Ctrl Shift F12 toggles its Scroll Lock.
+// terminal's size (low bits), whether there are unsaved changes (bit 6) and whether the
+// terminal stays quiet for the Escape delay at the end (bit 7); the rest is what the
+// terminal sends. The console delivers exactly the keys and clicks a decoder with the same
+// fallback sequences makes of the bytes. While the terminal is too small to show the screen
+// it delivers none: the program ends at the first Esc, Ctrl C or q, or with unsaved changes
+// at the second Ctrl C in a row, and a key it reports waiting is one it returns at once. It
+// knows where the pointer was last reported; every Ctrl Shift F12 toggles its Scroll Lock.
 inline int FuzzConsoleInput(const uint8_t* data, size_t size) {
   if (size < 2 || size > 60000) return 0;  // the pipe holds what the terminal sent
   struct Size {
@@ -37,6 +39,7 @@ inline int FuzzConsoleInput(const uint8_t* data, size_t size) {
   const bool utf8 = data[0] & 0x10;
   const int screen_rows = (data[0] & 0x20) ? 50 : 25;
   const Size term_size = kSizes[data[1] % std::size(kSizes)];
+  const bool unsaved = data[1] & 0x40;
   const bool quiet_at_end = data[1] & 0x80;
   const std::string_view bytes(reinterpret_cast<const char*>(data + 2), size - 2);
 
@@ -67,6 +70,7 @@ inline int FuzzConsoleInput(const uint8_t* data, size_t size) {
   o.cols = term_size.cols;
   o.utf8 = utf8;
   platform::TerminalConsole console(screen, o);
+  if (unsaved) console.AddUnsavedQuery(&console, [] { return true; });
   try {
     console.Start();
   } catch (const platform::FatalExit&) {
@@ -81,18 +85,24 @@ inline int FuzzConsoleInput(const uint8_t* data, size_t size) {
     int n = 0;
     return ioctl(pipe_fds[0], FIONREAD, &n) == 0 ? n : 0;
   };
-  for (int rounds = 0; rounds < 1000; ++rounds) {
+  bool left = false;
+  try {
+    for (int rounds = 0; rounds < 1000; ++rounds) {
+      while (console.KeyPending()) got.push_back(console.ReadKey());
+      if (unread() == 0) break;
+    }
+    VXQ_FUZZ_CHECK(unread() == 0);
+    if (quiet_at_end && expected_decoder.Waiting()) {
+      expected_decoder.Timeout();
+      // The console decides what waits once the delay has passed without a byte.
+      for (int i = 0; i < 5 && console.WaitForKey(platform::KeyDecoder::kEscapeDelayMs + 10); ++i)
+        got.push_back(console.ReadKey());
+    }
     while (console.KeyPending()) got.push_back(console.ReadKey());
-    if (unread() == 0) break;
+  } catch (const platform::FatalExit& e) {
+    VXQ_FUZZ_CHECK(!e.line.empty());  // the farewell lines
+    left = true;
   }
-  VXQ_FUZZ_CHECK(unread() == 0);
-  if (quiet_at_end && expected_decoder.Waiting()) {
-    expected_decoder.Timeout();
-    // The console decides what waits once the delay has passed without a byte.
-    for (int i = 0; i < 5 && console.WaitForKey(platform::KeyDecoder::kEscapeDelayMs + 10); ++i)
-      got.push_back(console.ReadKey());
-  }
-  while (console.KeyPending()) got.push_back(console.ReadKey());
 
   std::vector<platform::KeyEvent> keys;
   int pointer_row = 0, pointer_col = 0;
@@ -122,7 +132,19 @@ inline int FuzzConsoleInput(const uint8_t* data, size_t size) {
   const bool settled = quiet_at_end || !expected_decoder.Waiting();
   if (too_small) {
     VXQ_FUZZ_CHECK(got.empty());
+    bool leaves = false, ctrl_c_before = false;
+    for (const platform::KeyEvent& k : keys) {
+      const uint8_t ch = platform::KeyChar(k.key);
+      if (unsaved ? ch == 3 && ctrl_c_before : ch == 27 || ch == 3 || ch == 'q' || ch == 'Q') {
+        leaves = true;
+        break;
+      }
+      ctrl_c_before = ch == 3;
+    }
+    if (settled) VXQ_FUZZ_CHECK(left == leaves);
+    if (left) return 0;
   } else {
+    VXQ_FUZZ_CHECK(!left);
     VXQ_FUZZ_CHECK(settled ? got.size() == keys.size() : got.size() >= keys.size());
     for (size_t i = 0; i < keys.size(); ++i) {
       VXQ_FUZZ_CHECK(got[i].key == keys[i].key);

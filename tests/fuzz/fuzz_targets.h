@@ -19,6 +19,9 @@
 #include "areas/config_file.h"
 #include "areas/installer.h"
 #include "areas/patch_file.h"
+#include "cli/setting_values.h"
+#include "cli/settings_table.h"
+#include "cli/settings_text.h"
 #include "colours/colour_library.h"
 #include "colours/colour_preview.h"
 #include "exted/exted_record.h"
@@ -33,6 +36,7 @@
 #include "keyboard/command_table.h"
 #include "keyboard/help_references.h"
 #include "keyboard/help_update.h"
+#include "keyboard/kbd_prompts.h"
 #include "keyboard/kbd_screen.h"
 #include "keyboard/key_text.h"
 #include "keyboard/target_file.h"
@@ -493,13 +497,18 @@ inline int FuzzHelpReferences(const uint8_t* data, size_t size) {
 
   platform::TextScreen text_screen;
   keyboard::KbdScreen screen(text_screen);
+  platform::ScriptedConsole console(text_screen);
+  console.Keys({platform::keys::kEnter, platform::keys::kEnter});  // any message
+  keyboard::KbdPrompts prompts(screen, console);
   bool failed = false;
   std::string line;
   try {
-    keyboard::UpdateHelpFile(screen, dir + "/VX.EXE", records);
+    keyboard::UpdateHelpFile(screen, prompts, dir + "/VX.EXE", records);
   } catch (const platform::FatalExit& e) {
     failed = true;
     line = e.line;
+  } catch (const platform::ScriptExhausted&) {
+    failed = true;  // it waited for more than a key for its message
   }
   std::optional<Bytes> after = ReadBytes(dir + "/VX.HLP");
   VXQ_FUZZ_CHECK(after.has_value());
@@ -524,24 +533,34 @@ inline int FuzzHelpReferences(const uint8_t* data, size_t size) {
   return 0;
 }
 
-// --- every target ---------------------------------------------------------------------
+// --- Settings files of the command line ---------------------------------------------------
 
-struct FuzzTarget {
-  const char* name;
-  int (*body)(const uint8_t*, size_t);
-};
-
-// The names are those of the fuzz executables (fuzz_NAME) and of the folders of kept inputs.
-inline constexpr FuzzTarget kFuzzTargets[] = {
-    {"key_decoder", FuzzKeyDecoder},       {"console_input", FuzzConsoleInput},
-    {"config_load", FuzzConfigLoad},       {"exted_read", FuzzExtedRead},
-    {"colour_library", FuzzColourLibrary}, {"command_table", FuzzCommandTable},
-    {"patch_search", FuzzPatchSearch},     {"target_search", FuzzTargetSearch},
-    {"find_area", FuzzFindArea},           {"locate_target", FuzzLocateTarget},
-    {"write_areas", FuzzWriteAreas},       {"keyboard_area", FuzzKeyboardArea},
-    {"help_file", FuzzHelpFile},           {"help_references", FuzzHelpReferences},
-    {"options_screen", FuzzOptionsScreen}, {"colour_screen", FuzzColourScreen},
-    {"colour_preview", FuzzColourPreview}, {"palette_editor", FuzzPaletteEditor},
-};
+// A settings file as --import reads it: every line is an assignment or an error with its
+// line number, no diagnostic carries a control byte, and every value that reads reads back
+// the same from what the export would write for it.
+inline int FuzzSettingsText(const uint8_t* data, size_t size) {
+  std::string_view text(reinterpret_cast<const char*>(data), size);
+  cli::ParsedText parsed = cli::ParseSettingsText(text, "in.txt");
+  for (const cli::Diagnostic& d : parsed.errors) {
+    VXQ_FUZZ_CHECK(d.origin.line >= 1);
+    for (char c : cli::FormatDiagnostic(d)) VXQ_FUZZ_CHECK(static_cast<uint8_t>(c) >= 0x20);
+  }
+  for (const cli::Assignment& a : parsed.assignments) {
+    VXQ_FUZZ_CHECK(!a.name.empty() && a.origin.line >= 1);
+    // The value is tried on a setting of every kind, whatever name the line gave.
+    for (const char* name :
+         {"options.work-path", "options.use-tag-lines", "options.beep-on-personal",
+          "options.printer-port", "options.page-length", "colours.normal-text", "palette.border",
+          "keys.word-left.primary"}) {
+      const cli::Setting& s = *cli::FindSetting(name);
+      cli::ParsedValue p = cli::ParseValue(s, a.value);
+      VXQ_FUZZ_CHECK(p.value.has_value() || !p.error.empty());
+      if (!p.value) continue;
+      cli::ParsedValue back = cli::ParseValue(s, cli::FormatValue(s, *p.value));
+      VXQ_FUZZ_CHECK(back.value.has_value() && *back.value == *p.value);
+    }
+  }
+  return 0;
+}
 
 }  // namespace vxq::testing::fuzz

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "fixtures/reader_dir.h"
-#include "fuzz/fuzz_targets.h"
+#include "fuzz/fuzz_target_list.h"
 #include "platform/terminal_console.h"
 
 namespace vxq::testing::fuzz {
