@@ -33,12 +33,14 @@ inline int FuzzConsoleInput(const uint8_t* data, size_t size) {
   struct Size {
     int rows, cols;
   };
-  static constexpr Size kSizes[] = {{25, 80},  {24, 80}, {25, 79},  {50, 132},
-                                    {43, 100}, {10, 40}, {60, 200}, {49, 80}};
+  // Most are large enough: start-up waits for the answers of a terminal too small.
+  static constexpr Size kSizes[] = {{25, 80},  {24, 80},  {25, 79},  {50, 132}, {43, 100}, {10, 40},
+                                    {60, 200}, {49, 80},  {25, 80},  {30, 90},  {25, 81},  {26, 80},
+                                    {50, 80},  {51, 160}, {25, 120}, {40, 80}};
   const char* term = kConsoleTerminals[data[0] % std::size(kConsoleTerminals)];
   const bool utf8 = data[0] & 0x10;
   const int screen_rows = (data[0] & 0x20) ? 50 : 25;
-  const Size term_size = kSizes[data[1] % std::size(kSizes)];
+  const Size term_size = kSizes[data[1] & 0x0F];
   const bool unsaved = data[1] & 0x40;
   const bool quiet_at_end = data[1] & 0x80;
   const std::string_view bytes(reinterpret_cast<const char*>(data + 2), size - 2);
