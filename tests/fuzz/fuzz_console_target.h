@@ -21,13 +21,14 @@ inline constexpr const char* kConsoleTerminals[] = {
 
 // The first byte picks the terminal type (low bits), whether it speaks UTF-8 (bit 4) and
 // whether the installer's screen has 50 rows instead of 25 (bit 5); the second the
-// terminal's size (low bits), whether there are unsaved changes (bit 6) and whether the
-// terminal stays quiet for the Escape delay at the end (bit 7); the rest is what the
-// terminal sends. The console delivers exactly the keys and clicks a decoder with the same
-// fallback sequences makes of the bytes. While the terminal is too small to show the screen
-// it delivers none: the program ends at the first Esc, Ctrl C or q, or with unsaved changes
-// at the second Ctrl C in a row, and a key it reports waiting is one it returns at once. It
-// knows where the pointer was last reported; every Ctrl Shift F12 toggles its Scroll Lock.
+// terminal's size (low bits), whether it leaves start-up's question unanswered (bit 4),
+// whether there are unsaved changes (bit 6) and whether the terminal stays quiet for the
+// Escape delay at the end (bit 7); the rest is what the terminal sends. The console delivers
+// exactly the keys and clicks a decoder with the same fallback sequences makes of the bytes. While
+// the terminal is too small to show the screen it delivers none: the program ends at the first Esc,
+// Ctrl C or q, or with unsaved changes at the second Ctrl C in a row, and a key it reports waiting
+// is one it returns at once. It knows where the pointer was last reported; every Ctrl Shift F12
+// toggles its Scroll Lock.
 inline int FuzzConsoleInput(const uint8_t* data, size_t size) {
   if (size < 2 || size > 60000) return 0;  // the pipe holds what the terminal sent
   struct Size {
@@ -49,8 +50,13 @@ inline int FuzzConsoleInput(const uint8_t* data, size_t size) {
   if (pipe2(pipe_fds, O_CLOEXEC | O_NONBLOCK) != 0) std::abort();
   fcntl(pipe_fds[0], F_SETFL, 0);  // the console reads as from a terminal
   fcntl(pipe_fds[1], F_SETPIPE_SZ, 65536);
-  if (!bytes.empty() &&
-      write(pipe_fds[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+  // Start-up asks a terminal too small for the screen for its attributes and waits up to
+  // 300 ms for the answer, taking what comes meanwhile as typed. This terminal answers at
+  // once, before it sends anything else, unless bit 4 of the second byte is set.
+  const bool too_small = term_size.rows < screen_rows || term_size.cols < 80;
+  std::string sent = too_small && !(data[1] & 0x10) ? "\x1b[?62;22c" : "";
+  sent += bytes;
+  if (write(pipe_fds[1], sent.data(), sent.size()) != static_cast<ssize_t>(sent.size()))
     std::abort();
   const int out = open("/dev/null", O_WRONLY | O_CLOEXEC);
   struct Closer {
@@ -128,7 +134,6 @@ inline int FuzzConsoleInput(const uint8_t* data, size_t size) {
         break;
     }
   }
-  const bool too_small = term_size.rows < screen_rows || term_size.cols < 80;
   // Bytes still waiting for the rest of a sequence may have been decided by the console's
   // own clock; everything before them is decided the same way in both.
   const bool settled = quiet_at_end || !expected_decoder.Waiting();

@@ -74,10 +74,10 @@ int main(int argc, char** argv) {
     }
     // The console: terminal type, size, then the bytes (too small, 50 rows, quiet end).
     for (int head : {0x00, 0x12, 0x21, 0x13, 0x04}) {
-      for (int size : {0x00, 0x01, 0x82, 0x03, 0x85, 0x41, 0x0C}) {
+      for (int size : {0x00, 0x01, 0x92, 0x03, 0x85, 0x41, 0x0C}) {
         std::string seed{static_cast<char>(head), static_cast<char>(size)};
         // A terminal too small is asked for its size and attributes first.
-        if (size & 0x03) seed += "\x1b[8;24;80t\x1b[?62;22c";
+        if (size == 0x92) seed += "\x1b[8;24;80t\x1b[?62;22c";
         seed += mouse + "a\x1b[A\x1b[24;6~b" + described + "\x03\x03q\x1b";
         Put(out + "/console_input", "c" + std::to_string(head) + "_" + std::to_string(size),
             Of(seed));
