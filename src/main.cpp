@@ -1,5 +1,6 @@
 // Program entry: start-up prints its plain lines first, then the terminal console takes the
 // screen over for the main menu. A fatal end gives the terminal back before its line.
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <new>
@@ -13,6 +14,9 @@
 
 int main() {
   using namespace vxq;
+  // Under a file size limit a write comes up short with an error instead of ending the
+  // program: the save reports it, keeps the old file and gives the terminal back.
+  std::signal(SIGXFSZ, SIG_IGN);
   platform::TerminalInfo info = platform::ProbeTerminal();
   platform::TextScreen screen(info.rows, info.video_mode, info.display_class);
   platform::TerminalConsole console(screen);

@@ -1,12 +1,14 @@
 #include "keyboard/keyboard_installer.h"
 
 #include <cstring>
+#include <optional>
 
 #include "keyboard/conflict_check.h"
 #include "keyboard/help_update.h"
 #include "keyboard/kbd_prompts.h"
 #include "keyboard/key_editor.h"
 #include "keyboard/target_file.h"
+#include "platform/signal_hold.h"
 
 namespace vxq::keyboard {
 namespace {
@@ -112,7 +114,11 @@ void KeyboardInstaller::Run(const std::string& target_path) {
   StartScreen(kbd_);
 
   bool written = false;
+  // The table and the help file's key names are one change: an ending signal waits until
+  // both are in place, so the help never names keys the table no longer has.
+  std::optional<platform::SignalHold> held;
   if (UpdateLoop(kbd_, prompts, editor, working_) == Outcome::kWrite) {
+    held.emplace();
     kbd_.ClearRow(1, 1, a.normal);
     kbd_.WriteAt("Updating VX.EXE...", 1, 1, a.normal);
     std::optional<TableBuffer> table = EncodeForArea(working_, area.len);

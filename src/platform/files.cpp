@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +10,8 @@
 #include <climits>
 #include <cstdlib>
 #include <ctime>
+
+#include "platform/signal_hold.h"
 
 namespace vxq::platform {
 
@@ -218,31 +219,9 @@ std::string SelfDirectory() {
   return DirectoryOf(buf);
 }
 
-namespace {
-
-// Holds back the signals that end the program while a file is being replaced, so a hang-up
-// or SIGTERM never leaves the new content half-written beside the old file; they arrive
-// as soon as the replacement is done.
-class EndingSignalsHeld {
- public:
-  EndingSignalsHeld() {
-    sigset_t held;
-    sigemptyset(&held);
-    for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) sigaddset(&held, sig);
-    sigprocmask(SIG_BLOCK, &held, &previous_);
-  }
-  ~EndingSignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
-  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
-  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
-
- private:
-  sigset_t previous_;
-};
-
-}  // namespace
-
 int ReplaceFileContents(const std::string& given, const std::vector<uint8_t>& data) {
-  EndingSignalsHeld held;
+  // A hang-up or SIGTERM never leaves the new content half-written beside the old file.
+  SignalHold held;
   // A link keeps pointing at the file the reader uses: replace the file it names.
   std::string path = given;
   struct stat lst {};
@@ -310,11 +289,11 @@ int ReplaceFileContents(const std::string& given, const std::vector<uint8_t>& da
   return 0;
 }
 
-std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path) {
+std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, size_t max_size) {
   DosFile f;
   if (f.Open(path, OpenMode::kRead) != 0) return std::nullopt;
   int64_t size = 0;
-  if (f.Size(&size) != 0) return std::nullopt;
+  if (f.Size(&size) != 0 || static_cast<uint64_t>(size) > max_size) return std::nullopt;
   std::vector<uint8_t> data(static_cast<size_t>(size));
   size_t got = 0;
   if (f.Read(data.data(), data.size(), &got) != 0) return std::nullopt;

@@ -70,7 +70,8 @@ std::string SelfDirectory();
 // it, so a failure part-way leaves the old file whole. Returns 0 or an error code.
 int ReplaceFileContents(const std::string& path, const std::vector<uint8_t>& data);
 
-// Reads a whole file; nullopt when it cannot be read.
-std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path);
+// Reads a whole file; nullopt when it cannot be read or is larger than max_size.
+std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path,
+                                                  size_t max_size = SIZE_MAX);
 
 }  // namespace vxq::platform

@@ -24,6 +24,7 @@
 #include "platform/fatal.h"
 #include "platform/key_decoder.h"
 #include "platform/scroll_lock.h"
+#include "platform/signal_hold.h"
 #include "platform/terminal_signals.h"
 
 #ifndef NCURSES_WIDECHAR
@@ -336,14 +337,7 @@ void TerminalConsole::Impl::Stop() {
   if (!started) return;
   // A signal that would end the program waits until the terminal is given back; it then
   // takes its default course with nothing left to restore.
-  sigset_t ending, before;
-  sigemptyset(&ending);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) sigaddset(&ending, sig);
-  sigprocmask(SIG_BLOCK, &ending, &before);
-  struct Unblock {
-    sigset_t* set;
-    ~Unblock() { sigprocmask(SIG_SETMASK, set, nullptr); }
-  } unblock{&before};
+  SignalHold held(/*stop_too=*/true);
   // A terminal without a second screen keeps what was drawn last: make that the cleared
   // screen of the end, not the menu it replaced.
   Flush();
