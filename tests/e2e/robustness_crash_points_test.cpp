@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "support/file_calls.h"
 #include "support/pty_harness.h"
 #include "support/robustness_rig.h"
 #include "support/save_drives.h"
@@ -17,48 +18,6 @@ namespace vxq::testing {
 namespace {
 
 using Snapshot = std::map<std::string, Bytes>;
-
-// Counts the calls of a run on the directory; kills the run before call kill_at (0: never).
-struct CallCounter {
-  fixtures::TempDir log_dir;
-  std::string Log() const { return log_dir / "calls.log"; }
-  long Calls() const {
-    if (!std::filesystem::exists(Log())) return 0;
-    const Bytes log = fixtures::ReadFile(Log());
-    return static_cast<long>(std::count(log.begin(), log.end(), '\n'));
-  }
-  std::string Lines() const {
-    if (!std::filesystem::exists(Log())) return "";
-    const Bytes log = fixtures::ReadFile(Log());
-    return std::string(log.begin(), log.end());
-  }
-  std::vector<std::string> Env(const ReaderRig& rig, long kill_at) const {
-    std::vector<std::string> env = {
-        "LD_PRELOAD=" VXQ_CRASH_SHIM, "ASAN_OPTIONS=verify_asan_link_order=0",
-        "VXQ_CRASH_DIR=" + std::filesystem::canonical(rig.dir.path()).string(),
-        "VXQ_CRASH_LOG=" + Log()};
-    if (kill_at > 0) env.push_back("VXQ_CRASH_AT=" + std::to_string(kill_at));
-    return env;
-  }
-};
-
-RunOptions Options(const ReaderRig& rig, std::vector<std::string> extra = {}) {
-  RunOptions o;
-  o.dir = rig.dir.path();
-  o.env = {"PATH=" + (rig / "nowhere")};
-  o.env.insert(o.env.end(), extra.begin(), extra.end());
-  return o;
-}
-
-// A whole save, from start to end, with no fault; the exit code.
-int CleanSave(const SaveDrive& save, const ReaderRig& rig, std::vector<std::string> env = {}) {
-  PtyRun run(Options(rig, std::move(env)));
-  save.lead_in(run);
-  run.Send(save.start);
-  save.done(run);
-  save.end(run);
-  return run.WaitExit();
-}
 
 bool IsBackup(const std::string& name) {
   return name.size() > 4 && name.compare(name.size() - 4, 4, ".bak") == 0;
@@ -100,7 +59,7 @@ TEST_P(CrashPoints, EveryFileOldOrNewAndTheNextRunWorks) {
     ReaderRig rig;
     old_files = SnapshotDir(rig.dir.path());
     CallCounter counter;
-    PtyRun run(Options(rig, counter.Env(rig, 0)));
+    PtyRun run(InRig(rig, counter.Env(rig.dir.path())));
     save.lead_in(run);
     first = counter.Calls() + 1;
     run.Send(save.start);
@@ -117,7 +76,7 @@ TEST_P(CrashPoints, EveryFileOldOrNewAndTheNextRunWorks) {
     // The same save once more: what the next run must give when a kill left the new files.
     ASSERT_EQ(CleanSave(save, rig), 0);
     twice = SnapshotDir(rig.dir.path());
-    calls = counter.Lines();
+    calls = counter.Text();
   }
   ASSERT_GE(last, first) << "the save made no file calls:\n" << calls;
   const std::set<std::string> reader = ReaderFiles(old_files, new_files);
@@ -129,7 +88,7 @@ TEST_P(CrashPoints, EveryFileOldOrNewAndTheNextRunWorks) {
     ReaderRig rig;
     {
       CallCounter counter;
-      PtyRun run(Options(rig, counter.Env(rig, n)));
+      PtyRun run(InRig(rig, counter.Env(rig.dir.path(), n)));
       save.lead_in(run);
       run.Send(save.start);
       ASSERT_EQ(run.WaitExit(), -SIGKILL) << run.ScreenText();

@@ -22,9 +22,7 @@ constexpr rlim_t kLimit = 200;
 
 // Starts the run under the limit with SIGXFSZ at its default; the test gets its own back.
 std::unique_ptr<PtyRun> StartLimited(const ReaderRig& rig) {
-  RunOptions o;
-  o.dir = rig.dir.path();
-  o.env = {"PATH=" + (rig / "nowhere")};
+  const RunOptions o = InRig(rig);
   struct rlimit old {};
   getrlimit(RLIMIT_FSIZE, &old);
   struct rlimit limited = old;

@@ -4,7 +4,8 @@
 // so the test sees the files exactly as a power cut or a kill at that moment leaves them.
 //
 //   VXQ_CRASH_DIR  absolute directory whose files count (the directory itself too)
-//   VXQ_CRASH_LOG  file that receives one line per counted call: "N name path"
+//   VXQ_CRASH_LOG  file that receives one line per counted call: "N name fd path" (fd -1 for
+//                  a call by path)
 //   VXQ_CRASH_AT   N: SIGKILL before the Nth counted call
 //
 // Calls that only look (stat, access, lseek) are not counted: a kill before one of them
@@ -85,13 +86,13 @@ static bool FdPath(int fd, char* out, size_t n) {
   return true;
 }
 
-static void Count(const char* name, const char* full) {
+static void Count(const char* name, int fd, const char* full) {
   SetUp();
   if (!InDir(full)) return;
   ++g_count;
   if (g_log >= 0) {
     char line[PATH_MAX + 64];
-    int len = snprintf(line, sizeof line, "%ld %s %s\n", g_count, name, full);
+    int len = snprintf(line, sizeof line, "%ld %s %d %s\n", g_count, name, fd, full);
     typedef ssize_t (*WriteFn)(int, const void*, size_t);
     static WriteFn real_write = NULL;
     if (!real_write) real_write = REAL(WriteFn, "write");
@@ -102,12 +103,12 @@ static void Count(const char* name, const char* full) {
 
 static void CountPath(const char* name, int dirfd, const char* path) {
   char full[PATH_MAX * 2];
-  if (FullPath(dirfd, path, full, sizeof full)) Count(name, full);
+  if (FullPath(dirfd, path, full, sizeof full)) Count(name, -1, full);
 }
 
 static void CountFd(const char* name, int fd) {
   char full[PATH_MAX];
-  if (FdPath(fd, full, sizeof full)) Count(name, full);
+  if (FdPath(fd, full, sizeof full)) Count(name, fd, full);
 }
 
 static mode_t ModeArg(int flags, va_list ap) {

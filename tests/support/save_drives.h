@@ -12,6 +12,7 @@
 
 #include "platform/keys.h"
 #include "support/pty_harness.h"
+#include "support/robustness_rig.h"
 
 namespace vxq::testing {
 
@@ -175,4 +176,24 @@ inline std::vector<SaveDrive> AllSaves() {
 }
 
 }  // namespace save_drives
+
+// A run in the rig's directory, where PATH names no directory that exists.
+inline RunOptions InRig(const ReaderRig& rig, std::vector<std::string> extra = {}) {
+  RunOptions o;
+  o.dir = rig.dir.path();
+  o.env = {"PATH=" + (rig / "nowhere")};
+  o.env.insert(o.env.end(), extra.begin(), extra.end());
+  return o;
+}
+
+// A whole save, from start to end, with no fault; the exit code.
+inline int CleanSave(const SaveDrive& save, const ReaderRig& rig,
+                     std::vector<std::string> env = {}) {
+  PtyRun run(InRig(rig, std::move(env)));
+  save.lead_in(run);
+  run.Send(save.start);
+  save.done(run);
+  save.end(run);
+  return run.WaitExit();
+}
 }  // namespace vxq::testing
