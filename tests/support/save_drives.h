@@ -41,18 +41,19 @@ namespace save_drives {
 namespace keys = platform::keys;
 
 inline void Menu(PtyRun& run) {
-  ASSERT_TRUE(run.WaitForText("Quit            ")) << run.ScreenText();
+  ASSERT_TRUE(run.WaitForText("Quit            ", 30s)) << run.ScreenText();
   run.Settle(60ms);
 }
 
+// The waits are long enough for a save that copies a file of a gibibyte.
 inline void Wait(PtyRun& run, std::string_view text) {
-  ASSERT_TRUE(run.WaitForText(text)) << run.ScreenText();
+  ASSERT_TRUE(run.WaitForText(text, 30s)) << run.ScreenText();
   run.Settle(60ms);
 }
 
 // Waits until the text has left the screen.
 inline void WaitGone(PtyRun& run, std::string_view text) {
-  for (int i = 0; i < 100 && run.ScreenText().find(text) != std::string::npos; ++i)
+  for (int i = 0; i < 600 && run.ScreenText().find(text) != std::string::npos; ++i)
     run.Settle(50ms);
   ASSERT_EQ(run.ScreenText().find(text), std::string::npos) << run.ScreenText();
   run.Settle(60ms);
@@ -125,7 +126,7 @@ inline SaveDrive KeyboardWritesTableAndHelp() {
             run.Send("k");
             Wait(run, "Perform fast entry of fully reconfigured keyboard?");
             run.SendKey(keys::kEnter);
-            ASSERT_TRUE(run.WaitForTextAt(5, 1, "Character right")) << run.ScreenText();
+            ASSERT_TRUE(run.WaitForTextAt(5, 1, "Character right", 30s)) << run.ScreenText();
             run.Settle(60ms);
             run.SendKey(keys::kDown);
             run.SendKey(keys::kEnter);
@@ -159,7 +160,7 @@ inline SaveDrive ColourInsertAppendsToLibrary() {
           "\r",
           [](PtyRun& run) {
             const std::string centred = std::string(9, ' ') + "ABC" + std::string(16, ' ');
-            ASSERT_TRUE(run.WaitForTextAt(21, 26, centred)) << run.ScreenText();
+            ASSERT_TRUE(run.WaitForTextAt(21, 26, centred, 30s)) << run.ScreenText();
             run.Settle(60ms);
           },
           [](PtyRun& run) {
