@@ -52,6 +52,8 @@ class OwnerIdentity {
 
  private:
   bool switched_ = false;
+  uid_t previous_uid_ = 0;
+  gid_t previous_gid_ = 0;
   std::vector<gid_t> groups_;
 };
 
@@ -69,7 +71,6 @@ class DosFile {
   // Only a regular file (a link is followed as the directory's owner may); kReadWrite
   // refuses a file without write permission bits with kReadOnly.
   int Open(const std::string& path, OpenMode mode);
-  int Create(const std::string& path);  // create or truncate, read and write
   bool IsOpen() const { return fd_ >= 0; }
   // Reads up to count bytes; *got receives the number read. Short reads are not errors here.
   int Read(void* dest, size_t count, size_t* got);

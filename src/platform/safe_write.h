@@ -21,6 +21,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -127,6 +128,10 @@ int SafeWrite(const std::string& path, const FileEdit& edit, WriteSession* sessi
 // the directory's owner may follow to one, with write permission bits, writable by that
 // owner). Lets a caller stop before the first of two writes that belong together.
 int CheckWritable(const std::string& path);
+
+// True for the name (without directory) of a scratch file of SafeWrite: a file that is
+// not the reader's, left only by a run that was killed (and removed by the next write).
+bool IsScratchName(std::string_view file_name);
 
 // Holds back SIGHUP, SIGINT, SIGQUIT and SIGTERM for its lifetime; they arrive when it
 // ends. Nests: each one restores the mask it found.

@@ -124,15 +124,14 @@ class LateLibraryFile : public colours::LibraryFile {
     between_();
     return file_->Open(path);
   }
-  int Create(const std::string& path) override { return file_->Create(path); }
   int Size(int64_t* bytes) override { return file_->Size(bytes); }
   int ReadAt(int64_t offset, colours::LibraryRecord& r) override {
     return file_->ReadAt(offset, r);
   }
-  int WriteAt(int64_t offset, const colours::LibraryRecord& r) override {
-    return file_->WriteAt(offset, r);
-  }
   void Close() override { file_->Close(); }
+  int Save(const std::string& path, const platform::FileEdit& edit) override {
+    return file_->Save(path, edit);
+  }
 
  private:
   std::unique_ptr<colours::LibraryFile> file_;
