@@ -42,7 +42,7 @@ struct ReaderDir {
     spec.keyboard_table = std::move(table);
     spec.keyboard_len = len;
     exe = fixtures::BuildExe(spec);
-    help = fixtures::BuildHelpFile(fixtures::DemoKeyAssignments());
+    help = fixtures::BuildReaderHelpFile(fixtures::DemoKeyAssignments());
     refs = fixtures::HelpReferencesText();
     Write();
   }

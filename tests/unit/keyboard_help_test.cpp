@@ -190,7 +190,7 @@ TEST(DemoHelpFile, LayoutHasTheTellingRows) {
 }
 
 TEST(DemoHelpFile, DataFileParsesAndFieldsShowTheDemoKeys) {
-  std::vector<uint8_t> bytes = fixtures::BuildHelpFile(fixtures::DemoKeyAssignments());
+  std::vector<uint8_t> bytes = fixtures::BuildReaderHelpFile(fixtures::DemoKeyAssignments());
   std::string help(bytes.begin(), bytes.end());
   HelpReferencesParse p = ParseHelpReferences(fixtures::HelpReferencesText(), help.size());
   ASSERT_TRUE(p.refs) << p.line << ": " << p.reason;
