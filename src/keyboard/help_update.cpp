@@ -1,6 +1,7 @@
 #include "keyboard/help_update.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "keyboard/key_text.h"
 #include "keyboard/target_file.h"
@@ -28,18 +29,15 @@ std::string HelpFilePath(const std::string& target_path) {
   return target_path.substr(0, dot) + ".HLP";
 }
 
-namespace {
-
-bool PutField(std::string& help, uint32_t pos, const std::string& field) {
-  if (static_cast<uint64_t>(pos) + kFieldSize > help.size()) return false;
-  help.replace(pos, kFieldSize, field);
-  return true;
-}
-
-}  // namespace
-
-bool ApplyHelpReferences(std::string& help, const HelpReferences& refs,
-                         const CommandRecords& records) {
+std::optional<std::vector<platform::FileEdit::Patch>> HelpPatches(uint64_t help_size,
+                                                                  const HelpReferences& refs,
+                                                                  const CommandRecords& records) {
+  std::vector<platform::FileEdit::Patch> patches;
+  auto put = [&](uint32_t pos, const std::string& field) {
+    if (static_cast<uint64_t>(pos) + kFieldSize > help_size) return false;
+    patches.push_back({pos, std::vector<uint8_t>(field.begin(), field.end())});
+    return true;
+  };
   for (int code = 0; code < kReferencedCodes; ++code) {
     const CommandRecord& r = records[static_cast<size_t>(code)];
     const auto& runs = refs.positions[static_cast<size_t>(code)];
@@ -49,7 +47,7 @@ bool ApplyHelpReferences(std::string& help, const HelpReferences& refs,
       if (!slots[s]->changed) continue;
       const std::string field = KeyReferenceField(slots[s]->sequence);
       for (uint32_t pos : runs[s])
-        if (!PutField(help, pos, field)) return false;
+        if (!put(pos, field)) return std::nullopt;
     }
   }
   for (uint8_t scan : kFunctionKeyOrder) {
@@ -63,21 +61,49 @@ bool ApplyHelpReferences(std::string& help, const HelpReferences& refs,
       }
     }
     std::optional<uint32_t> pos = refs.FunctionKeyPosition(scan);
-    if (!pos || !PutField(help, *pos, FunctionKeyField(name))) return false;
+    if (!pos || !put(*pos, FunctionKeyField(name))) return std::nullopt;
   }
+  return patches;
+}
+
+bool ApplyHelpReferences(std::string& help, const HelpReferences& refs,
+                         const CommandRecords& records) {
+  auto patches = HelpPatches(help.size(), refs, records);
+  if (!patches) return false;
+  for (const auto& p : *patches) std::copy(p.bytes.begin(), p.bytes.end(), help.begin() + p.offset);
   return true;
 }
 
-void UpdateHelpFile(KbdScreen& screen, const std::string& target_path,
-                    const CommandRecords& records) {
+namespace {
+
+std::string HelpPath(const std::string& target_path) {
   const std::string wanted = HelpFilePath(target_path);
-  const std::string path = platform::ResolveDosName(wanted).value_or(wanted);
+  return platform::ResolveDosName(wanted).value_or(wanted);
+}
+
+}  // namespace
+
+void CheckHelpFile(KbdScreen& screen, const std::string& target_path) {
+  const std::string wanted = HelpFilePath(target_path);
+  const std::string path = HelpPath(target_path);
+  platform::DosFile probe;
+  int rc = path.size() > 80 ? ENAMETOOLONG : probe.Open(path, platform::OpenMode::kReadWrite);
+  if (rc == 0) rc = platform::CheckWritable(path);
+  if (rc != 0) FatalError(screen, platform::FileMessage(wanted + " help file not found", rc, path));
+}
+
+void UpdateHelpFile(KbdScreen& screen, const std::string& target_path,
+                    const CommandRecords& records, platform::WriteSession* session) {
+  CheckHelpFile(screen, target_path);
+  const std::string wanted = HelpFilePath(target_path);
+  const std::string path = HelpPath(target_path);
+  // Only the help file's size and identity are needed: the fields go into a patched copy.
+  platform::FileIdentity help{};
   {
-    platform::DosFile probe;
-    if (!OpenTest(path, probe)) FatalError(screen, wanted + " help file not found");
+    platform::DosFile file;
+    if (file.Open(path, platform::OpenMode::kRead) != 0 || file.Identity(&help) != 0)
+      FatalError(screen, wanted + " help file not found");
   }
-  std::optional<std::vector<uint8_t>> help_bytes = platform::ReadWholeFile(path);
-  if (!help_bytes) FatalError(screen, wanted + " help file not found");
 
   const std::string ref_wanted = HelpReferencesName(path);
   const std::optional<std::string> ref_path = platform::ResolveDosName(ref_wanted);
@@ -86,7 +112,7 @@ void UpdateHelpFile(KbdScreen& screen, const std::string& target_path,
   if (!ref_bytes) FatalError(screen, "Installation data file not found");
   const HelpReferencesParse parsed = ParseHelpReferences(
       std::string_view(reinterpret_cast<const char*>(ref_bytes->data()), ref_bytes->size()),
-      help_bytes->size());
+      static_cast<uint64_t>(help.size));
   if (!parsed.refs) {
     FatalError(screen, "Installation data file not found\n" + *ref_path + ", line " +
                            std::to_string(parsed.line) + ": " + parsed.reason);
@@ -94,12 +120,14 @@ void UpdateHelpFile(KbdScreen& screen, const std::string& target_path,
 
   screen.ClearRow(1, 1, screen.Attr().normal);
   screen.WriteAt("Updating Help file...", 1, 1, screen.Attr().normal);
-  std::string help(help_bytes->begin(), help_bytes->end());
-  // Every field is laid into a copy first, so a failure leaves the file as it was.
-  if (!ApplyHelpReferences(help, *parsed.refs, records))
-    FatalError(screen, "Error writing help file");
-  if (platform::ReplaceFileContents(path, std::vector<uint8_t>(help.begin(), help.end())) != 0)
-    FatalError(screen, "Error writing help file");
+  auto patches = HelpPatches(static_cast<uint64_t>(help.size), *parsed.refs, records);
+  if (!patches) FatalError(screen, "Error writing help file");
+  platform::FileEdit edit = platform::FileEdit::OfOldFile();
+  for (auto& p : *patches) edit.Put(p.offset, std::move(p.bytes));
+  // The sizes the positions were checked against must still hold.
+  edit.ExpectIdentity(help);
+  if (int rc = platform::SafeWrite(path, edit, session))
+    FatalError(screen, platform::FileMessage("Error writing help file", rc, path));
 }
 
 }  // namespace vxq::keyboard
