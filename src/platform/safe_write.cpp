@@ -378,6 +378,7 @@ void SyncDirectory(const std::string& file) {
 // the same owner, mode and time; it replaces an older backup only once it is whole.
 int MakeBackup(const Target& t, int src, std::string* backup) {
   const std::string bak = t.real + ".bak";
+  RemoveDeadScratch(bak);
   std::string scratch;
   Fd copy;
   if (int rc = CreateScratch(bak, &scratch, &copy)) return rc;
