@@ -11,6 +11,7 @@
 #include "exted/exted_record.h"
 #include "platform/fatal.h"
 #include "platform/files.h"
+#include "platform/safe_write.h"
 #include "toolkit/status_line.h"
 
 namespace vxq::exted {
@@ -90,15 +91,12 @@ void AddFields(EntryForm& form, ExtedRecord& rec) {
   }
 }
 
-// Reads the record; a file longer than the record keeps its extra bytes in tail, so a
-// save gives them back unchanged.
-bool ReadRecord(const std::string& path, ExtedRecord& rec, std::vector<uint8_t>& tail) {
-  if (!platform::IsRegularFile(path)) return false;
-  std::optional<std::vector<uint8_t>> bytes = platform::ReadWholeFile(path);
-  if (!bytes || bytes->size() < kExtedRecordSize) return false;
-  std::copy_n(bytes->begin(), kExtedRecordSize, rec.begin());
-  tail.assign(bytes->begin() + kExtedRecordSize, bytes->end());
-  return true;
+// Reads the record alone: bytes beyond it stay in the file, and a save copies them over.
+// Returns the file layer's code.
+int ReadRecord(const std::string& path, ExtedRecord& rec) {
+  platform::DosFile file;
+  if (int rc = file.Open(path, platform::OpenMode::kRead)) return rc;
+  return file.ReadExact(rec.data(), rec.size());
 }
 
 }  // namespace
@@ -131,10 +129,9 @@ void EditExternalEditor(areas::Installer& inst, toolkit::Ui& ui, const WindowMak
   }
 
   ExtedRecord rec{};
-  std::vector<uint8_t> tail;
   if (exists) {
-    if (!ReadRecord(name, rec, tail)) {
-      toolkit::ShowMessage(ui, "Error reading " + name);
+    if (int rc = ReadRecord(name, rec)) {
+      toolkit::ShowMessage(ui, platform::FileMessage("Error reading " + name, rc, name));
       return;
     }
   } else {
@@ -193,9 +190,14 @@ void EditExternalEditor(areas::Installer& inst, toolkit::Ui& ui, const WindowMak
 
   if (command == toolkit::cmd::kDone && toolkit::AskYesNo(ui, "Save this information?", 'Y')) {
     std::vector<uint8_t> bytes(rec.begin(), rec.end());
-    bytes.insert(bytes.end(), tail.begin(), tail.end());
-    if (platform::ReplaceFileContents(name, bytes) != 0)
-      toolkit::ShowMessage(ui, "Error writing " + name);
+    // A longer file keeps its extra bytes: the record goes over the front of a copy.
+    platform::FileEdit edit = platform::FileEdit::WholeBytes(bytes);
+    if (exists) {
+      edit = platform::FileEdit::OfOldFile();
+      edit.Put(0, bytes);
+    }
+    if (int rc = platform::SafeWrite(name, edit, &inst.writes))
+      toolkit::ShowMessage(ui, platform::FileMessage("Error writing " + name, rc, name));
   }
   f.Close();
 }

@@ -1,18 +1,13 @@
 #include "keyboard/help_update.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "keyboard/key_text.h"
 #include "keyboard/target_file.h"
 #include "platform/files.h"
 
 namespace vxq::keyboard {
-namespace {
-
-// The shipped data file is some 20 KiB; anything far larger is not one.
-constexpr size_t kMaxReferencesFile = 1 << 20;
-
-}  // namespace
 
 std::string KeyReferenceField(std::string_view sequence) {
   std::string field = "\x02";
@@ -34,9 +29,15 @@ std::string HelpFilePath(const std::string& target_path) {
   return target_path.substr(0, dot) + ".HLP";
 }
 
-std::optional<std::vector<HelpField>> HelpFields(const HelpReferences& refs,
-                                                 const CommandRecords& records) {
-  std::vector<HelpField> fields;
+std::optional<std::vector<platform::FileEdit::Patch>> HelpPatches(uint64_t help_size,
+                                                                  const HelpReferences& refs,
+                                                                  const CommandRecords& records) {
+  std::vector<platform::FileEdit::Patch> patches;
+  auto put = [&](uint32_t pos, const std::string& field) {
+    if (static_cast<uint64_t>(pos) + kFieldSize > help_size) return false;
+    patches.push_back({pos, std::vector<uint8_t>(field.begin(), field.end())});
+    return true;
+  };
   for (int code = 0; code < kReferencedCodes; ++code) {
     const CommandRecord& r = records[static_cast<size_t>(code)];
     const auto& runs = refs.positions[static_cast<size_t>(code)];
@@ -44,9 +45,9 @@ std::optional<std::vector<HelpField>> HelpFields(const HelpReferences& refs,
     // Every referenced slot, changed or not: a help file left behind by an interrupted run,
     // or by the conflict check emptying a secondary, is put right by the next write.
     for (size_t s = 0; s < 2; ++s) {
-      if (runs[s].empty()) continue;
       const std::string field = KeyReferenceField(slots[s]->sequence);
-      for (uint32_t pos : runs[s]) fields.push_back({pos, field});
+      for (uint32_t pos : runs[s])
+        if (!put(pos, field)) return std::nullopt;
     }
   }
   for (uint8_t scan : kFunctionKeyOrder) {
@@ -60,34 +61,50 @@ std::optional<std::vector<HelpField>> HelpFields(const HelpReferences& refs,
       }
     }
     std::optional<uint32_t> pos = refs.FunctionKeyPosition(scan);
-    if (!pos) return std::nullopt;
-    fields.push_back({*pos, FunctionKeyField(name)});
+    if (!pos || !put(*pos, FunctionKeyField(name))) return std::nullopt;
   }
-  return fields;
-}
-
-bool FieldsFit(const std::vector<HelpField>& fields, uint64_t help_size) {
-  return std::all_of(fields.begin(), fields.end(), [&](const HelpField& f) {
-    return static_cast<uint64_t>(f.pos) + f.bytes.size() <= help_size;
-  });
+  return patches;
 }
 
 bool ApplyHelpReferences(std::string& help, const HelpReferences& refs,
                          const CommandRecords& records) {
-  std::optional<std::vector<HelpField>> fields = HelpFields(refs, records);
-  if (!fields || !FieldsFit(*fields, help.size())) return false;
-  for (const HelpField& f : *fields) help.replace(f.pos, f.bytes.size(), f.bytes);
+  auto patches = HelpPatches(help.size(), refs, records);
+  if (!patches) return false;
+  for (const auto& p : *patches) std::copy(p.bytes.begin(), p.bytes.end(), help.begin() + p.offset);
   return true;
 }
 
-void UpdateHelpFile(KbdScreen& screen, const std::string& target_path,
-                    const CommandRecords& records) {
+namespace {
+
+// The shipped data file is some 20 KiB; anything far larger is not one.
+constexpr size_t kMaxReferencesFile = 1 << 20;
+
+std::string HelpPath(const std::string& target_path) {
   const std::string wanted = HelpFilePath(target_path);
-  const std::string path = platform::ResolveDosName(wanted).value_or(wanted);
-  int64_t help_size = 0;
+  return platform::ResolveDosName(wanted).value_or(wanted);
+}
+
+}  // namespace
+
+void CheckHelpFile(KbdScreen& screen, const std::string& target_path) {
+  const std::string wanted = HelpFilePath(target_path);
+  const std::string path = HelpPath(target_path);
+  platform::DosFile probe;
+  int rc = path.size() > 80 ? ENAMETOOLONG : probe.Open(path, platform::OpenMode::kReadWrite);
+  if (rc == 0) rc = platform::CheckWritable(path);
+  if (rc != 0) FatalError(screen, platform::FileMessage(wanted + " help file not found", rc, path));
+}
+
+void UpdateHelpFile(KbdScreen& screen, const std::string& target_path,
+                    const CommandRecords& records, platform::WriteSession* session) {
+  CheckHelpFile(screen, target_path);
+  const std::string wanted = HelpFilePath(target_path);
+  const std::string path = HelpPath(target_path);
+  // Only the help file's size and identity are needed: the fields go into a patched copy.
+  platform::FileIdentity help{};
   {
-    platform::DosFile probe;
-    if (!OpenTest(path, probe) || probe.Size(&help_size) != 0)
+    platform::DosFile file;
+    if (file.Open(path, platform::OpenMode::kRead) != 0 || file.Identity(&help) != 0)
       FatalError(screen, wanted + " help file not found");
   }
 
@@ -98,24 +115,22 @@ void UpdateHelpFile(KbdScreen& screen, const std::string& target_path,
   if (!ref_bytes) FatalError(screen, "Installation data file not found");
   const HelpReferencesParse parsed = ParseHelpReferences(
       std::string_view(reinterpret_cast<const char*>(ref_bytes->data()), ref_bytes->size()),
-      static_cast<uint64_t>(help_size));
+      static_cast<uint64_t>(help.size));
   if (!parsed.refs) {
     FatalError(screen, "Installation data file not found\n" + *ref_path + ", line " +
                            std::to_string(parsed.line) + ": " + parsed.reason);
   }
-  // A field past the end would be a short write: refused before anything is written.
-  std::optional<std::vector<HelpField>> fields = HelpFields(*parsed.refs, records);
-  if (!fields || !FieldsFit(*fields, static_cast<uint64_t>(help_size)))
-    FatalError(screen, "Error writing help file");
 
   screen.ClearRow(1, 1, screen.Attr().normal);
   screen.WriteAt("Updating Help file...", 1, 1, screen.Attr().normal);
-  std::optional<std::vector<uint8_t>> help_bytes = platform::ReadWholeFile(path);
-  if (!help_bytes) FatalError(screen, "Error writing help file");
-  for (const HelpField& f : *fields)
-    std::copy(f.bytes.begin(), f.bytes.end(), help_bytes->begin() + f.pos);
-  if (platform::ReplaceFileContents(path, *help_bytes) != 0)
-    FatalError(screen, "Error writing help file");
+  auto patches = HelpPatches(static_cast<uint64_t>(help.size), *parsed.refs, records);
+  if (!patches) FatalError(screen, "Error writing help file");
+  platform::FileEdit edit = platform::FileEdit::OfOldFile();
+  for (auto& p : *patches) edit.Put(p.offset, std::move(p.bytes));
+  // The sizes the positions were checked against must still hold.
+  edit.ExpectIdentity(help);
+  if (int rc = platform::SafeWrite(path, edit, session))
+    FatalError(screen, platform::FileMessage("Error writing help file", rc, path));
 }
 
 }  // namespace vxq::keyboard

@@ -2,7 +2,6 @@
 // After a write-back: the reader's help file gets the new key texts at its reference
 // positions and a rewritten function-key page.
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +10,7 @@
 #include "keyboard/command_table.h"
 #include "keyboard/help_references.h"
 #include "keyboard/kbd_screen.h"
+#include "platform/safe_write.h"
 
 namespace vxq::keyboard {
 
@@ -22,26 +22,23 @@ std::string FunctionKeyField(std::string_view name);
 // The help file beside the target: its directory, its name without extension, ".HLP".
 std::string HelpFilePath(const std::string& target_path);
 
-// One field to lay over the help file.
-struct HelpField {
-  uint32_t pos;
-  std::string bytes;
-};
-
-// The fields of an update in the order they are written: the key text of every slot that
-// has references, then the function-key page. nullopt when a function key has no position.
-std::optional<std::vector<HelpField>> HelpFields(const HelpReferences& refs,
-                                                 const CommandRecords& records);
-// True when every field lies wholly inside a help file of that size.
-bool FieldsFit(const std::vector<HelpField>& fields, uint64_t help_size);
-
-// Applies the referenced slots and the function-key page to the help file's bytes; false
-// when a field would run past the end of the file (the write would come up short).
+// The fields of every slot that has references and of the function-key page, in the order they are
+// written, for a help file of help_size bytes; nullopt when a field would run past its end
+// (the write would come up short) or a function key has no position.
+std::optional<std::vector<platform::FileEdit::Patch>> HelpPatches(uint64_t help_size,
+                                                                  const HelpReferences& refs,
+                                                                  const CommandRecords& records);
+// The same fields laid over the help file's bytes; false where HelpPatches refuses.
 bool ApplyHelpReferences(std::string& help, const HelpReferences& refs,
                          const CommandRecords& records);
 
-// The whole update; every failure is a fatal error.
+// The help file's open test, as the directory's owner may: a fatal error with the help
+// file's message when it is missing, not a regular file or cannot be written. Run before
+// the command table is written too, so the table never changes without its help file.
+void CheckHelpFile(KbdScreen& screen, const std::string& target_path);
+
+// The whole update, as one safe write; every failure is a fatal error.
 void UpdateHelpFile(KbdScreen& screen, const std::string& target_path,
-                    const CommandRecords& records);
+                    const CommandRecords& records, platform::WriteSession* session = nullptr);
 
 }  // namespace vxq::keyboard

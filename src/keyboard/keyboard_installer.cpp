@@ -38,6 +38,19 @@ Area ReadArea(KbdScreen& screen, platform::Console& console, TargetFile& target)
   return area;
 }
 
+// The table goes into a patched copy of the file that was read, with its text still in
+// front of it; anything else is a fatal error with nothing written.
+void WriteTable(KbdScreen& screen, TargetFile& target, uint32_t table_pos, const TableBuffer& table,
+                int len, platform::WriteSession& session) {
+  const std::string_view id(kKeyboardAreaId);
+  platform::FileEdit edit = platform::FileEdit::OfOldFile();
+  edit.Put(table_pos, {table.begin(), table.begin() + len})
+      .Expect(int64_t{table_pos} - 2 - static_cast<int64_t>(id.size()), {id.begin(), id.end()});
+  if (int rc = target.Replace(edit, session))
+    FatalError(screen, platform::FileMessage("Error writing to keyboard installation area", rc,
+                                             target.FullPath()));
+}
+
 void StartScreen(KbdScreen& screen) {
   screen.ClearScreen();
   DrawHeader(screen);
@@ -77,8 +90,12 @@ Outcome UpdateLoop(KbdScreen& screen, KbdPrompts& prompts, KeyEditor& editor,
 
 }  // namespace
 
-KeyboardInstaller::KeyboardInstaller(platform::TextScreen& screen, platform::Console& console)
-    : screen_(screen), console_(console), kbd_(screen) {}
+KeyboardInstaller::KeyboardInstaller(platform::TextScreen& screen, platform::Console& console,
+                                     platform::WriteSession* session)
+    : screen_(screen),
+      console_(console),
+      kbd_(screen),
+      session_(session ? *session : own_session_) {}
 
 void KeyboardInstaller::InitScreen() { kbd_.Init(); }
 
@@ -118,7 +135,6 @@ void KeyboardInstaller::Run(const std::string& target_path) {
   // both are in place, so the help never names keys the table no longer has.
   std::optional<platform::SignalHold> held;
   if (UpdateLoop(kbd_, prompts, editor, working_) == Outcome::kWrite) {
-    held.emplace();
     kbd_.ClearRow(1, 1, a.normal);
     kbd_.WriteAt("Updating VX.EXE...", 1, 1, a.normal);
     std::optional<TableBuffer> table = EncodeForArea(working_, area.len);
@@ -132,19 +148,17 @@ void KeyboardInstaller::Run(const std::string& target_path) {
       kbd_.WriteAt(" Press a key...", 2, 1, a.normal);
       prompts.ReadKey();
     } else {
-      const TableBuffer old = area.buffer;
+      held.emplace();
+      // The help file must be able to follow the table, or the two would disagree.
+      CheckHelpFile(kbd_, target_path);
       area.buffer = *table;
-      if (!target.WriteAt(area.table_pos, area.buffer.data(), static_cast<size_t>(area.len))) {
-        // A write that stopped part-way would leave a torn table: the old one goes back.
-        target.WriteAt(area.table_pos, old.data(), static_cast<size_t>(area.len));
-        FatalError(kbd_, "Error writing to keyboard installation area");
-      }
+      WriteTable(kbd_, target, area.table_pos, area.buffer, area.len, session_);
       written = true;
     }
   }
   if (written) {
     target.Close();  // the table is on disk before the help file is touched
-    UpdateHelpFile(kbd_, target_path, working_);
+    UpdateHelpFile(kbd_, target_path, working_, &session_);
   }
   target.Close();
   kbd_.NormalScreen();

@@ -1,7 +1,13 @@
 #pragma once
 // Files as DOS gave them: a handle with open, create, read, write, seek and close,
 // each returning a result code instead of throwing. 0 is success; otherwise the
-// code is the host's errno (or kShortTransfer for a short read or write).
+// code is the host's errno or one of the k codes below. FileMessage makes the sentence.
+//
+// The reader directory is untrusted: every operation on a path runs under the file system
+// identity of the owner of the directory that holds it (OwnerIdentity), so the kernel's
+// own permission checks decide what a run by the administrator may touch; only regular
+// files are opened, and a file without write permission bits is read-only for everyone,
+// as the DOS attribute was.
 
 #include <sys/types.h>
 
@@ -14,6 +20,42 @@
 namespace vxq::platform {
 
 constexpr int kShortTransfer = 100;  // fewer bytes moved than asked
+constexpr int kReadOnly = 1001;      // no write permission bits: read-only whoever runs
+constexpr int kNotRegular = 1002;    // a directory, device, FIFO or socket of that name
+constexpr int kLinkRefused = 1003;   // a link that may not be followed or created through
+constexpr int kChanged = 1004;       // changed by another program since it was read
+constexpr int kTooLarge = 1005;      // beyond the 32-bit positions of the reader's formats
+
+// The message of a failed operation on path: message itself, with what the user must
+// know added: a refused link names what it points to; a file changed underneath says so
+// instead of the message.
+std::string FileMessage(const std::string& message, int code, const std::string& path);
+
+// A file as the kernel knows it. A file replaced by rename, or grown or cut by another
+// program, shows a different identity.
+struct FileIdentity {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  int64_t size = -1;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// For its lifetime, file operations run under the file system identity (setfsuid,
+// setfsgid and the supplementary groups) of the owner of the directory that holds path.
+// Only a run as root changes anything; an ordinary user is that user anyway.
+class OwnerIdentity {
+ public:
+  explicit OwnerIdentity(const std::string& path);
+  ~OwnerIdentity();
+  OwnerIdentity(const OwnerIdentity&) = delete;
+  OwnerIdentity& operator=(const OwnerIdentity&) = delete;
+
+ private:
+  bool switched_ = false;
+  uid_t previous_uid_ = 0;
+  gid_t previous_gid_ = 0;
+  std::vector<gid_t> groups_;
+};
 
 enum class OpenMode { kRead, kReadWrite };
 
@@ -26,8 +68,9 @@ class DosFile {
   DosFile(const DosFile&) = delete;
   DosFile& operator=(const DosFile&) = delete;
 
+  // Only a regular file (a link is followed as the directory's owner may); kReadWrite
+  // refuses a file without write permission bits with kReadOnly.
   int Open(const std::string& path, OpenMode mode);
-  int Create(const std::string& path);  // create or truncate, read and write
   bool IsOpen() const { return fd_ >= 0; }
   // Reads up to count bytes; *got receives the number read. Short reads are not errors here.
   int Read(void* dest, size_t count, size_t* got);
@@ -40,6 +83,7 @@ class DosFile {
   int Close();
   // DOS packed date and time of the file (local time, two-second resolution).
   int GetStamp(uint32_t* stamp) const;
+  int Identity(FileIdentity* id) const;
   int SetStamp(uint32_t stamp);
   int Fd() const { return fd_; }
 
@@ -66,9 +110,13 @@ std::string JoinPath(const std::string& dir, const std::string& name);
 // The directory of the running binary.
 std::string SelfDirectory();
 
-// Writes data as the new content of path: a new file beside it, flushed, then renamed over
-// it, so a failure part-way leaves the old file whole. Returns 0 or an error code.
+// Writes data as the new content of a file that is not the reader's (no backup): SafeWrite
+// of whole bytes. Returns 0 or an error code.
 int ReplaceFileContents(const std::string& path, const std::vector<uint8_t>& data);
+
+// The offset of the first occurrence of text in the file from its start, read in blocks;
+// nullopt when it is absent or the file cannot be read.
+std::optional<int64_t> FindFirst(DosFile& file, std::string_view text);
 
 // Reads a whole file; nullopt when it cannot be read or is larger than max_size.
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path,

@@ -34,7 +34,7 @@ void RunWhenConfigured(areas::Installer& inst, toolkit::Ui& ui, size_t path_offs
 }  // namespace
 
 Shell::Shell(areas::Installer& inst, toolkit::Ui& ui, std::ostream& out)
-    : inst_(inst), ui_(ui), out_(out), keyboard_(ui.screen, ui.console) {}
+    : inst_(inst), ui_(ui), out_(out), keyboard_(ui.screen, ui.console, &inst.writes) {}
 
 void Shell::StartUp() {
   PrepareTarget();
@@ -47,6 +47,7 @@ void Shell::PrepareTarget() {
   keyboard_.InitScreen();
   areas::LocateTarget(inst_, out_);
   areas::ReadAreas(inst_);
+  areas::CheckAreasApart(inst_, keyboard::kKeyboardAreaId);
 }
 
 void Shell::RunKeyboard() {
@@ -112,6 +113,8 @@ int Shell::RunMainMenu() {
       default:
         break;
     }
+    // A colour set, an editor save or a keyboard run may have written without a backup.
+    ShowWriteNotices(inst_, ui_);
   } while (command != toolkit::cmd::kDone && command != toolkit::cmd::kError);
 
   if (mouse) s.ShowMouseCursor(false);

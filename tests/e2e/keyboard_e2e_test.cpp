@@ -102,7 +102,8 @@ TEST(KeyboardEndToEnd, QuitLeavesEveryFileByteIdentical) {
   EXPECT_EQ(fixtures::ReadFile(d.dir / "VX.HLP"), d.help);
 }
 
-TEST(KeyboardEndToEnd, MissingHelpFileEndsWithItsLineAfterTheTableWasWritten) {
+// The help file is checked before the table is written, so the two never disagree.
+TEST(KeyboardEndToEnd, MissingHelpFileEndsWithItsLineBeforeTheTableIsWritten) {
   Demo d;
   std::remove((d.dir / "VX.HLP").c_str());
   PtyRun run(d.Options());
@@ -118,7 +119,7 @@ TEST(KeyboardEndToEnd, MissingHelpFileEndsWithItsLineAfterTheTableWasWritten) {
   run.Send("w");
   EXPECT_EQ(run.WaitExit(), 1);
   EXPECT_TRUE(run.WaitForText("VX.HLP help file not found"));
-  EXPECT_NE(fixtures::ReadFile(d.dir / "VX.EXE"), d.exe);
+  EXPECT_EQ(fixtures::ReadFile(d.dir / "VX.EXE"), d.exe);
 }
 
 // The data file's fault is named on a line of its own, never as a "^J" inside one line.

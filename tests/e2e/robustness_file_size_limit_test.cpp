@@ -52,7 +52,8 @@ TEST_P(FileSizeLimit, BecomesTheWriteErrorWithNothingLost) {
     told = told || run->ScreenText().find("rror") != std::string::npos;
     run->SendKey(keys::kEnter);
   }
-  if (run->Running()) {
+  // A run that gave the full screen back is ending with its line.
+  if (run->Running() && run->AltScreen()) {
     save.done(*run);
     save.end(*run);
   }

@@ -256,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(
                  false, "I/O error reading from {dir}/VX.EXE", false, false},
         BadInput{"help_file_missing",
                  [](ReaderDir& d) { std::filesystem::remove(d.dir / "VX.HLP"); }, true,
-                 "{dir}/VX.HLP help file not found", true, false},
+                 "{dir}/VX.HLP help file not found", false, false},
         BadInput{"data_file_missing",
                  [](ReaderDir& d) { std::filesystem::remove(d.dir / "VX.HLP.REF"); }, true,
                  "Installation data file not found", true, false},
@@ -415,14 +415,15 @@ TEST(KeyboardRun, ReadOnlyTargetIsNotOpened) {
   EXPECT_EQ(fixtures::ReadFile(d.Exe()), d.exe);
 }
 
-TEST(KeyboardRun, ReadOnlyHelpFileIsNotFoundAfterTheTableWasWritten) {
+// The table and its help file belong together: the help file is checked before the table.
+TEST(KeyboardRun, ReadOnlyHelpFileStopsTheRunBeforeTheTableIsWritten) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to switch to uid 65534";
   ReaderDir d;
   ::chmod(d.dir.path().c_str(), 0755);
   ::chmod(d.Exe().c_str(), 0666);
   ::chmod((d.dir / "VX.HLP").c_str(), 0444);
   EXPECT_EQ(RunAsNobody(d.Exe()), d.dir / "VX.HLP" + std::string(" help file not found"));
-  EXPECT_NE(fixtures::ReadFile(d.Exe()), d.exe);
+  EXPECT_EQ(fixtures::ReadFile(d.Exe()), d.exe);
   EXPECT_EQ(fixtures::ReadFile(d.dir / "VX.HLP"), d.help);
 }
 
