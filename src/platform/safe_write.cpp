@@ -371,6 +371,15 @@ void SyncDirectory(const std::string& file) {
 // the same owner, mode and time; it replaces an older backup only once it is whole.
 int MakeBackup(const Target& t, int src, std::string* backup) {
   const std::string bak = t.real + ".bak";
+  // A backup that already is the old file (left by a run killed right after making it)
+  // stays: renaming another link of the same file over it would do nothing and leave the
+  // link behind as a scratch file.
+  struct stat existing {};
+  if (::lstat(bak.c_str(), &existing) == 0 && existing.st_dev == t.st.st_dev &&
+      existing.st_ino == t.st.st_ino) {
+    *backup = bak;
+    return 0;
+  }
   RemoveDeadScratch(bak);
   std::string scratch;
   Fd copy;
