@@ -3,8 +3,12 @@
 // every kill each file of the reader is wholly old or wholly new, a backup holds the old
 // file, and the next run starts, makes the same save and ends with what a clean run gives.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -47,16 +51,40 @@ std::string FirstDifference(const std::optional<Bytes>& a, const std::optional<B
          ", first difference at byte " + std::to_string(i) + ")";
 }
 
-class CrashPoints : public ::testing::TestWithParam<SaveDrive> {};
+// Where a save writes in place (the directory takes no new file), each write of a region
+// is whole, but a kill between two writes leaves some regions new and others old.
+struct Region {
+  size_t offset, size;
+};
 
-TEST_P(CrashPoints, EveryFileOldOrNewAndTheNextRunWorks) {
-  const SaveDrive& save = GetParam();
+// Whether now is old with each region either old or new.
+bool RegionsOldOrNew(const std::optional<Bytes>& now, const std::optional<Bytes>& old_bytes,
+                     const std::optional<Bytes>& new_bytes, const std::vector<Region>& regions) {
+  if (!now || !old_bytes || !new_bytes || now->size() != old_bytes->size()) return false;
+  Bytes rest = *now;
+  for (const Region& r : regions) {
+    auto at = [&](const Bytes& b) { return b.begin() + static_cast<std::ptrdiff_t>(r.offset); };
+    const auto n = static_cast<std::ptrdiff_t>(r.size);
+    if (!std::equal(at(*now), at(*now) + n, at(*old_bytes)) &&
+        !std::equal(at(*now), at(*now) + n, at(*new_bytes)))
+      return false;
+    std::copy(at(*old_bytes), at(*old_bytes) + n,
+              rest.begin() + static_cast<std::ptrdiff_t>(r.offset));
+  }
+  return rest == *old_bytes;
+}
+
+// Runs the save once cleanly (counting its calls), then once more for every call, killed
+// right before it; prepare sets up each fresh reader directory.
+void CheckCrashPoints(const SaveDrive& save, const std::function<void(ReaderRig&)>& prepare,
+                      const std::vector<Region>& in_place = {}) {
   // The clean save, counted: calls up to the last key are the lead-in's, the rest the save's.
   long first = 0, last = 0;
   Snapshot old_files, new_files, twice;
   std::string calls;
   {
     ReaderRig rig;
+    prepare(rig);
     old_files = SnapshotDir(rig.dir.path());
     CallCounter counter;
     PtyRun run(InRig(rig, counter.Env(rig.dir.path())));
@@ -86,19 +114,30 @@ TEST_P(CrashPoints, EveryFileOldOrNewAndTheNextRunWorks) {
     SCOPED_TRACE("killed before call " + std::to_string(n) + " of " + std::to_string(first) + ".." +
                  std::to_string(last));
     ReaderRig rig;
+    prepare(rig);
     {
       CallCounter counter;
       PtyRun run(InRig(rig, counter.Env(rig.dir.path(), n)));
       save.lead_in(run);
       run.Send(save.start);
-      ASSERT_EQ(run.WaitExit(), -SIGKILL) << run.ScreenText();
+      // A notice on the way (no backup possible) waits for its key.
+      int code = -1;
+      for (int i = 0; i < 100 && (code = run.WaitExit(100ms)) == -1; ++i)
+        if (run.ScreenText().find("Press any k") != std::string::npos)
+          run.SendKey(platform::keys::kEnter);
+      ASSERT_EQ(code, -SIGKILL) << run.ScreenText();
     }
     const Snapshot post = SnapshotDir(rig.dir.path());
     bool all_old = true;
     for (const std::string& f : reader) {
       const auto now = Get(post, f);
-      EXPECT_TRUE(now == Get(old_files, f) || now == Get(new_files, f))
-          << f << " is neither the old nor the new file";
+      const bool whole = now == Get(old_files, f) || now == Get(new_files, f);
+      if (in_place.empty() || f != save.files[0]) {
+        EXPECT_TRUE(whole) << f << " is neither the old nor the new file";
+      } else {
+        EXPECT_TRUE(RegionsOldOrNew(now, Get(old_files, f), Get(new_files, f), in_place))
+            << f << " holds a torn region";
+      }
       all_old = all_old && now == Get(old_files, f);
     }
     ++(all_old ? left_old : left_changed);
@@ -130,13 +169,43 @@ TEST_P(CrashPoints, EveryFileOldOrNewAndTheNextRunWorks) {
       EXPECT_TRUE(known) << "left behind: " << name;
     }
   }
-  RecordProperty("crash_points", static_cast<int>(last - first + 1));
-  std::printf("%s: %ld crash points, %d left every file old, %d some new\n", save.name,
-              last - first + 1, left_old, left_changed);
+  std::printf("%s%s: %ld crash points, %d left every file old, %d some new\n", save.name,
+              in_place.empty() ? "" : " in place", last - first + 1, left_old, left_changed);
+}
+
+class CrashPoints : public ::testing::TestWithParam<SaveDrive> {};
+
+TEST_P(CrashPoints, EveryFileOldOrNewAndTheNextRunWorks) {
+  CheckCrashPoints(GetParam(), [](ReaderRig&) {});
 }
 
 INSTANTIATE_TEST_SUITE_P(EverySave, CrashPoints, ::testing::ValuesIn(save_drives::AllSaves()),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// A directory that takes no new file, with files its owner may write: Quit writes both
+// records in place. Each record is old or new after every kill; the next run writes both.
+TEST(CrashPointsInPlace, QuitWritesBothRecordsOverTheOldBytes) {
+  ReaderRig probe;
+  const std::vector<Region> areas = {{probe.MainDataPos(), 842}, {probe.ScreenDataPos(), 63}};
+  SaveDrive quit = save_drives::QuitWritesVxExe();
+  quit.done = [](PtyRun& run) {
+    save_drives::Wait(run, "No backup of VX.EXE could be made");
+    run.SendKey(platform::keys::kEnter);
+  };
+  CheckCrashPoints(
+      quit,
+      [](ReaderRig& rig) {
+        // Root may create files anywhere: the directory and its files belong to another user,
+        // whose identity the installer takes for them.
+        if (geteuid() == 0) {
+          for (const auto& e : std::filesystem::directory_iterator(rig.dir.path()))
+            ASSERT_EQ(chown(e.path().c_str(), 65534, 65534), 0);
+          ASSERT_EQ(chown(rig.dir.path().c_str(), 65534, 65534), 0);
+        }
+        ASSERT_EQ(chmod(rig.dir.path().c_str(), 0555), 0);
+      },
+      areas);
+}
 
 }  // namespace
 }  // namespace vxq::testing

@@ -48,7 +48,7 @@ TEST_P(FileSizeLimit, BecomesTheWriteErrorWithNothingLost) {
   bool told = false;
   for (int i = 0; i < 10 && run->Running(); ++i) {
     run->Settle(100ms);
-    if (run->ScreenText().find("Press any key") == std::string::npos) break;
+    if (run->ScreenText().find("Press any k") == std::string::npos) break;
     told = told || run->ScreenText().find("rror") != std::string::npos;
     run->SendKey(keys::kEnter);
   }
