@@ -76,8 +76,10 @@ bool RegionsOldOrNew(const std::optional<Bytes>& now, const std::optional<Bytes>
 
 // Runs the save once cleanly (counting its calls), then once more for every call, killed
 // right before it; prepare sets up each fresh reader directory.
+// With shards, this run kills at every shards-th call from the shard-th on, so the calls of
+// one long save are shared out over several tests that run at once.
 void CheckCrashPoints(const SaveDrive& save, const std::function<void(ReaderRig&)>& prepare,
-                      const std::vector<Region>& in_place = {}) {
+                      const std::vector<Region>& in_place = {}, int shard = 0, int shards = 1) {
   // The clean save, counted: calls up to the last key are the lead-in's, the rest the save's.
   long first = 0, last = 0;
   Snapshot old_files, new_files, twice;
@@ -110,7 +112,7 @@ void CheckCrashPoints(const SaveDrive& save, const std::function<void(ReaderRig&
   const std::set<std::string> reader = ReaderFiles(old_files, new_files);
   int left_old = 0, left_changed = 0;
 
-  for (long n = first; n <= last; ++n) {
+  for (long n = first + shard; n <= last; n += shards) {
     SCOPED_TRACE("killed before call " + std::to_string(n) + " of " + std::to_string(first) + ".." +
                  std::to_string(last));
     ReaderRig rig;
@@ -169,18 +171,41 @@ void CheckCrashPoints(const SaveDrive& save, const std::function<void(ReaderRig&
       EXPECT_TRUE(known) << "left behind: " << name;
     }
   }
-  std::printf("%s%s: %ld crash points, %d left every file old, %d some new\n", save.name,
-              in_place.empty() ? "" : " in place", last - first + 1, left_old, left_changed);
+  std::printf("%s%s: %ld crash points (%d of them here), %d left every file old, %d some new\n",
+              save.name, in_place.empty() ? "" : " in place", last - first + 1,
+              left_old + left_changed, left_old, left_changed);
 }
 
-class CrashPoints : public ::testing::TestWithParam<SaveDrive> {};
+struct Shard {
+  SaveDrive save;
+  int index = 0, count = 1;
+};
+
+void PrintTo(const Shard& s, std::ostream* os) { *os << s.save.name << " " << s.index; }
+
+// The keyboard's save has three times the calls of the others (two files, each backed up).
+std::vector<Shard> Shards() {
+  std::vector<Shard> out;
+  for (const SaveDrive& save : save_drives::AllSaves()) {
+    const int count = std::string(save.name) == "KeyboardWritesTableAndHelp" ? 3 : 1;
+    for (int i = 0; i < count; ++i) out.push_back({save, i, count});
+  }
+  return out;
+}
+
+class CrashPoints : public ::testing::TestWithParam<Shard> {};
 
 TEST_P(CrashPoints, EveryFileOldOrNewAndTheNextRunWorks) {
-  CheckCrashPoints(GetParam(), [](ReaderRig&) {});
+  const Shard& s = GetParam();
+  CheckCrashPoints(
+      s.save, [](ReaderRig&) {}, {}, s.index, s.count);
 }
 
-INSTANTIATE_TEST_SUITE_P(EverySave, CrashPoints, ::testing::ValuesIn(save_drives::AllSaves()),
-                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(EverySave, CrashPoints, ::testing::ValuesIn(Shards()), [](const auto& p) {
+  const Shard& s = p.param;
+  return std::string(s.save.name) +
+         (s.count == 1 ? "" : "_" + std::to_string(s.index + 1) + "of" + std::to_string(s.count));
+});
 
 // A directory that takes no new file, with files its owner may write: Quit writes both
 // records in place. Each record is old or new after every kill; the next run writes both.
