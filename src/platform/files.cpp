@@ -246,9 +246,17 @@ bool IsDirectory(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool NamesAFile(const std::string& path) {
+  if (path.empty()) return false;
+  OwnerIdentity as_owner(path);
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) return !S_ISDIR(st.st_mode);
+  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 std::optional<std::string> FindInDirectory(const std::string& dir, const std::string& name) {
   std::string exact = JoinPath(dir, name);
-  if (IsRegularFile(exact)) return exact;
+  if (NamesAFile(exact)) return exact;
   OwnerIdentity as_owner(exact);
   DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
   if (!d) return std::nullopt;
@@ -256,7 +264,7 @@ std::optional<std::string> FindInDirectory(const std::string& dir, const std::st
   while (dirent* e = ::readdir(d)) {
     if (::strcasecmp(e->d_name, name.c_str()) == 0) {
       std::string candidate = JoinPath(dir, e->d_name);
-      if (IsRegularFile(candidate)) {
+      if (NamesAFile(candidate)) {
         found = candidate;
         break;
       }
@@ -268,7 +276,7 @@ std::optional<std::string> FindInDirectory(const std::string& dir, const std::st
 
 std::optional<std::string> ResolveDosName(const std::string& path) {
   if (path.empty()) return std::nullopt;
-  if (IsRegularFile(path)) return path;
+  if (NamesAFile(path)) return path;
   size_t slash = path.rfind('/');
   std::string dir = slash == std::string::npos ? "" : path.substr(0, slash == 0 ? 1 : slash);
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
