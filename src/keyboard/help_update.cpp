@@ -89,7 +89,7 @@ void CheckHelpFile(KbdScreen& screen, const std::string& target_path) {
   platform::DosFile probe;
   int rc = path.size() > 80 ? ENAMETOOLONG : probe.Open(path, platform::OpenMode::kReadWrite);
   if (rc == 0) rc = platform::CheckWritable(path);
-  if (rc != 0) FatalError(screen, platform::FileMessage(wanted + " help file not found", rc, path));
+  if (rc != 0) FatalError(screen, FatalFileMessage(wanted + " help file not found", rc, path));
 }
 
 void UpdateHelpFile(KbdScreen& screen, const std::string& target_path,
@@ -127,7 +127,7 @@ void UpdateHelpFile(KbdScreen& screen, const std::string& target_path,
   // The sizes the positions were checked against must still hold.
   edit.ExpectIdentity(help);
   if (int rc = platform::SafeWrite(path, edit, session))
-    FatalError(screen, platform::FileMessage("Error writing help file", rc, path));
+    FatalError(screen, FatalFileMessage("Error writing help file", rc, path));
 }
 
 }  // namespace vxq::keyboard

@@ -45,8 +45,8 @@ void WriteTable(KbdScreen& screen, TargetFile& target, uint32_t table_pos, const
   edit.Put(table_pos, {table.begin(), table.begin() + len})
       .Expect(int64_t{table_pos} - 2 - static_cast<int64_t>(id.size()), {id.begin(), id.end()});
   if (int rc = target.Replace(edit, session))
-    FatalError(screen, platform::FileMessage("Error writing to keyboard installation area", rc,
-                                             target.FullPath()));
+    FatalError(screen, FatalFileMessage("Error writing to keyboard installation area", rc,
+                                        target.FullPath()));
 }
 
 void StartScreen(KbdScreen& screen) {

@@ -23,11 +23,16 @@ namespace vxq::platform {
 std::string FileMessage(const std::string& message, int code, const std::string& path) {
   if (code == kChanged) return path + " was changed by another program";
   if (code == kLinkRefused) {
-    char target[PATH_MAX];
-    ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
-    if (n > 0) return message + ": a link to " + std::string(target, static_cast<size_t>(n));
+    std::string target = LinkTarget(path);
+    if (!target.empty()) return message + ": a link to " + target;
   }
   return message;
+}
+
+std::string LinkTarget(const std::string& path) {
+  char target[PATH_MAX];
+  ssize_t n = ::readlink(path.c_str(), target, sizeof target);
+  return n > 0 ? std::string(target, static_cast<size_t>(n)) : std::string();
 }
 
 OwnerIdentity::OwnerIdentity(const std::string& path) {

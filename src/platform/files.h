@@ -30,6 +30,8 @@ constexpr int kTooLarge = 1005;      // beyond the 32-bit positions of the reade
 // know added: a refused link names what it points to; a file changed underneath says so
 // instead of the message.
 std::string FileMessage(const std::string& message, int code, const std::string& path);
+// What the link at path points to; empty when path is no link.
+std::string LinkTarget(const std::string& path);
 
 // A file as the kernel knows it. A file replaced by rename, or grown or cut by another
 // program, shows a different identity.
