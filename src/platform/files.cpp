@@ -41,13 +41,20 @@ OwnerIdentity::OwnerIdentity(const std::string& path) {
   std::string dir = DirectoryOf(path);
   struct stat st {};
   if (::stat(dir.empty() ? "." : dir.c_str(), &st) != 0) return;
+  // In a shared directory such as /tmp (sticky and writable by all) the directory's owner
+  // speaks for nobody: an entry there is handled as the user who owns it.
+  uid_t owner = st.st_uid;
+  struct stat entry {};
+  if ((st.st_mode & S_ISVTX) && (st.st_mode & S_IWOTH) && ::lstat(path.c_str(), &entry) == 0)
+    owner = entry.st_uid;
+  // Inside another owner's scope nothing changes: the outer identity holds, never root's.
   const uid_t current = static_cast<uid_t>(::setfsuid(static_cast<uid_t>(-1)));
-  if (st.st_uid == current) return;
+  if (owner == current || current != 0) return;
   // The owner's own groups, as a login of theirs would have them; an owner without an
   // account gets no group that could grant anything.
   gid_t primary = 65534;
   std::vector<gid_t> groups;
-  if (const passwd* pw = ::getpwuid(st.st_uid)) {
+  if (const passwd* pw = ::getpwuid(owner)) {
     primary = pw->pw_gid;
     int count = 32;
     groups.resize(static_cast<size_t>(count));
@@ -63,7 +70,7 @@ OwnerIdentity::OwnerIdentity(const std::string& path) {
   if (::setgroups(groups.size(), groups.data()) != 0) return;
   previous_gid_ = static_cast<gid_t>(::setfsgid(static_cast<gid_t>(-1)));
   ::setfsgid(primary);
-  ::setfsuid(st.st_uid);
+  ::setfsuid(owner);
   switched_ = true;
   previous_uid_ = current;
 }
