@@ -263,6 +263,8 @@ bool NamesAFile(const std::string& path) {
   OwnerIdentity as_owner(path);
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0) return !S_ISDIR(st.st_mode);
+  // A link to nothing is nothing; a link whose target may not even be looked at is there.
+  if (errno == ENOENT || errno == ENOTDIR) return false;
   return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 

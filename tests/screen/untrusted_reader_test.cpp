@@ -293,7 +293,9 @@ TEST(ReadOnlyFiles, AreNotWrittenAsRootOrAsAUser) {
       EXPECT_EQ(Found(r.report, c.message), c.message);
       for (const std::string& name : ChangedFiles(before, SnapshotDir(rig.dir.path())))
         EXPECT_NE(name, c.file) << "the read-only file was written";
-      if (c.op == &kKeyboard) EXPECT_TRUE(fixtures::ReadFile(rig / "VX.EXE") == rig.exe);
+      if (c.op == &kKeyboard) {
+        EXPECT_TRUE(fixtures::ReadFile(rig / "VX.EXE") == rig.exe);
+      }
     }
   }
 }
