@@ -1,9 +1,5 @@
 #include "keyboard/help_learning_run.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 
