@@ -50,18 +50,11 @@ std::optional<std::vector<platform::FileEdit::Patch>> HelpPatches(uint64_t help_
         if (!put(pos, field)) return std::nullopt;
     }
   }
+  if (refs.function_keys.empty()) return patches;  // a data file without the page leaves it be
   for (uint8_t scan : kFunctionKeyOrder) {
-    const std::string key{'\0', static_cast<char>(scan)};
-    std::string_view name = "(None)";
-    for (int code = 0; code < kCommandCount; ++code) {
-      const CommandRecord& r = records[static_cast<size_t>(code)];
-      if (r.primary.sequence == key || r.secondary.sequence == key) {
-        name = r.name;
-        break;
-      }
-    }
     std::optional<uint32_t> pos = refs.FunctionKeyPosition(scan);
-    if (!pos || !put(*pos, FunctionKeyField(name))) return std::nullopt;
+    if (!pos || !put(*pos, FunctionKeyField(FunctionKeyCommandName(records, scan))))
+      return std::nullopt;
   }
   return patches;
 }
@@ -72,6 +65,13 @@ bool ApplyHelpReferences(std::string& help, const HelpReferences& refs,
   if (!patches) return false;
   for (const auto& p : *patches) std::copy(p.bytes.begin(), p.bytes.end(), help.begin() + p.offset);
   return true;
+}
+
+std::string_view FunctionKeyCommandName(const CommandRecords& records, uint8_t scan) {
+  const std::string key{'\0', static_cast<char>(scan)};
+  for (const CommandRecord& r : records)
+    if (r.primary.sequence == key || r.secondary.sequence == key) return r.name;
+  return "(None)";
 }
 
 namespace {
@@ -92,11 +92,12 @@ void CheckHelpFile(KbdScreen& screen, const std::string& target_path) {
   platform::DosFile probe;
   int rc = path.size() > 80 ? ENAMETOOLONG : probe.Open(path, platform::OpenMode::kReadWrite);
   if (rc == 0) rc = platform::CheckWritable(path);
-  if (rc != 0) FatalError(screen, platform::FileMessage(wanted + " help file not found", rc, path));
+  if (rc != 0) FatalError(screen, FatalFileMessage(wanted + " help file not found", rc, path));
 }
 
 void UpdateHelpFile(KbdScreen& screen, const std::string& target_path,
-                    const CommandRecords& records, platform::WriteSession* session) {
+                    const CommandRecords& records, const HelpReferences* learned,
+                    platform::WriteSession* session) {
   CheckHelpFile(screen, target_path);
   const std::string wanted = HelpFilePath(target_path);
   const std::string path = HelpPath(target_path);
@@ -108,29 +109,34 @@ void UpdateHelpFile(KbdScreen& screen, const std::string& target_path,
       FatalError(screen, wanted + " help file not found");
   }
 
-  const std::string ref_wanted = HelpReferencesName(path);
-  const std::optional<std::string> ref_path = platform::ResolveDosName(ref_wanted);
-  std::optional<std::vector<uint8_t>> ref_bytes;
-  if (ref_path) ref_bytes = platform::ReadWholeFile(*ref_path, kMaxReferencesFile);
-  if (!ref_bytes) FatalError(screen, "Installation data file not found");
-  const HelpReferencesParse parsed = ParseHelpReferences(
-      std::string_view(reinterpret_cast<const char*>(ref_bytes->data()), ref_bytes->size()),
-      static_cast<uint64_t>(help.size));
-  if (!parsed.refs) {
-    FatalError(screen, "Installation data file not found\n" + *ref_path + ", line " +
-                           std::to_string(parsed.line) + ": " + parsed.reason);
+  std::optional<HelpReferences> from_file;
+  if (learned == nullptr) {
+    const std::string ref_wanted = HelpReferencesName(path);
+    const std::optional<std::string> ref_path = platform::ResolveDosName(ref_wanted);
+    std::optional<std::vector<uint8_t>> ref_bytes;
+    if (ref_path) ref_bytes = platform::ReadWholeFile(*ref_path, kMaxReferencesFile);
+    if (!ref_bytes) FatalError(screen, "Installation data file not found");
+    HelpReferencesParse parsed = ParseHelpReferences(
+        std::string_view(reinterpret_cast<const char*>(ref_bytes->data()), ref_bytes->size()),
+        static_cast<uint64_t>(help.size));
+    if (!parsed.refs) {
+      FatalError(screen, "Installation data file not found\n" + *ref_path + ", line " +
+                             std::to_string(parsed.line) + ": " + parsed.reason);
+    }
+    from_file = std::move(parsed.refs);
   }
+  const HelpReferences& refs = learned != nullptr ? *learned : *from_file;
 
   screen.ClearRow(1, 1, screen.Attr().normal);
   screen.WriteAt("Updating Help file...", 1, 1, screen.Attr().normal);
-  auto patches = HelpPatches(static_cast<uint64_t>(help.size), *parsed.refs, records);
+  auto patches = HelpPatches(static_cast<uint64_t>(help.size), refs, records);
   if (!patches) FatalError(screen, "Error writing help file");
   platform::FileEdit edit = platform::FileEdit::OfOldFile();
   for (auto& p : *patches) edit.Put(p.offset, std::move(p.bytes));
   // The sizes the positions were checked against must still hold.
   edit.ExpectIdentity(help);
   if (int rc = platform::SafeWrite(path, edit, session))
-    FatalError(screen, platform::FileMessage("Error writing help file", rc, path));
+    FatalError(screen, FatalFileMessage("Error writing help file", rc, path));
 }
 
 }  // namespace vxq::keyboard

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "keyboard/conflict_check.h"
+#include "keyboard/help_learning_run.h"
 #include "keyboard/help_update.h"
 #include "keyboard/kbd_prompts.h"
 #include "keyboard/key_editor.h"
@@ -47,8 +48,8 @@ void WriteTable(KbdScreen& screen, TargetFile& target, uint32_t table_pos, const
   edit.Put(table_pos, {table.begin(), table.begin() + len})
       .Expect(int64_t{table_pos} - 2 - static_cast<int64_t>(id.size()), {id.begin(), id.end()});
   if (int rc = target.Replace(edit, session))
-    FatalError(screen, platform::FileMessage("Error writing to keyboard installation area", rc,
-                                             target.FullPath()));
+    FatalError(screen, FatalFileMessage("Error writing to keyboard installation area", rc,
+                                        target.FullPath()));
 }
 
 void StartScreen(KbdScreen& screen) {
@@ -120,11 +121,13 @@ void KeyboardInstaller::Run(const std::string& target_path) {
   screen_.SetCursor(3, 1);
   Area area = ReadArea(kbd_, console_, target);
   InitRecords(working_);
-  for (const std::string& warning : DecodeTable(area.buffer, working_)) {
+  const std::vector<std::string> warnings = DecodeTable(area.buffer, working_);
+  defaults_ = working_;
+  const HelpSetup help = PrepareHelpReferences(kbd_, prompts, target_path, working_);
+  for (const std::string& warning : warnings) {
     kbd_.ClearRow(1, 1, a.normal);
     kbd_.WriteAt(warning.substr(0, 80), 1, 1, a.normal);
   }
-  defaults_ = working_;
 
   KeyEditor editor(kbd_, prompts, console_, working_, defaults_);
   if (prompts.YesNo("Perform fast entry of fully reconfigured keyboard?", 'N')) editor.FastEntry();
@@ -150,7 +153,7 @@ void KeyboardInstaller::Run(const std::string& target_path) {
     } else {
       held.emplace();
       // The help file must be able to follow the table, or the two would disagree.
-      CheckHelpFile(kbd_, target_path);
+      if (WillUpdateHelp(help)) CheckHelpFile(kbd_, target_path);
       area.buffer = *table;
       WriteTable(kbd_, target, area.table_pos, area.buffer, area.len, session_);
       written = true;
@@ -158,7 +161,7 @@ void KeyboardInstaller::Run(const std::string& target_path) {
   }
   if (written) {
     target.Close();  // the table is on disk before the help file is touched
-    UpdateHelpFile(kbd_, target_path, working_, &session_);
+    UpdateHelp(kbd_, prompts, target_path, working_, help, &session_);
   }
   target.Close();
   kbd_.NormalScreen();

@@ -5,6 +5,12 @@
 
 namespace vxq::keyboard {
 
+std::string FatalFileMessage(const std::string& message, int code, const std::string& path) {
+  if (code == platform::kLinkRefused && !platform::LinkTarget(path).empty())
+    return message + "\n" + path + " is a link to " + platform::LinkTarget(path);
+  return platform::FileMessage(message, code, path);
+}
+
 bool OpenTest(const std::string& path, platform::DosFile& file) {
   if (path.size() > 80) return false;
   return file.Open(path, platform::OpenMode::kReadWrite) == 0;

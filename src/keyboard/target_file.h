@@ -16,6 +16,10 @@ namespace vxq::keyboard {
 // The search window of the original, kept so large files behave the same way.
 inline constexpr size_t kSearchWindow = 65519;
 
+// The fatal message for a failed file operation: the message, and for a refused link a
+// second line naming it and what it points to (each line of a fatal message is cut to 80).
+std::string FatalFileMessage(const std::string& message, int code, const std::string& path);
+
 // Binds the file to the path and opens it for reading and writing; true on success.
 bool OpenTest(const std::string& path, platform::DosFile& file);
 

@@ -23,11 +23,16 @@ namespace vxq::platform {
 std::string FileMessage(const std::string& message, int code, const std::string& path) {
   if (code == kChanged) return path + " was changed by another program";
   if (code == kLinkRefused) {
-    char target[PATH_MAX];
-    ssize_t n = ::readlink(path.c_str(), target, sizeof target - 1);
-    if (n > 0) return message + ": a link to " + std::string(target, static_cast<size_t>(n));
+    std::string target = LinkTarget(path);
+    if (!target.empty()) return message + ": a link to " + target;
   }
   return message;
+}
+
+std::string LinkTarget(const std::string& path) {
+  char target[PATH_MAX];
+  ssize_t n = ::readlink(path.c_str(), target, sizeof target);
+  return n > 0 ? std::string(target, static_cast<size_t>(n)) : std::string();
 }
 
 OwnerIdentity::OwnerIdentity(const std::string& path) {
@@ -36,13 +41,20 @@ OwnerIdentity::OwnerIdentity(const std::string& path) {
   std::string dir = DirectoryOf(path);
   struct stat st {};
   if (::stat(dir.empty() ? "." : dir.c_str(), &st) != 0) return;
+  // In a shared directory such as /tmp (sticky and writable by all) the directory's owner
+  // speaks for nobody: an entry there is handled as the user who owns it.
+  uid_t owner = st.st_uid;
+  struct stat entry {};
+  if ((st.st_mode & S_ISVTX) && (st.st_mode & S_IWOTH) && ::lstat(path.c_str(), &entry) == 0)
+    owner = entry.st_uid;
+  // Inside another owner's scope nothing changes: the outer identity holds, never root's.
   const uid_t current = static_cast<uid_t>(::setfsuid(static_cast<uid_t>(-1)));
-  if (st.st_uid == current) return;
+  if (owner == current || current != 0) return;
   // The owner's own groups, as a login of theirs would have them; an owner without an
   // account gets no group that could grant anything.
   gid_t primary = 65534;
   std::vector<gid_t> groups;
-  if (const passwd* pw = ::getpwuid(st.st_uid)) {
+  if (const passwd* pw = ::getpwuid(owner)) {
     primary = pw->pw_gid;
     int count = 32;
     groups.resize(static_cast<size_t>(count));
@@ -58,7 +70,7 @@ OwnerIdentity::OwnerIdentity(const std::string& path) {
   if (::setgroups(groups.size(), groups.data()) != 0) return;
   previous_gid_ = static_cast<gid_t>(::setfsgid(static_cast<gid_t>(-1)));
   ::setfsgid(primary);
-  ::setfsuid(st.st_uid);
+  ::setfsuid(owner);
   switched_ = true;
   previous_uid_ = current;
 }
@@ -246,9 +258,19 @@ bool IsDirectory(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool NamesAFile(const std::string& path) {
+  if (path.empty()) return false;
+  OwnerIdentity as_owner(path);
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) return !S_ISDIR(st.st_mode);
+  // A link to nothing is nothing; a link whose target may not even be looked at is there.
+  if (errno == ENOENT || errno == ENOTDIR) return false;
+  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 std::optional<std::string> FindInDirectory(const std::string& dir, const std::string& name) {
   std::string exact = JoinPath(dir, name);
-  if (IsRegularFile(exact)) return exact;
+  if (NamesAFile(exact)) return exact;
   OwnerIdentity as_owner(exact);
   DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
   if (!d) return std::nullopt;
@@ -256,7 +278,7 @@ std::optional<std::string> FindInDirectory(const std::string& dir, const std::st
   while (dirent* e = ::readdir(d)) {
     if (::strcasecmp(e->d_name, name.c_str()) == 0) {
       std::string candidate = JoinPath(dir, e->d_name);
-      if (IsRegularFile(candidate)) {
+      if (NamesAFile(candidate)) {
         found = candidate;
         break;
       }
@@ -268,7 +290,7 @@ std::optional<std::string> FindInDirectory(const std::string& dir, const std::st
 
 std::optional<std::string> ResolveDosName(const std::string& path) {
   if (path.empty()) return std::nullopt;
-  if (IsRegularFile(path)) return path;
+  if (NamesAFile(path)) return path;
   size_t slash = path.rfind('/');
   std::string dir = slash == std::string::npos ? "" : path.substr(0, slash == 0 ? 1 : slash);
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);

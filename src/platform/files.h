@@ -30,6 +30,8 @@ constexpr int kTooLarge = 1005;      // beyond the 32-bit positions of the reade
 // know added: a refused link names what it points to; a file changed underneath says so
 // instead of the message.
 std::string FileMessage(const std::string& message, int code, const std::string& path);
+// What the link at path points to; empty when path is no link.
+std::string LinkTarget(const std::string& path);
 
 // A file as the kernel knows it. A file replaced by rename, or grown or cut by another
 // program, shows a different identity.
@@ -98,10 +100,14 @@ time_t FromDosStamp(uint32_t stamp);
 // True when the path names an existing regular file (a directory or device does not count).
 bool IsRegularFile(const std::string& path);
 bool IsDirectory(const std::string& path);
-// The name of an existing regular file in dir whose name matches name ignoring case:
+// True when the path names something that is not a directory: a file, a device, or a link
+// that the directory's owner may not follow (a link to nothing does not count). A look-up takes such a name, so that its open
+// fails with the file's own message (naming a refused link) instead of looking elsewhere.
+bool NamesAFile(const std::string& path);
+// The name of an existing file (NamesAFile) in dir whose name matches name ignoring case:
 // the exact name first, then a case-insensitive match. Empty when there is none.
 std::optional<std::string> FindInDirectory(const std::string& dir, const std::string& name);
-// The path as given when it names a regular file; else the same directory's case-insensitive
+// The path as given when it names a file (NamesAFile); else the same directory's case-insensitive
 // match of its last component. DOS names are case-insensitive; host paths are kept as found.
 std::optional<std::string> ResolveDosName(const std::string& path);
 // Directory part of a host path ("" when it has none; "/" for a file in the root).

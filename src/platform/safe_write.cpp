@@ -50,6 +50,12 @@ FileEdit& FileEdit::CreateIfMissing() {
   return *this;
 }
 
+FileEdit& FileEdit::OnlyIfNew() {
+  create_if_missing_ = true;
+  only_if_new_ = true;
+  return *this;
+}
+
 FileEdit& FileEdit::Expect(int64_t offset, std::vector<uint8_t> bytes) {
   expectations_.push_back({offset, std::move(bytes)});
   return *this;
@@ -131,8 +137,9 @@ struct Target {
 };
 
 // lstat first: a link is followed only to an existing regular file, never created through.
-int Resolve(const std::string& path, bool may_create, Target* t) {
+int Resolve(const std::string& path, bool may_create, bool only_if_new, Target* t) {
   struct stat lst {};
+  if (::lstat(path.c_str(), &lst) == 0 && only_if_new) return EEXIST;
   if (::lstat(path.c_str(), &lst) != 0) {
     if (errno != ENOENT) return errno;
     if (!may_create) return ENOENT;
@@ -495,7 +502,7 @@ int SafeWrite(const std::string& path, const FileEdit& edit, WriteSession* sessi
   SignalHold held;
   OwnerIdentity as_owner(path);
   Target t;
-  if (int rc = Resolve(path, edit.create_if_missing(), &t)) return rc;
+  if (int rc = Resolve(path, edit.create_if_missing(), edit.only_if_new(), &t)) return rc;
   Fd old;
   FileIdentity old_id{};
   int64_t old_size = 0;
@@ -551,7 +558,7 @@ int SafeWrite(const std::string& path, const FileEdit& edit, WriteSession* sessi
 int CheckWritable(const std::string& path) {
   OwnerIdentity as_owner(path);
   Target t;
-  if (int rc = Resolve(path, false, &t)) return rc;
+  if (int rc = Resolve(path, false, false, &t)) return rc;
   Fd old;
   return OpenOld(t, &old);
 }

@@ -54,6 +54,9 @@ class FileEdit {
   // Appended behind the (resized) old content.
   FileEdit& Append(std::vector<uint8_t> tail);
   FileEdit& CreateIfMissing();
+  // Only a file that does not exist yet is written; anything of that name (a link too)
+  // gives EEXIST.
+  FileEdit& OnlyIfNew();
 
   // Written only when these bytes still stand at offset (an identification string in
   // front of its area). Otherwise the result is kChanged and nothing is written.
@@ -72,6 +75,7 @@ class FileEdit {
   std::optional<int64_t> new_size() const { return new_size_; }
   const std::vector<uint8_t>& tail() const { return tail_; }
   bool create_if_missing() const { return create_if_missing_; }
+  bool only_if_new() const { return only_if_new_; }
   const std::vector<Expectation>& expectations() const { return expectations_; }
   std::optional<FileIdentity> expected_identity() const { return expected_identity_; }
   std::optional<uint32_t> stamp() const { return stamp_; }
@@ -83,6 +87,7 @@ class FileEdit {
   std::optional<int64_t> new_size_;
   std::vector<uint8_t> tail_;
   bool create_if_missing_ = false;
+  bool only_if_new_ = false;
   std::vector<Expectation> expectations_;
   std::optional<FileIdentity> expected_identity_;
   std::optional<uint32_t> stamp_;

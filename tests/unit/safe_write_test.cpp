@@ -362,6 +362,22 @@ TEST_F(AsDirectoryOwner, NewFilesAndBackupsBelongToTheOwner) {
   EXPECT_EQ(SafeWrite(root_only / "secret", FileEdit::OfOldFile().Put(0, Bytes{'t'}), nullptr), 0);
 }
 
+// In a directory that everybody may write to (like /tmp), a user's entry is the user's.
+TEST_F(AsDirectoryOwner, InAStickySharedDirectoryEachFileIsItsOwners) {
+  TempDir shared;
+  ::chmod(shared.path().c_str(), 01777);
+  fs::create_symlink(root_only / "secret", shared / "VXMAIN.CFG");
+  ::lchown((shared / "VXMAIN.CFG").c_str(), 65534, 65534);
+  EXPECT_NE(SafeWrite(shared / "VXMAIN.CFG", FileEdit::WholeBytes(Bytes(905, 1)), nullptr), 0);
+  EXPECT_EQ(ReadFile(root_only / "secret"), Bytes(40, 's'));
+  WriteFile(shared / "VXEXTED.CFG", Bytes(269, 1));
+  ::chown((shared / "VXEXTED.CFG").c_str(), 65534, 65534);
+  ASSERT_EQ(SafeWrite(shared / "VXEXTED.CFG", FileEdit::OfOldFile().Put(0, Bytes{2}), nullptr), 0);
+  struct stat st {};
+  ASSERT_EQ(::stat((shared / "VXEXTED.CFG").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
+}
+
 TEST(DirectoryLock, ASecondHolderIsToldTheFirstOnesProcess) {
   TempDir dir;
   int ready[2];
