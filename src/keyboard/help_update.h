@@ -9,6 +9,7 @@
 
 #include "keyboard/command_table.h"
 #include "keyboard/help_references.h"
+#include "keyboard/kbd_prompts.h"
 #include "keyboard/kbd_screen.h"
 #include "platform/safe_write.h"
 
@@ -41,9 +42,30 @@ bool ApplyHelpReferences(std::string& help, const HelpReferences& refs,
 // the command table is written too, so the table never changes without its help file.
 void CheckHelpFile(KbdScreen& screen, const std::string& target_path);
 
-// The whole update, as one safe write; every failure is a fatal error. `learned` stands in
-// for the data file beside the help file when it is given.
-void UpdateHelpFile(KbdScreen& screen, const std::string& target_path,
+// The help file's new fields, worked out before anything is written. prepared is false
+// when the file or its reference table cannot be had; error then holds the fatal line. A
+// prepared update with an error could not lay every field into the file. `learned` stands
+// in for the data file beside the help file when it is given.
+struct HelpUpdate {
+  std::string path;
+  platform::FileIdentity identity{};  // the file the fields were worked out for
+  std::vector<platform::FileEdit::Patch> patches;
+  bool prepared = false;
+  std::string error;
+  HelpUpdate& Failed(std::string line) {
+    error = std::move(line);
+    return *this;
+  }
+};
+HelpUpdate PrepareHelpUpdate(const std::string& target_path, const CommandRecords& records,
+                             const HelpReferences* learned = nullptr);
+// Lays a prepared update into a patched copy of the help file (one safe write); 0 or the
+// file layer's code.
+int WriteHelpUpdate(const HelpUpdate& update, platform::WriteSession* session = nullptr);
+
+// The whole update; every failure is a fatal error. `learned` stands in for the data file
+// beside the help file when it is given. The progress text shows before the file is written.
+void UpdateHelpFile(KbdScreen& screen, KbdPrompts& prompts, const std::string& target_path,
                     const CommandRecords& records, const HelpReferences* learned = nullptr,
                     platform::WriteSession* session = nullptr);
 
