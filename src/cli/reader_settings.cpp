@@ -172,16 +172,17 @@ std::optional<std::string> ReaderSettings::KeyWriteProblem() {
 
 std::vector<std::string> ReaderSettings::Write() {
   if (keys_changed_) {
-    if (keyboard::WriteTableArea(kbd_, *key_target_, area_, keys_) !=
+    // One session for every write: each later write knows the earlier ones as this run's own.
+    if (keyboard::WriteTableArea(kbd_, *key_target_, area_, keys_, &inst_.writes) !=
         keyboard::TableWrite::kWritten)
       return {"Nothing written: the new command table does not fit " + inst_.target_name};
     key_target_->Close();  // the table is on disk before the help file is touched
     const keyboard::HelpUpdate help = keyboard::PrepareHelpUpdate(inst_.target_name, keys_);
     if (std::optional<std::string> problem = HelpProblem(help)) return {*problem};
-    if (keyboard::WriteHelpUpdate(help) != 0) return {"Error writing help file"};
+    if (keyboard::WriteHelpUpdate(help, &inst_.writes) != 0) return {"Error writing help file"};
   }
   if (editor_loaded_ && EditorChanged() &&
-      exted::WriteExtedFile(editor_where_.name, editor_, editor_where_.exists) != 0)
+      exted::WriteExtedFile(editor_where_.name, editor_, editor_where_.exists, &inst_.writes) != 0)
     return {"Error writing " + editor_where_.name};
   if (RecordsChanged()) {
     areas::FileResult r = areas::WriteRecordsToTarget(inst_);
