@@ -232,5 +232,45 @@ TEST(CrashPointsInPlace, QuitWritesBothRecordsOverTheOldBytes) {
       areas);
 }
 
+// SIGTERM and SIGHUP at any call of the keyboard's W wait until the table and the help file
+// are both in place: the run then ends by the signal, with both files new and the terminal
+// given back.
+TEST(EndingSignalDuringTheKeyboardWrite, WaitsUntilTableAndHelpFileAreBothNew) {
+  const SaveDrive save = save_drives::KeyboardWritesTableAndHelp();
+  long first = 0, last = 0;
+  Snapshot new_files;
+  {
+    ReaderRig rig;
+    CallCounter counter;
+    PtyRun run(InRig(rig, counter.Env(rig.dir.path())));
+    save.lead_in(run);
+    first = counter.Calls() + 1;
+    run.Send(save.start);
+    save.done(run);
+    last = counter.Calls();
+    save.end(run);
+    ASSERT_EQ(run.WaitExit(), 0);
+    new_files = SnapshotDir(rig.dir.path());
+  }
+  // Every other call, SIGTERM and SIGHUP in turn, keeps the test short.
+  for (long n = first; n <= last; n += 2) {
+    const int sig = (n - first) % 4 == 0 ? SIGTERM : SIGHUP;
+    SCOPED_TRACE("signal " + std::to_string(sig) + " at call " + std::to_string(n));
+    ReaderRig rig;
+    CallCounter counter;
+    std::vector<std::string> env = counter.Env(rig.dir.path(), n);
+    env.push_back("VXQ_CRASH_SIGNAL=" + std::to_string(sig));
+    PtyRun run(InRig(rig, env));
+    save.lead_in(run);
+    run.Send(save.start);
+    ASSERT_EQ(run.WaitExit(), -sig) << run.ScreenText();
+    EXPECT_FALSE(run.AltScreen());
+    EXPECT_EQ(run.MouseMode(), 0);
+    const Snapshot post = SnapshotDir(rig.dir.path());
+    for (const std::string& f : save.files)
+      EXPECT_TRUE(Get(post, f) == Get(new_files, f)) << f << " is not the new file";
+  }
+}
+
 }  // namespace
 }  // namespace vxq::testing

@@ -7,6 +7,7 @@
 //   VXQ_CRASH_LOG  file that receives one line per counted call: "N name fd path" (fd -1 for
 //                  a call by path)
 //   VXQ_CRASH_AT   N: SIGKILL before the Nth counted call
+//   VXQ_CRASH_SIGNAL  another signal number to raise there instead (SIGTERM, SIGHUP)
 //
 // Calls that only look (stat, access, lseek) are not counted: a kill before one of them
 // leaves the same files as a kill before the next counted call.
@@ -29,6 +30,7 @@
 
 static long g_count = 0;
 static long g_kill_at = -1;
+static int g_signal = SIGKILL;
 static int g_log = -2;  // -2: not set up yet; -1: no log
 static const char* g_dir = NULL;
 static size_t g_dir_len = 0;
@@ -42,7 +44,9 @@ static void SetUp(void) {
   g_dir_len = g_dir ? strlen(g_dir) : 0;
   const char* at = getenv("VXQ_CRASH_AT");
   const char* log = getenv("VXQ_CRASH_LOG");
+  const char* sig = getenv("VXQ_CRASH_SIGNAL");
   if (at) g_kill_at = atol(at);
+  if (sig) g_signal = atoi(sig);
   if (log) {
     typedef int (*OpenFn)(const char*, int, ...);
     OpenFn real_open = REAL(OpenFn, "open");
@@ -98,7 +102,7 @@ static void Count(const char* name, int fd, const char* full) {
     if (!real_write) real_write = REAL(WriteFn, "write");
     if (len > 0) real_write(g_log, line, (size_t)len);
   }
-  if (g_count == g_kill_at) raise(SIGKILL);
+  if (g_count == g_kill_at) raise(g_signal);
 }
 
 static void CountPath(const char* name, int dirfd, const char* path) {
