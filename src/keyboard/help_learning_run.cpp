@@ -85,7 +85,8 @@ void UpdateHelp(KbdScreen& screen, KbdPrompts& prompts, const std::string& targe
     prompts.ReadKey();
     return;
   }
-  UpdateHelpFile(screen, target_path, records, setup.learned ? &*setup.learned : nullptr, session);
+  UpdateHelpFile(screen, prompts, target_path, records, setup.learned ? &*setup.learned : nullptr,
+                 session);
 }
 
 }  // namespace vxq::keyboard

@@ -81,59 +81,83 @@ std::string HelpPath(const std::string& target_path) {
   return platform::ResolveDosName(wanted).value_or(wanted);
 }
 
-}  // namespace
-
-void CheckHelpFile(KbdScreen& screen, const std::string& target_path) {
+// The help file's open test, as the directory's owner may: "" when it can be updated,
+// else the fatal line.
+std::string HelpFileProblem(const std::string& target_path) {
   const std::string wanted = HelpFilePath(target_path);
   const std::string path = HelpPath(target_path);
   platform::DosFile probe;
   int rc = path.size() > 80 ? ENAMETOOLONG : probe.Open(path, platform::OpenMode::kReadWrite);
   if (rc == 0) rc = platform::CheckWritable(path);
-  if (rc != 0) FatalError(screen, FatalFileMessage(wanted + " help file not found", rc, path));
+  return rc == 0 ? "" : FatalFileMessage(wanted + " help file not found", rc, path);
 }
 
-void UpdateHelpFile(KbdScreen& screen, const std::string& target_path,
-                    const CommandRecords& records, const HelpReferences* learned,
-                    platform::WriteSession* session) {
-  CheckHelpFile(screen, target_path);
+}  // namespace
+
+void CheckHelpFile(KbdScreen& screen, const std::string& target_path) {
+  if (std::string problem = HelpFileProblem(target_path); !problem.empty())
+    FatalError(screen, problem);
+}
+
+HelpUpdate PrepareHelpUpdate(const std::string& target_path, const CommandRecords& records,
+                             const HelpReferences* learned) {
+  HelpUpdate u;
   const std::string wanted = HelpFilePath(target_path);
-  const std::string path = HelpPath(target_path);
+  u.path = HelpPath(target_path);
+  if (std::string problem = HelpFileProblem(target_path); !problem.empty())
+    return u.Failed(problem);
   // Only the help file's size and identity are needed: the fields go into a patched copy.
-  platform::FileIdentity help{};
   {
     platform::DosFile file;
-    if (file.Open(path, platform::OpenMode::kRead) != 0 || file.Identity(&help) != 0)
-      FatalError(screen, wanted + " help file not found");
+    if (file.Open(u.path, platform::OpenMode::kRead) != 0 || file.Identity(&u.identity) != 0)
+      return u.Failed(wanted + " help file not found");
   }
+  const auto help_size = static_cast<uint64_t>(u.identity.size);
 
   std::optional<HelpReferences> from_file;
   if (learned == nullptr) {
-    const std::string ref_wanted = HelpReferencesName(path);
+    const std::string ref_wanted = HelpReferencesName(u.path);
     const std::optional<std::string> ref_path = platform::ResolveDosName(ref_wanted);
     std::optional<std::vector<uint8_t>> ref_bytes;
     if (ref_path) ref_bytes = platform::ReadWholeFile(*ref_path);
-    if (!ref_bytes) FatalError(screen, "Installation data file not found");
+    if (!ref_bytes) return u.Failed("Installation data file not found");
     HelpReferencesParse parsed = ParseHelpReferences(
         std::string_view(reinterpret_cast<const char*>(ref_bytes->data()), ref_bytes->size()),
-        static_cast<uint64_t>(help.size));
+        help_size);
     if (!parsed.refs) {
-      FatalError(screen, "Installation data file not found\n" + *ref_path + ", line " +
-                             std::to_string(parsed.line) + ": " + parsed.reason);
+      return u.Failed("Installation data file not found\n" + *ref_path + ", line " +
+                      std::to_string(parsed.line) + ": " + parsed.reason);
     }
     from_file = std::move(parsed.refs);
   }
   const HelpReferences& refs = learned != nullptr ? *learned : *from_file;
 
+  u.prepared = true;
+  // Every field is checked against the file first, so a failure leaves the file as it was.
+  auto patches = HelpPatches(help_size, refs, records);
+  if (!patches) return u.Failed("Error writing help file");
+  u.patches = std::move(*patches);
+  return u;
+}
+
+bool WriteHelpUpdate(const HelpUpdate& update, platform::WriteSession* session) {
+  platform::FileEdit edit = platform::FileEdit::OfOldFile();
+  for (const auto& p : update.patches) edit.Put(p.offset, p.bytes);
+  // The size the positions were checked against must still hold.
+  edit.ExpectIdentity(update.identity);
+  return platform::SafeWrite(update.path, edit, session) == 0;
+}
+
+void UpdateHelpFile(KbdScreen& screen, KbdPrompts& prompts, const std::string& target_path,
+                    const CommandRecords& records, const HelpReferences* learned,
+                    platform::WriteSession* session) {
+  HelpUpdate u = PrepareHelpUpdate(target_path, records, learned);
+  if (!u.prepared) FatalError(screen, u.error);
   screen.ClearRow(1, 1, screen.Attr().normal);
   screen.WriteAt("Updating Help file...", 1, 1, screen.Attr().normal);
-  auto patches = HelpPatches(static_cast<uint64_t>(help.size), refs, records);
-  if (!patches) FatalError(screen, "Error writing help file");
-  platform::FileEdit edit = platform::FileEdit::OfOldFile();
-  for (auto& p : *patches) edit.Put(p.offset, std::move(p.bytes));
-  // The sizes the positions were checked against must still hold.
-  edit.ExpectIdentity(help);
-  if (int rc = platform::SafeWrite(path, edit, session))
-    FatalError(screen, FatalFileMessage("Error writing help file", rc, path));
+  prompts.Show();
+  if (!u.error.empty() || !WriteHelpUpdate(u, session))
+    FatalError(screen, "Error writing help file");
 }
 
 }  // namespace vxq::keyboard

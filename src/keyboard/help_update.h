@@ -9,6 +9,7 @@
 
 #include "keyboard/command_table.h"
 #include "keyboard/help_references.h"
+#include "keyboard/kbd_prompts.h"
 #include "keyboard/kbd_screen.h"
 #include "platform/safe_write.h"
 
@@ -38,12 +39,34 @@ bool ApplyHelpReferences(std::string& help, const HelpReferences& refs,
 
 // The help file's open test, as the directory's owner may: a fatal error with the help
 // file's message when it is missing, not a regular file or cannot be written. Run before
-// the command table is written too, so the table never changes without its help file.
+// the command table is written, so the table never changes without its help file.
 void CheckHelpFile(KbdScreen& screen, const std::string& target_path);
 
-// The whole update, as one safe write; every failure is a fatal error. `learned` stands in
-// for the data file beside the help file when it is given.
-void UpdateHelpFile(KbdScreen& screen, const std::string& target_path,
+// The help file's new content, worked out before anything is written: the fields to lay
+// into a copy of the file as it was read. prepared is false when the file or its reference
+// table cannot be had, or the file cannot be written; error then holds the fatal line. A
+// prepared update with an error could not lay every field into the file. `learned` stands
+// in for the data file beside the help file when it is given.
+struct HelpUpdate {
+  std::string path;
+  std::vector<platform::FileEdit::Patch> patches;
+  platform::FileIdentity identity{};  // the file the fields were checked against
+  bool prepared = false;
+  std::string error;
+  HelpUpdate& Failed(std::string line) {
+    error = std::move(line);
+    return *this;
+  }
+};
+HelpUpdate PrepareHelpUpdate(const std::string& target_path, const CommandRecords& records,
+                             const HelpReferences* learned = nullptr);
+// Puts a prepared update into the help file through the safe write; false on failure
+// (the file changed since it was prepared among them).
+bool WriteHelpUpdate(const HelpUpdate& update, platform::WriteSession* session = nullptr);
+
+// The whole update; every failure is a fatal error. `learned` stands in for the data file
+// beside the help file when it is given. The progress text shows before the file is written.
+void UpdateHelpFile(KbdScreen& screen, KbdPrompts& prompts, const std::string& target_path,
                     const CommandRecords& records, const HelpReferences* learned = nullptr,
                     platform::WriteSession* session = nullptr);
 

@@ -1,54 +1,15 @@
 #include "keyboard/keyboard_installer.h"
 
-#include <cstring>
-
 #include "keyboard/conflict_check.h"
 #include "keyboard/help_learning_run.h"
 #include "keyboard/help_update.h"
 #include "keyboard/kbd_prompts.h"
 #include "keyboard/key_editor.h"
+#include "keyboard/table_area.h"
 #include "keyboard/target_file.h"
 
 namespace vxq::keyboard {
 namespace {
-
-struct Area {
-  uint32_t table_pos = 0;
-  int len = 0;
-  TableBuffer buffer{};
-};
-
-Area ReadArea(KbdScreen& screen, platform::Console& console, TargetFile& target) {
-  std::array<uint8_t, kAreaReadSize> raw{};
-  const uint32_t start = target.Search(std::string_view(kKeyboardAreaId), raw.data(), raw.size());
-  if (start == 0) FatalError(screen, "Unable to locate keyboard installation area");
-  Area area;
-  area.len = static_cast<int16_t>(raw[0] | (raw[1] << 8));
-  // A negative length would pass the size test and then ask for a huge write.
-  if (area.len > kTableMax || area.len < 0) {
-    screen.Tty("TR^.Len = " + std::to_string(area.len) + " max is " + std::to_string(kTableMax));
-    screen.NewLine();
-    console.Flush();  // shown before the fatal error clears the screen
-    FatalError(screen, "Command list is too large. VX.EXE may be corrupted.");
-  }
-  std::memcpy(area.buffer.data(), raw.data() + 2, kTableMax);
-  area.buffer[kTableMax] = 0;
-  area.table_pos = start + 2;
-  return area;
-}
-
-// The table goes into a patched copy of the file that was read, with its text still in
-// front of it; anything else is a fatal error with nothing written.
-void WriteTable(KbdScreen& screen, TargetFile& target, uint32_t table_pos, const TableBuffer& table,
-                int len, platform::WriteSession& session) {
-  const std::string_view id(kKeyboardAreaId);
-  platform::FileEdit edit = platform::FileEdit::OfOldFile();
-  edit.Put(table_pos, {table.begin(), table.begin() + len})
-      .Expect(int64_t{table_pos} - 2 - static_cast<int64_t>(id.size()), {id.begin(), id.end()});
-  if (int rc = target.Replace(edit, session))
-    FatalError(screen, FatalFileMessage("Error writing to keyboard installation area", rc,
-                                        target.FullPath()));
-}
 
 void StartScreen(KbdScreen& screen) {
   screen.ClearScreen();
@@ -114,13 +75,16 @@ void KeyboardInstaller::Run(const std::string& target_path) {
   kbd_.NewLine();
   kbd_.NewLine();
   target.Open(target_path);
+  console_.Flush();  // the banner shows while the search reads the file
 
   StartScreen(kbd_);
   screen_.SetCursor(3, 1);
-  Area area = ReadArea(kbd_, console_, target);
+  TableArea area = ReadTableArea(kbd_, target, [this] { console_.Flush(); });
   InitRecords(working_);
   const std::vector<std::string> warnings = DecodeTable(area.buffer, working_);
   defaults_ = working_;
+  // Assignments changed but not yet written are what a way out must not drop silently.
+  platform::UnsavedWhile unsaved(console_, [this] { return working_ != defaults_; });
   const HelpSetup help = PrepareHelpReferences(kbd_, prompts, target_path, working_);
   for (const std::string& warning : warnings) {
     kbd_.ClearRow(1, 1, a.normal);
@@ -135,8 +99,10 @@ void KeyboardInstaller::Run(const std::string& target_path) {
   if (UpdateLoop(kbd_, prompts, editor, working_) == Outcome::kWrite) {
     kbd_.ClearRow(1, 1, a.normal);
     kbd_.WriteAt("Updating VX.EXE...", 1, 1, a.normal);
-    std::optional<TableBuffer> table = EncodeForArea(working_, area.len);
-    if (!table) {
+    console_.Flush();  // shown before the write, which may take a while
+    // The help file must be able to follow the table, or the two would disagree.
+    if (WillUpdateHelp(help) && EncodeForArea(working_, area.len)) CheckHelpFile(kbd_, target_path);
+    if (WriteTableArea(kbd_, target, area, working_, session_) == TableWrite::kTooLarge) {
       // Cutting the table would lose assignments the reader relies on.
       kbd_.ClearRow(1, 1, a.normal);
       kbd_.WriteAt("New command table: " + std::to_string(EncodeTable(working_).size()) +
@@ -146,10 +112,6 @@ void KeyboardInstaller::Run(const std::string& target_path) {
       kbd_.WriteAt(" Press a key...", 2, 1, a.normal);
       prompts.ReadKey();
     } else {
-      // The help file must be able to follow the table, or the two would disagree.
-      if (WillUpdateHelp(help)) CheckHelpFile(kbd_, target_path);
-      area.buffer = *table;
-      WriteTable(kbd_, target, area.table_pos, area.buffer, area.len, session_);
       written = true;
     }
   }
