@@ -24,15 +24,16 @@ int ReadExtedFile(const std::string& path, ExtedRecord& rec) {
   return file.ReadExact(rec.data(), rec.size());
 }
 
-int WriteExtedFile(const std::string& path, const ExtedRecord& rec, bool exists,
+int WriteExtedFile(const ExtedLocation& where, const ExtedRecord& rec,
                    platform::WriteSession* session) {
   std::vector<uint8_t> bytes(rec.begin(), rec.end());
   platform::FileEdit edit = platform::FileEdit::WholeBytes(bytes);
-  if (exists) {
+  if (where.exists) {
+    // A longer file keeps its extra bytes: they are copied, never held.
     edit = platform::FileEdit::OfOldFile();
     edit.Put(0, bytes);
   }
-  return platform::SafeWrite(path, edit, session);
+  return platform::SafeWrite(where.name, edit, session);
 }
 
 }  // namespace vxq::exted

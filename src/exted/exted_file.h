@@ -19,13 +19,11 @@ struct ExtedLocation {
 // VXEXTED.CFG beside the target; an existing file of another case is the file.
 ExtedLocation LocateExtedFile(const std::string& target_name);
 
-// Reads the record alone: bytes beyond it stay in the file, and a save copies them over.
-// Returns the file layer's code (a file shorter than the record is a short read).
+// Reads the record alone; bytes beyond it stay in the file and a save keeps them (the
+// record goes over the front of a copy). Returns the file layer's code.
 int ReadExtedFile(const std::string& path, ExtedRecord& rec);
-// The record as the file's new content, one safe write: over the front of a copy of an
-// existing file, so a longer file keeps its extra bytes; a new file holds the record alone.
-// Returns the file layer's code.
-int WriteExtedFile(const std::string& path, const ExtedRecord& rec, bool exists,
-                   platform::WriteSession* session = nullptr);
+// The record as the file's new content, through the safe write; 0 or the file layer's code.
+int WriteExtedFile(const ExtedLocation& where, const ExtedRecord& rec,
+                   platform::WriteSession* session);
 
 }  // namespace vxq::exted

@@ -13,7 +13,6 @@
 #include "exted/exted_record.h"
 #include "platform/fatal.h"
 #include "platform/files.h"
-#include "platform/safe_write.h"
 #include "toolkit/status_line.h"
 
 namespace vxq::exted {
@@ -125,18 +124,14 @@ void EditExternalEditor(areas::Installer& inst, toolkit::Ui& ui, const WindowMak
 
   f.Open();
   int command = 0;
-  for (;;) {
+  // Ctrl Break has undone the current field and a click beside the fields did nothing:
+  // both carry on, as on the options screen.
+  do {
     command = f.Process();
-    if (command == toolkit::cmd::kDone || command == toolkit::cmd::kError) break;
-    // Ctrl Break leaves without saving; a click beside the fields carries on.
-    if (command == toolkit::entry_cmd::kBreak) {
-      command = toolkit::cmd::kQuit;
-      break;
-    }
-  }
+  } while (command != toolkit::cmd::kDone && command != toolkit::cmd::kError);
 
   if (command == toolkit::cmd::kDone && toolkit::AskYesNo(ui, "Save this information?", 'Y')) {
-    if (int rc = WriteExtedFile(name, rec, exists, &inst.writes))
+    if (int rc = WriteExtedFile(where, rec, &inst.writes))
       toolkit::ShowMessage(ui, platform::FileMessage("Error writing " + name, rc, name));
   }
   f.Close();

@@ -84,22 +84,22 @@ std::string HelpPath(const std::string& target_path) {
   return platform::ResolveDosName(wanted).value_or(wanted);
 }
 
-// The help file's open test, as the directory's owner may; the fatal line when it fails.
-std::optional<std::string> HelpFileProblem(const std::string& target_path) {
+// The help file's open test, as the directory's owner may: "" when it can be updated,
+// else the fatal line.
+std::string HelpFileProblem(const std::string& target_path) {
   const std::string wanted = HelpFilePath(target_path);
   const std::string path = HelpPath(target_path);
   platform::DosFile probe;
   int rc = path.size() > 80 ? ENAMETOOLONG : probe.Open(path, platform::OpenMode::kReadWrite);
   if (rc == 0) rc = platform::CheckWritable(path);
-  if (rc != 0) return FatalFileMessage(wanted + " help file not found", rc, path);
-  return std::nullopt;
+  return rc == 0 ? "" : FatalFileMessage(wanted + " help file not found", rc, path);
 }
 
 }  // namespace
 
 void CheckHelpFile(KbdScreen& screen, const std::string& target_path) {
-  if (std::optional<std::string> problem = HelpFileProblem(target_path))
-    FatalError(screen, *problem);
+  if (std::string problem = HelpFileProblem(target_path); !problem.empty())
+    FatalError(screen, problem);
 }
 
 HelpUpdate PrepareHelpUpdate(const std::string& target_path, const CommandRecords& records,
@@ -107,13 +107,15 @@ HelpUpdate PrepareHelpUpdate(const std::string& target_path, const CommandRecord
   HelpUpdate u;
   const std::string wanted = HelpFilePath(target_path);
   u.path = HelpPath(target_path);
-  if (std::optional<std::string> problem = HelpFileProblem(target_path)) return u.Failed(*problem);
+  if (std::string problem = HelpFileProblem(target_path); !problem.empty())
+    return u.Failed(problem);
   // Only the help file's size and identity are needed: the fields go into a patched copy.
   {
     platform::DosFile file;
     if (file.Open(u.path, platform::OpenMode::kRead) != 0 || file.Identity(&u.identity) != 0)
       return u.Failed(wanted + " help file not found");
   }
+  const auto help_size = static_cast<uint64_t>(u.identity.size);
 
   std::optional<HelpReferences> from_file;
   if (learned == nullptr) {
@@ -124,7 +126,7 @@ HelpUpdate PrepareHelpUpdate(const std::string& target_path, const CommandRecord
     if (!ref_bytes) return u.Failed("Installation data file not found");
     HelpReferencesParse parsed = ParseHelpReferences(
         std::string_view(reinterpret_cast<const char*>(ref_bytes->data()), ref_bytes->size()),
-        static_cast<uint64_t>(u.identity.size));
+        help_size);
     if (!parsed.refs) {
       return u.Failed("Installation data file not found\n" + *ref_path + ", line " +
                       std::to_string(parsed.line) + ": " + parsed.reason);
@@ -134,18 +136,19 @@ HelpUpdate PrepareHelpUpdate(const std::string& target_path, const CommandRecord
   const HelpReferences& refs = learned != nullptr ? *learned : *from_file;
 
   u.prepared = true;
-  auto patches = HelpPatches(static_cast<uint64_t>(u.identity.size), refs, records);
+  // Every field is checked against the file first, so a failure leaves the file as it was.
+  auto patches = HelpPatches(help_size, refs, records);
   if (!patches) return u.Failed("Error writing help file");
   u.patches = std::move(*patches);
   return u;
 }
 
-int WriteHelpUpdate(const HelpUpdate& update, platform::WriteSession* session) {
+bool WriteHelpUpdate(const HelpUpdate& update, platform::WriteSession* session) {
   platform::FileEdit edit = platform::FileEdit::OfOldFile();
   for (const auto& p : update.patches) edit.Put(p.offset, p.bytes);
-  // The sizes the positions were checked against must still hold.
+  // The size the positions were checked against must still hold.
   edit.ExpectIdentity(update.identity);
-  return platform::SafeWrite(update.path, edit, session);
+  return platform::SafeWrite(update.path, edit, session) == 0;
 }
 
 void UpdateHelpFile(KbdScreen& screen, KbdPrompts& prompts, const std::string& target_path,
@@ -156,9 +159,8 @@ void UpdateHelpFile(KbdScreen& screen, KbdPrompts& prompts, const std::string& t
   screen.ClearRow(1, 1, screen.Attr().normal);
   screen.WriteAt("Updating Help file...", 1, 1, screen.Attr().normal);
   prompts.Show();
-  if (!u.error.empty()) FatalError(screen, "Error writing help file");
-  if (int rc = WriteHelpUpdate(u, session))
-    FatalError(screen, FatalFileMessage("Error writing help file", rc, u.path));
+  if (!u.error.empty() || !WriteHelpUpdate(u, session))
+    FatalError(screen, "Error writing help file");
 }
 
 }  // namespace vxq::keyboard

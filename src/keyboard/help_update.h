@@ -39,17 +39,18 @@ bool ApplyHelpReferences(std::string& help, const HelpReferences& refs,
 
 // The help file's open test, as the directory's owner may: a fatal error with the help
 // file's message when it is missing, not a regular file or cannot be written. Run before
-// the command table is written too, so the table never changes without its help file.
+// the command table is written, so the table never changes without its help file.
 void CheckHelpFile(KbdScreen& screen, const std::string& target_path);
 
-// The help file's new fields, worked out before anything is written. prepared is false
-// when the file or its reference table cannot be had; error then holds the fatal line. A
+// The help file's new content, worked out before anything is written: the fields to lay
+// into a copy of the file as it was read. prepared is false when the file or its reference
+// table cannot be had, or the file cannot be written; error then holds the fatal line. A
 // prepared update with an error could not lay every field into the file. `learned` stands
 // in for the data file beside the help file when it is given.
 struct HelpUpdate {
   std::string path;
-  platform::FileIdentity identity{};  // the file the fields were worked out for
   std::vector<platform::FileEdit::Patch> patches;
+  platform::FileIdentity identity{};  // the file the fields were checked against
   bool prepared = false;
   std::string error;
   HelpUpdate& Failed(std::string line) {
@@ -59,9 +60,9 @@ struct HelpUpdate {
 };
 HelpUpdate PrepareHelpUpdate(const std::string& target_path, const CommandRecords& records,
                              const HelpReferences* learned = nullptr);
-// Lays a prepared update into a patched copy of the help file (one safe write); 0 or the
-// file layer's code.
-int WriteHelpUpdate(const HelpUpdate& update, platform::WriteSession* session = nullptr);
+// Puts a prepared update into the help file through the safe write; false on failure
+// (the file changed since it was prepared among them).
+bool WriteHelpUpdate(const HelpUpdate& update, platform::WriteSession* session = nullptr);
 
 // The whole update; every failure is a fatal error. `learned` stands in for the data file
 // beside the help file when it is given. The progress text shows before the file is written.

@@ -99,14 +99,18 @@ void KeyboardInstaller::Run(const std::string& target_path) {
   StartScreen(kbd_);
 
   bool written = false;
-  // The table and the help file's key names are one change: an ending signal waits until
-  // both are in place, so the help never names keys the table no longer has.
   std::optional<platform::SignalHold> held;
   if (UpdateLoop(kbd_, prompts, editor, working_) == Outcome::kWrite) {
     kbd_.ClearRow(1, 1, a.normal);
     kbd_.WriteAt("Updating VX.EXE...", 1, 1, a.normal);
     console_.Flush();  // shown before the write, which may take a while
-    if (!EncodeForArea(working_, area.len)) {
+    const bool fits = EncodeForArea(working_, area.len).has_value();
+    // The table and the help file's key names are one change: an ending signal waits until
+    // both are in place, so the help never names keys the table no longer has.
+    if (fits) held.emplace();
+    // The help file must be able to follow the table, or the two would disagree.
+    if (WillUpdateHelp(help) && fits) CheckHelpFile(kbd_, target_path);
+    if (WriteTableArea(kbd_, target, area, working_, session_) == TableWrite::kTooLarge) {
       // Cutting the table would lose assignments the reader relies on.
       kbd_.ClearRow(1, 1, a.normal);
       kbd_.WriteAt("New command table: " + std::to_string(EncodeTable(working_).size()) +
@@ -116,10 +120,6 @@ void KeyboardInstaller::Run(const std::string& target_path) {
       kbd_.WriteAt(" Press a key...", 2, 1, a.normal);
       prompts.ReadKey();
     } else {
-      held.emplace();
-      // The help file must be able to follow the table, or the two would disagree.
-      if (WillUpdateHelp(help)) CheckHelpFile(kbd_, target_path);
-      WriteTableArea(kbd_, target, area, working_, &session_);
       written = true;
     }
   }

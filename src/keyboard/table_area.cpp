@@ -28,21 +28,18 @@ TableArea ReadTableArea(KbdScreen& screen, TargetFile& target, const std::functi
 }
 
 TableWrite WriteTableArea(KbdScreen& screen, TargetFile& target, TableArea& area,
-                          const CommandRecords& records, platform::WriteSession* session) {
+                          const CommandRecords& records, platform::WriteSession& session) {
   std::optional<TableBuffer> table = EncodeForArea(records, area.len);
   if (!table) return TableWrite::kTooLarge;
-  area.buffer = *table;
-  // The table goes into a patched copy of the file that was read, with its text still in
-  // front of it; anything else is a fatal error with nothing written.
   const std::string_view id(kKeyboardAreaId);
   platform::FileEdit edit = platform::FileEdit::OfOldFile();
-  edit.Put(area.table_pos, {area.buffer.begin(), area.buffer.begin() + area.len})
+  edit.Put(area.table_pos, {table->begin(), table->begin() + area.len})
       .Expect(int64_t{area.table_pos} - 2 - static_cast<int64_t>(id.size()),
               {id.begin(), id.end()});
-  platform::WriteSession own;
-  if (int rc = target.Replace(edit, session ? *session : own))
+  if (int rc = target.Replace(edit, session))
     FatalError(screen, FatalFileMessage("Error writing to keyboard installation area", rc,
                                         target.FullPath()));
+  area.buffer = *table;
   return TableWrite::kWritten;
 }
 

@@ -9,7 +9,6 @@
 #include "keyboard/command_table.h"
 #include "keyboard/kbd_screen.h"
 #include "keyboard/target_file.h"
-#include "platform/safe_write.h"
 
 namespace vxq::keyboard {
 
@@ -25,10 +24,11 @@ TableArea ReadTableArea(KbdScreen& screen, TargetFile& target, const std::functi
 
 enum class TableWrite { kWritten, kTooLarge };
 
-// Encodes the records into the area and writes them as one safe write (backups and the
-// run's own replacements noted in session, when given). A table that does not fit writes
-// nothing (kTooLarge); a write that fails is a fatal error with the file as it was.
+// Encodes the records into the area and writes them, as one safe write of a patched copy
+// of the file that was read, with the area's text still in front of the table. A table
+// that does not fit writes nothing (kTooLarge); a write that fails (the file changed
+// underneath among them) writes nothing and is a fatal error.
 TableWrite WriteTableArea(KbdScreen& screen, TargetFile& target, TableArea& area,
-                          const CommandRecords& records, platform::WriteSession* session = nullptr);
+                          const CommandRecords& records, platform::WriteSession& session);
 
 }  // namespace vxq::keyboard

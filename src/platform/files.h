@@ -101,8 +101,9 @@ time_t FromDosStamp(uint32_t stamp);
 bool IsRegularFile(const std::string& path);
 bool IsDirectory(const std::string& path);
 // True when the path names something that is not a directory: a file, a device, or a link
-// that the directory's owner may not follow (a link to nothing does not count). A look-up takes such a name, so that its open
-// fails with the file's own message (naming a refused link) instead of looking elsewhere.
+// that the directory's owner may not follow (a link to nothing does not count). A look-up takes
+// such a name, so that its open fails with the file's own message (naming a refused link) instead
+// of looking elsewhere.
 bool NamesAFile(const std::string& path);
 // The name of an existing file (NamesAFile) in dir whose name matches name ignoring case:
 // the exact name first, then a case-insensitive match. Empty when there is none.

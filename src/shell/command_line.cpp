@@ -136,12 +136,13 @@ CommandLine ParseCommandLine(int argc, char** argv) {
     int index = -1;
     const int c = getopt_long(argc, argv, ":", longopts.data(), &index);
     if (c == -1) break;
+    // After the first wrong option nothing more counts; the scan only runs to its end.
+    if (failed) continue;
     const char* arg_seen = argv[optind - 1];
     if (c >= kFirstVal && c < kFirstVal + static_cast<int>(kOptionCount)) {
       kOptions[c - kFirstVal].apply(line, optarg);
       continue;
     }
-    if (failed) continue;
     failed = true;
     const bool long_opt =
         optopt >= kFirstVal && optopt < kFirstVal + static_cast<int>(kOptionCount);
