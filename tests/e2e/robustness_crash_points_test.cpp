@@ -217,19 +217,7 @@ TEST(CrashPointsInPlace, QuitWritesBothRecordsOverTheOldBytes) {
     save_drives::Wait(run, "No backup of VX.EXE could be made");
     run.SendKey(platform::keys::kEnter);
   };
-  CheckCrashPoints(
-      quit,
-      [](ReaderRig& rig) {
-        // Root may create files anywhere: the directory and its files belong to another user,
-        // whose identity the installer takes for them.
-        if (geteuid() == 0) {
-          for (const auto& e : std::filesystem::directory_iterator(rig.dir.path()))
-            ASSERT_EQ(chown(e.path().c_str(), 65534, 65534), 0);
-          ASSERT_EQ(chown(rig.dir.path().c_str(), 65534, 65534), 0);
-        }
-        ASSERT_EQ(chmod(rig.dir.path().c_str(), 0555), 0);
-      },
-      areas);
+  CheckCrashPoints(quit, DirectoryTakesNoFile, areas);
 }
 
 // SIGTERM and SIGHUP at any call of the keyboard's W wait until the table and the help file

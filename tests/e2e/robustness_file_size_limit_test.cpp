@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <functional>
 #include <memory>
 
 #include "support/pty_harness.h"
@@ -35,11 +36,9 @@ std::unique_ptr<PtyRun> StartLimited(const ReaderRig& rig) {
   return run;
 }
 
-class FileSizeLimit : public ::testing::TestWithParam<SaveDrive> {};
-
-TEST_P(FileSizeLimit, BecomesTheWriteErrorWithNothingLost) {
-  const SaveDrive& save = GetParam();
+void CheckUnderLimit(const SaveDrive& save, const std::function<void(ReaderRig&)>& prepare) {
   ReaderRig rig;
+  prepare(rig);
   const auto before = SnapshotDir(rig.dir.path());
   auto run = StartLimited(rig);
   save.lead_in(*run);
@@ -83,6 +82,17 @@ TEST_P(FileSizeLimit, BecomesTheWriteErrorWithNothingLost) {
   }
   for (const auto& [name, bytes] : before)
     EXPECT_TRUE(std::filesystem::exists(rig / name)) << name << " is gone";
+}
+
+class FileSizeLimit : public ::testing::TestWithParam<SaveDrive> {};
+
+TEST_P(FileSizeLimit, BecomesTheWriteErrorWithNothingLost) {
+  CheckUnderLimit(GetParam(), [](ReaderRig&) {});
+}
+
+// Written in place, the records' old bytes go back over a write the limit cut short.
+TEST(FileSizeLimitInPlace, QuitLeavesVxExeAsItWas) {
+  CheckUnderLimit(save_drives::QuitWritesVxExe(), DirectoryTakesNoFile);
 }
 
 INSTANTIATE_TEST_SUITE_P(EverySave, FileSizeLimit, ::testing::ValuesIn(save_drives::AllSaves()),

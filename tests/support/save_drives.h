@@ -4,7 +4,10 @@
 // afterwards. The crash-point, size-limit, flush and memory tests drive the same saves.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -185,6 +188,18 @@ inline RunOptions InRig(const ReaderRig& rig, std::vector<std::string> extra = {
   o.env = {"PATH=" + (rig / "nowhere")};
   o.env.insert(o.env.end(), extra.begin(), extra.end());
   return o;
+}
+
+// A directory that takes no new file, with files its owner may write: saves fall back to
+// writing in place. Root may create files anywhere, so as root the directory and its files
+// belong to another user, whose identity the installer takes for them.
+inline void DirectoryTakesNoFile(ReaderRig& rig) {
+  if (geteuid() == 0) {
+    for (const auto& e : std::filesystem::directory_iterator(rig.dir.path()))
+      ASSERT_EQ(chown(e.path().c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chown(rig.dir.path().c_str(), 65534, 65534), 0);
+  }
+  ASSERT_EQ(chmod(rig.dir.path().c_str(), 0555), 0);
 }
 
 // A whole save, from start to end, with no fault; the exit code.
