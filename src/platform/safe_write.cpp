@@ -473,7 +473,9 @@ int WriteInPlace(const FileEdit& edit, int fd, int64_t old_size) {
   // Cutting comes last: until then every change can still be taken back.
   if (rc == 0 && final_size < old_size && ::ftruncate(fd, static_cast<off_t>(final_size)) != 0)
     rc = errno;
-  if (rc == 0) rc = ApplyStamp(edit, fd);
+  // Only the file's owner may choose its time; anyone else's write leaves the time of the
+  // write, as it would with any program.
+  if (rc == 0 && (rc = ApplyStamp(edit, fd)) == EPERM) rc = 0;
   if (rc == 0 && ::fsync(fd) != 0) rc = errno;
   if (rc != 0) undo();
   return rc;
