@@ -58,6 +58,8 @@ class ReaderSettings {
   // Writes what changed: the key table and the help file, VXEXTED.CFG, the two records.
   // The sentences of a failure.
   std::vector<std::string> Write();
+  // What the writes owe the user besides (that no backup could be made), once.
+  std::optional<std::string> TakeWriteNotice() { return inst_.writes.TakeNotice(); }
 
  private:
   areas::Installer inst_;

@@ -475,7 +475,9 @@ int WriteInPlace(const FileEdit& edit, int fd, int64_t old_size) {
   // Cutting comes last: until then every change can still be taken back.
   if (rc == 0 && final_size < old_size && ::ftruncate(fd, static_cast<off_t>(final_size)) != 0)
     rc = errno;
-  if (rc == 0) rc = ApplyStamp(edit, fd);
+  // Only the file's owner may choose its time; anyone else's write leaves the time of the
+  // write, as it would with any program.
+  if (rc == 0 && (rc = ApplyStamp(edit, fd)) == EPERM) rc = 0;
   if (rc == 0 && ::fsync(fd) != 0) rc = errno;
   if (rc != 0) undo();
   return rc;
@@ -485,6 +487,16 @@ FileIdentity IdentityOf(int fd) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) return {};
   return FileIdentity{st.st_dev, st.st_ino, st.st_size};
+}
+
+// The file's name with its directory resolved: "VX.EXE" and "/r/VX.EXE" are one file.
+std::string CanonicalName(const std::string& path) {
+  const std::string dir = DirectoryOf(path);
+  char* real = ::realpath(dir.empty() ? "." : dir.c_str(), nullptr);
+  if (!real) return path;
+  std::string name = JoinPath(real, BaseName(path));
+  std::free(real);
+  return name;
 }
 
 bool DirectoryTakesNoFile(int rc) { return rc == EACCES || rc == EPERM || rc == EROFS; }
@@ -539,9 +551,11 @@ int SafeWrite(const std::string& path, const FileEdit& edit, WriteSession* sessi
   const FileIdentity new_id = IdentityOf(fresh.get());
   if (int closed = fresh.Close(); rc == 0) rc = closed;
   std::string backup;
-  if (rc == 0 && session && t.exists && !session->HasBackup(t.real)) {
+  // One backup per file and run, however the file is named.
+  const std::string key = CanonicalName(t.real);
+  if (rc == 0 && session && t.exists && !session->HasBackup(key)) {
     rc = MakeBackup(t, old.get(), &backup);
-    if (rc == 0) session->NoteBackup(t.real);
+    if (rc == 0) session->NoteBackup(key);
   }
   if (rc == 0) rc = PutInPlace(scratch, t, old_id);
   if (rc != 0) {

@@ -94,7 +94,10 @@ TEST(SafeWrite, OnlyTheFirstWriteOfARunKeepsABackup) {
   WriteFile(dir / "VXMAIN.CFG.bak", Bytes(10, 9));  // from an earlier run: replaced
   WriteSession run;
   ASSERT_EQ(SafeWrite(dir / "VXMAIN.CFG", FileEdit::WholeBytes(Bytes(905, 2)), &run), 0);
-  ASSERT_EQ(SafeWrite(dir / "VXMAIN.CFG", FileEdit::WholeBytes(Bytes(905, 3)), &run), 0);
+  {
+    fixtures::ScopedCwd cwd(dir.path());  // the same file under another name
+    ASSERT_EQ(SafeWrite("VXMAIN.CFG", FileEdit::WholeBytes(Bytes(905, 3)), &run), 0);
+  }
   EXPECT_EQ(ReadFile(dir / "VXMAIN.CFG"), Bytes(905, 3));
   EXPECT_EQ(ReadFile(dir / "VXMAIN.CFG.bak"), Bytes(905, 1));
   // A new file has nothing to keep.
