@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstring>
 #include <ctime>
-#include <functional>
+#include <string_view>
 
 namespace vxq::areas {
 
@@ -42,7 +41,7 @@ bool PatchFile::FindString(const uint8_t* pattern, size_t length, size_t skip) {
     Record(EFBIG);
     return false;
   }
-  int64_t block_start = 0, block_end = 0;  // the file bytes now in the buffer
+  int64_t block_start = 0, block_end = -1;  // the file bytes in the buffer: none yet
   // Brings [from, to) into the buffer: the block that ends at `to`.
   auto load = [&](int64_t from, int64_t to) {
     if (from >= block_start && to <= block_end) return true;
@@ -53,7 +52,8 @@ bool PatchFile::FindString(const uint8_t* pattern, size_t length, size_t skip) {
     Record(rc);
     return rc == 0;
   };
-  const std::boyer_moore_horspool_searcher searcher(pattern, pattern + length);
+
+  const std::string_view wanted(reinterpret_cast<const char*>(pattern), length);
 
   // The first window holds up to kBufferSize bytes before the skipped tail (from the start
   // of a shorter file, all of it); each further one starts step bytes earlier and ends
@@ -62,11 +62,11 @@ bool PatchFile::FindString(const uint8_t* pattern, size_t length, size_t skip) {
   int64_t end = std::min(pos + b, size);
   for (;;) {
     if (!load(pos, end)) return false;
-    const uint8_t* window = buffer_.data() + (pos - block_start);
-    const uint8_t* window_end = window + (end - pos);
-    const uint8_t* match = std::search(window, window_end, searcher);
-    if (match != window_end) {
-      position_ = static_cast<int32_t>(pos + (match - window));
+    const std::string_view window(
+        reinterpret_cast<const char*>(buffer_.data()) + (pos - block_start),
+        static_cast<size_t>(end - pos));
+    if (size_t at = window.find(wanted); at != window.npos) {
+      position_ = static_cast<int32_t>(pos + static_cast<int64_t>(at));
       return true;
     }
     if (pos == 0) return false;
