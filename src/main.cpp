@@ -1,6 +1,11 @@
-// Program entry: start-up prints its plain lines first, then the terminal console takes the
-// screen over for the main menu. A fatal end gives the terminal back before its line.
+// Program entry: the command line first; then start-up prints its plain lines, and the
+// terminal console takes the screen over for the main menu. A fatal end gives the terminal
+// back before its line, which goes to standard error.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <new>
 
@@ -9,9 +14,24 @@
 #include "platform/fatal.h"
 #include "platform/files.h"
 #include "platform/terminal_console.h"
+#include "shell/command_line.h"
 #include "shell/shell.h"
 
-int main() {
+namespace {
+
+// A message may carry a second line (a data file names its faulty line there); each line is
+// shown with its control characters made visible.
+void PrintFatalLines(const std::string& text) {
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::fprintf(stderr, "%s\n", vxq::areas::VisibleText(text.substr(start, end - start)).c_str());
+    start = end + 1;
+  }
+}
+
+int RunFullScreen() {
   using namespace vxq;
   platform::TerminalInfo info = platform::ProbeTerminal();
   platform::TextScreen screen(info.rows, info.video_mode, info.display_class);
@@ -28,22 +48,44 @@ int main() {
     return rc;
   } catch (const platform::FatalExit& e) {
     console.Stop();
+    // The progress lines on standard output come first, as they were written.
     std::cout.flush();
-    if (e.blank_line_first) std::fputs("\n", stdout);
-    // A message may carry a second line (a data file names its faulty line there); each
-    // line is shown with its control characters made visible.
-    size_t start = 0;
-    while (start < e.line.size()) {
-      size_t end = e.line.find('\n', start);
-      if (end == std::string::npos) end = e.line.size();
-      std::printf("%s\n", areas::VisibleText(e.line.substr(start, end - start)).c_str());
-      start = end + 1;
-    }
+    if (e.blank_line_first) std::fputs("\n", stderr);
+    PrintFatalLines(e.line);
     return e.exit_code;
   } catch (const std::bad_alloc&) {
     console.Stop();
     std::cout.flush();
-    std::printf("Insufficient memory\n");
+    std::fputs("Insufficient memory\n", stderr);
     return 1;
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace vxq;
+  const shell::CommandLine line = shell::ParseCommandLine(argc, argv);
+  switch (line.action) {
+    case shell::CommandAction::kHelp:
+      std::cout << shell::UsageText();
+      return 0;
+    case shell::CommandAction::kVersion:
+      std::cout << shell::VersionText();
+      return 0;
+    case shell::CommandAction::kUsageError:
+      std::cerr << "vxqinst: " << line.error << "\n" << shell::UsageText();
+      return shell::kUsageExitCode;
+    case shell::CommandAction::kRun:
+      break;
+  }
+  // DIR stands for the directory the installer was started in: every look-up that starts in
+  // the current directory starts there.
+  if (!line.directory.empty() && chdir(line.directory.c_str()) != 0) {
+    const int err = errno;
+    PrintFatalLines("Unable to change to the directory " + line.directory + ": " +
+                    std::strerror(err));
+    return 1;
+  }
+  return RunFullScreen();
 }

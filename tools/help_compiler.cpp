@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <string>
 
+#include "helpfile/help_file.h"
+#include "helpfile/help_source.h"
 #include "platform/files.h"
-#include "toolkit/help_file.h"
-#include "toolkit/help_source.h"
 
 namespace {
 
@@ -20,13 +20,13 @@ int Usage() {
 }
 
 int Dump(const std::string& path) {
-  std::unique_ptr<vxq::toolkit::HelpFile> file;
-  int rc = vxq::toolkit::HelpFile::Open(path, &file);
-  if (rc != vxq::toolkit::kHelpOk) {
+  std::unique_ptr<vxq::helpfile::HelpFile> file;
+  int rc = vxq::helpfile::HelpFile::Open(path, &file);
+  if (rc != vxq::helpfile::kHelpOk) {
     std::fprintf(stderr, "%s: cannot be read as a help file (code %d)\n", path.c_str(), rc);
     return 1;
   }
-  std::string source = vxq::toolkit::DumpHelpFile(*file);
+  std::string source = vxq::helpfile::DumpHelpFile(*file);
   std::fwrite(source.data(), 1, source.size(), stdout);
   return 0;
 }
@@ -38,11 +38,11 @@ int Compile(const std::string& source_path, const std::string& output_path) {
     return 1;
   }
   std::string source(bytes->begin(), bytes->end());
-  vxq::toolkit::HelpDocument doc;
+  vxq::helpfile::HelpDocument doc;
   std::string error;
   std::vector<uint8_t> out;
-  if (!vxq::toolkit::ParseHelpSource(source, &doc, &error) ||
-      !vxq::toolkit::BuildHelpFile(doc, &out, &error)) {
+  if (!vxq::helpfile::ParseHelpSource(source, &doc, &error) ||
+      !vxq::helpfile::BuildIndexedHelpFile(doc, &out, &error)) {
     std::fprintf(stderr, "%s: %s\n", source_path.c_str(), error.c_str());
     return 1;
   }

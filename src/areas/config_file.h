@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <optional>
 
+#include "areas/file_result.h"
 #include "areas/installer.h"
-#include "toolkit/ui.h"
 
 namespace vxq::areas {
 
@@ -23,10 +23,11 @@ inline constexpr ConfigLayout kConfigLayouts[] = {
 // The layout whose total is exactly size; none for any other size.
 std::optional<ConfigLayout> LayoutForSize(int64_t size);
 
-// "Load": reads the file under inst.config_name into the leading parts of both records and
-// sets the records-changed flag. A file cut short ends the program.
-void LoadConfigFile(Installer& inst, toolkit::Ui& ui);
-// "Store": writes both records as the file's new content; a failure leaves the old file.
-void StoreConfigFile(Installer& inst, toolkit::Ui& ui);
+// Reads the file under inst.config_name into the leading parts of both records and sets the
+// records-changed flag. A file that cannot be opened or matches no layout changes nothing
+// (kFailed); a file cut short leaves the records partly read (kFatal).
+FileResult ReadConfigFile(Installer& inst);
+// Writes both records as the file's new content; a failure leaves the old file (kFailed).
+FileResult WriteConfigFile(const Installer& inst);
 
 }  // namespace vxq::areas

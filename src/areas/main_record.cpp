@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "areas/main_record_fields.h"
+#include "platform/little_endian.h"
 
 namespace vxq::areas {
 
@@ -33,24 +34,19 @@ MainRecord BuiltInMainRecord() {
 }
 
 int16_t ReadInt16(std::span<const uint8_t> r, size_t offset) {
-  return static_cast<int16_t>(r[offset] | (r[offset + 1] << 8));
+  return static_cast<int16_t>(platform::LoadLe16(r, offset));
 }
 
 void WriteInt16(std::span<uint8_t> r, size_t offset, int16_t v) {
-  auto u = static_cast<uint16_t>(v);
-  r[offset] = static_cast<uint8_t>(u & 0xFF);
-  r[offset + 1] = static_cast<uint8_t>(u >> 8);
+  platform::StoreLe16(r, offset, static_cast<uint16_t>(v));
 }
 
 int32_t ReadInt32(std::span<const uint8_t> r, size_t offset) {
-  uint32_t u = 0;
-  for (int i = 3; i >= 0; --i) u = (u << 8) | r[offset + static_cast<size_t>(i)];
-  return static_cast<int32_t>(u);
+  return static_cast<int32_t>(platform::LoadLe32(r, offset));
 }
 
 void WriteInt32(std::span<uint8_t> r, size_t offset, int32_t v) {
-  auto u = static_cast<uint32_t>(v);
-  for (size_t i = 0; i < 4; ++i) r[offset + i] = static_cast<uint8_t>((u >> (8 * i)) & 0xFF);
+  platform::StoreLe32(r, offset, static_cast<uint32_t>(v));
 }
 
 int ReadGroup(std::span<const uint8_t> r, size_t word_offset, int group) {

@@ -9,18 +9,20 @@
 #include <string_view>
 
 #include "areas/installer.h"
+#include "areas/main_record_fields.h"
 
 namespace vxq::areas {
 
-constexpr size_t kSupportPathOffset = 199;
-constexpr size_t kWorkPathOffset = 264;
-constexpr size_t kAllowDiskSwapOffset = 724;
-constexpr size_t kSmartSwapOffset = 719;
-constexpr size_t kEmsSwapOffset = 725;
-constexpr size_t kMinRamFreeOffset = 720;
-constexpr size_t kMaxRamToFreeOffset = 791;
-constexpr size_t kHighlightedBackgroundOffset = 804;
-constexpr size_t kCustomPalletOffset = 831;
+// The fields that other code names one by one.
+constexpr size_t kSupportPathOffset = MainFieldOffset("Support path");
+constexpr size_t kWorkPathOffset = MainFieldOffset("Work path");
+constexpr size_t kAllowDiskSwapOffset = MainFieldOffset("Allow disk shell swap");
+constexpr size_t kSmartSwapOffset = MainFieldOffset("Enable smart shell swapping");
+constexpr size_t kEmsSwapOffset = MainFieldOffset("Use EMS for swap if possible");
+constexpr size_t kMinRamFreeOffset = MainFieldOffset("Min. RAM free before smart swap");
+constexpr size_t kMaxRamToFreeOffset = MainFieldOffset("Maximum RAM to free");
+constexpr size_t kHighlightedBackgroundOffset = MainFieldOffset("Use highlighted background");
+constexpr size_t kCustomPaletteOffset = MainFieldOffset("Use custom pallet");
 
 // The record as the installer holds it before the executable's record replaces it.
 MainRecord BuiltInMainRecord();

@@ -4,6 +4,7 @@
 // binds to it, and the tests read it.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -153,6 +154,14 @@ inline constexpr auto kMainFields = std::to_array<MainField>({
 // clang-format on
 
 // The row of the table with this label; nullopt when there is none.
-std::optional<MainField> FindMainField(std::string_view label);
+constexpr std::optional<MainField> FindMainField(std::string_view label) {
+  for (const MainField& f : kMainFields)
+    if (!label.empty() && f.label == label) return f;
+  return std::nullopt;
+}
+
+// The offset of a labelled field, for code that names one field of the record. Used in
+// constant expressions, a misspelt label fails to compile.
+consteval size_t MainFieldOffset(std::string_view label) { return FindMainField(label)->offset; }
 
 }  // namespace vxq::areas

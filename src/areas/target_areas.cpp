@@ -5,7 +5,6 @@
 #include "areas/find_on_path.h"
 #include "areas/visible_text.h"
 #include "platform/fatal.h"
-#include "toolkit/status_line.h"
 
 namespace vxq::areas {
 
@@ -46,10 +45,11 @@ void ReadAreas(Installer& inst) {
   inst.screen_record = screen;
 }
 
-void WriteAreas(Installer& inst, toolkit::Ui& ui) {
-  if (!inst.target || !inst.target->IsOpen()) return;
-  if (!toolkit::AskYesNo(ui, "Save changes to VX.EXE?", 'Y')) return;
-  toolkit::WriteStatus(ui, "Storing new defaults...", ui.StatusRow());
+bool TargetOpen(const Installer& inst) { return inst.target && inst.target->IsOpen(); }
+
+FileResult WriteRecordsToTarget(Installer& inst) {
+  const FileResult write_error{Outcome::kFailed, {"Error writing to EXE file"}};
+  if (!TargetOpen(inst)) return write_error;
   PatchFile& f = *inst.target;
   // Each operation replaces the last error, so take it after each one: a failed first
   // write must not hide behind a good second one.
@@ -71,9 +71,10 @@ void WriteAreas(Installer& inst, toolkit::Ui& ui) {
       !write_area(inst.screen_data_position, inst.screen_record.data(), inst.screen_record.size());
   f.Sync();
   failed |= f.TakeError() != 0;
-  if (failed) toolkit::ShowMessage(ui, "Error writing to EXE file");
+  // The file is closed whatever the writes came to.
   f.Close();
-  if (f.TakeError() != 0 && !failed) toolkit::ShowMessage(ui, "Error writing to EXE file");
+  failed |= f.TakeError() != 0;
+  return failed ? write_error : FileResult{};
 }
 
 }  // namespace vxq::areas

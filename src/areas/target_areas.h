@@ -5,9 +5,9 @@
 #include <ostream>
 #include <string>
 
+#include "areas/file_result.h"
 #include "areas/installer.h"
 #include "areas/patch_file.h"
-#include "toolkit/ui.h"
 
 namespace vxq::areas {
 
@@ -23,7 +23,10 @@ int32_t FindArea(PatchFile& file, const std::string& id);
 void LocateTarget(Installer& inst, std::ostream& out);
 // Reads both records from their areas; a short read ends the program.
 void ReadAreas(Installer& inst);
-// "Quit" with changed records: asks, writes both records, flushes and closes the file.
-void WriteAreas(Installer& inst, toolkit::Ui& ui);
+// Whether the executable is still open for the records to be written back.
+bool TargetOpen(const Installer& inst);
+// Writes both records into their areas, flushes and closes the file. A failed write puts
+// the area's old bytes back and comes to kFailed; the file is closed all the same.
+FileResult WriteRecordsToTarget(Installer& inst);
 
 }  // namespace vxq::areas

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "areas/installer.h"
+#include "areas/main_record.h"
 #include "platform/text_screen.h"
 
 namespace vxq::colours {
@@ -22,9 +23,9 @@ constexpr size_t kPaletteRegisters = 16;
 constexpr size_t kBorderOffset = 62;
 constexpr size_t kPalettePartSize = 17;
 
-// Main-record options that steer the colours.
-constexpr size_t kHighlightedBackgroundOffset = 804;  // "Use highlighted background"
-constexpr size_t kCustomPaletteOffset = 831;          // "Use custom pallet"
+// The main-record options that steer the colours.
+using areas::kCustomPaletteOffset;
+using areas::kHighlightedBackgroundOffset;
 
 using ColourPart = std::array<uint8_t, kColourPartSize>;
 

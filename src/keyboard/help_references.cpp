@@ -105,9 +105,16 @@ HelpReferencesParse ParseHelpReferences(std::string_view text, uint64_t help_siz
     }
   }
   ++line_no;
-  for (uint8_t scan : kFunctionKeyOrder)
-    if (!refs.FunctionKeyPosition(scan))
-      return refuse("function key with scan code " + std::to_string(scan) + " missing");
+  // Without any fkey line the page is left as it is; with some, every key must be there.
+  if (refs.function_keys.empty()) {
+    bool any = false;
+    for (const auto& runs : refs.positions) any = any || !runs[0].empty() || !runs[1].empty();
+    if (!any) return refuse("no positions in the file");
+  } else {
+    for (uint8_t scan : kFunctionKeyOrder)
+      if (!refs.FunctionKeyPosition(scan))
+        return refuse("function key with scan code " + std::to_string(scan) + " missing");
+  }
   result.refs = std::move(refs);
   return result;
 }

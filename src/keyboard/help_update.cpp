@@ -52,24 +52,24 @@ bool ApplyHelpReferences(std::string& help, const HelpReferences& refs,
         if (!PutField(help, pos, field)) return false;
     }
   }
+  if (refs.function_keys.empty()) return true;  // a data file without the page leaves it be
   for (uint8_t scan : kFunctionKeyOrder) {
-    const std::string key{'\0', static_cast<char>(scan)};
-    std::string_view name = "(None)";
-    for (int code = 0; code < kCommandCount; ++code) {
-      const CommandRecord& r = records[static_cast<size_t>(code)];
-      if (r.primary.sequence == key || r.secondary.sequence == key) {
-        name = r.name;
-        break;
-      }
-    }
     std::optional<uint32_t> pos = refs.FunctionKeyPosition(scan);
-    if (!pos || !PutField(help, *pos, FunctionKeyField(name))) return false;
+    if (!pos || !PutField(help, *pos, FunctionKeyField(FunctionKeyCommandName(records, scan))))
+      return false;
   }
   return true;
 }
 
+std::string_view FunctionKeyCommandName(const CommandRecords& records, uint8_t scan) {
+  const std::string key{'\0', static_cast<char>(scan)};
+  for (const CommandRecord& r : records)
+    if (r.primary.sequence == key || r.secondary.sequence == key) return r.name;
+  return "(None)";
+}
+
 void UpdateHelpFile(KbdScreen& screen, const std::string& target_path,
-                    const CommandRecords& records) {
+                    const CommandRecords& records, const HelpReferences* learned) {
   const std::string wanted = HelpFilePath(target_path);
   const std::string path = platform::ResolveDosName(wanted).value_or(wanted);
   {
@@ -79,25 +79,29 @@ void UpdateHelpFile(KbdScreen& screen, const std::string& target_path,
   std::optional<std::vector<uint8_t>> help_bytes = platform::ReadWholeFile(path);
   if (!help_bytes) FatalError(screen, wanted + " help file not found");
 
-  const std::string ref_wanted = HelpReferencesName(path);
-  const std::optional<std::string> ref_path = platform::ResolveDosName(ref_wanted);
-  std::optional<std::vector<uint8_t>> ref_bytes;
-  if (ref_path) ref_bytes = platform::ReadWholeFile(*ref_path);
-  if (!ref_bytes) FatalError(screen, "Installation data file not found");
-  const HelpReferencesParse parsed = ParseHelpReferences(
-      std::string_view(reinterpret_cast<const char*>(ref_bytes->data()), ref_bytes->size()),
-      help_bytes->size());
-  if (!parsed.refs) {
-    FatalError(screen, "Installation data file not found\n" + *ref_path + ", line " +
-                           std::to_string(parsed.line) + ": " + parsed.reason);
+  std::optional<HelpReferences> from_file;
+  if (learned == nullptr) {
+    const std::string ref_wanted = HelpReferencesName(path);
+    const std::optional<std::string> ref_path = platform::ResolveDosName(ref_wanted);
+    std::optional<std::vector<uint8_t>> ref_bytes;
+    if (ref_path) ref_bytes = platform::ReadWholeFile(*ref_path);
+    if (!ref_bytes) FatalError(screen, "Installation data file not found");
+    HelpReferencesParse parsed = ParseHelpReferences(
+        std::string_view(reinterpret_cast<const char*>(ref_bytes->data()), ref_bytes->size()),
+        help_bytes->size());
+    if (!parsed.refs) {
+      FatalError(screen, "Installation data file not found\n" + *ref_path + ", line " +
+                             std::to_string(parsed.line) + ": " + parsed.reason);
+    }
+    from_file = std::move(parsed.refs);
   }
+  const HelpReferences& refs = learned != nullptr ? *learned : *from_file;
 
   screen.ClearRow(1, 1, screen.Attr().normal);
   screen.WriteAt("Updating Help file...", 1, 1, screen.Attr().normal);
   std::string help(help_bytes->begin(), help_bytes->end());
   // Every field is laid into a copy first, so a failure leaves the file as it was.
-  if (!ApplyHelpReferences(help, *parsed.refs, records))
-    FatalError(screen, "Error writing help file");
+  if (!ApplyHelpReferences(help, refs, records)) FatalError(screen, "Error writing help file");
   if (platform::ReplaceFileContents(path, std::vector<uint8_t>(help.begin(), help.end())) != 0)
     FatalError(screen, "Error writing help file");
 }

@@ -16,6 +16,10 @@ std::string KeyReferenceField(std::string_view sequence);
 // The command's name padded to 26 and cut to 20.
 std::string FunctionKeyField(std::string_view name);
 
+// The name the function-key page shows for a key: the first command, primary before
+// secondary, whose sequence is exactly that key; "(None)" when none has it.
+std::string_view FunctionKeyCommandName(const CommandRecords& records, uint8_t scan);
+
 // The help file beside the target: its directory, its name without extension, ".HLP".
 std::string HelpFilePath(const std::string& target_path);
 
@@ -24,8 +28,9 @@ std::string HelpFilePath(const std::string& target_path);
 bool ApplyHelpReferences(std::string& help, const HelpReferences& refs,
                          const CommandRecords& records);
 
-// The whole update; every failure is a fatal error.
+// The whole update; every failure is a fatal error. `learned` stands in for the data file
+// beside the help file when it is given.
 void UpdateHelpFile(KbdScreen& screen, const std::string& target_path,
-                    const CommandRecords& records);
+                    const CommandRecords& records, const HelpReferences* learned = nullptr);
 
 }  // namespace vxq::keyboard

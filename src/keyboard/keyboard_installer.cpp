@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "keyboard/conflict_check.h"
-#include "keyboard/help_update.h"
+#include "keyboard/help_learning_run.h"
 #include "keyboard/kbd_prompts.h"
 #include "keyboard/key_editor.h"
 #include "keyboard/target_file.h"
@@ -101,11 +101,13 @@ void KeyboardInstaller::Run(const std::string& target_path) {
   screen_.SetCursor(3, 1);
   Area area = ReadArea(kbd_, console_, target);
   InitRecords(working_);
-  for (const std::string& warning : DecodeTable(area.buffer, working_)) {
+  const std::vector<std::string> warnings = DecodeTable(area.buffer, working_);
+  defaults_ = working_;
+  const HelpSetup help = PrepareHelpReferences(kbd_, prompts, target_path, working_);
+  for (const std::string& warning : warnings) {
     kbd_.ClearRow(1, 1, a.normal);
     kbd_.WriteAt(warning.substr(0, 80), 1, 1, a.normal);
   }
-  defaults_ = working_;
 
   KeyEditor editor(kbd_, prompts, console_, working_, defaults_);
   if (prompts.YesNo("Perform fast entry of fully reconfigured keyboard?", 'N')) editor.FastEntry();
@@ -138,7 +140,7 @@ void KeyboardInstaller::Run(const std::string& target_path) {
   }
   if (written) {
     target.Close();  // the table is on disk before the help file is touched
-    UpdateHelpFile(kbd_, target_path, working_);
+    UpdateHelp(kbd_, prompts, target_path, working_, help);
   }
   target.Close();
   kbd_.NormalScreen();

@@ -40,7 +40,8 @@ struct Heading {
 inline constexpr int kPageRows = 97;
 inline constexpr int kLabelColumn = 2;
 inline constexpr int kFieldColumn = 35;
-inline constexpr int kQuotePrefixId = 31;
+// The quote prefix keeps its blanks: they are part of what the reader writes.
+inline constexpr std::string_view kQuotePrefixLabel = "Quote prefix";
 
 inline constexpr auto kHeadings = std::to_array<Heading>({
     {1, "General Configuration Options"},
@@ -136,5 +137,12 @@ inline constexpr auto kOptionFields = std::to_array<OptionField>({
     {94, "Disk swap path / file name", K::kPath, "Enter path and name for swap files"},
 });
 // clang-format on
+
+// The field's ID (its index in the table) from its label; -1 for no such field.
+constexpr int OptionFieldId(std::string_view label) {
+  for (size_t id = 0; id < kOptionFields.size(); ++id)
+    if (kOptionFields[id].label == label) return static_cast<int>(id);
+  return -1;
+}
 
 }  // namespace vxq::options

@@ -6,6 +6,7 @@
 #include "areas/main_record_fields.h"
 #include "options/option_choices.h"
 #include "options/option_fields.h"
+#include "options/option_rules.h"
 #include "toolkit/entry_form.h"
 #include "toolkit/status_line.h"
 
@@ -16,19 +17,6 @@ using toolkit::EntryForm;
 using toolkit::EntryKind;
 
 namespace {
-
-// Field IDs the dependency rules work on.
-enum : int {
-  kWordWrap = 52,
-  kCompressWrap = 53,
-  kRightJustify = 54,
-  kFixedTabs = 56,
-  kTabLine = 57,
-  kPlaceMarkers = 72,
-  kMarkersOnly = 73,
-  kDiskSwap = 74,
-  kSmartSwap = 75,
-};
 
 EntryField MakeField(areas::MainRecord& rec, const OptionField& of) {
   std::optional<areas::MainField> mf = areas::FindMainField(of.label);
@@ -94,49 +82,11 @@ EntryField MakeField(areas::MainRecord& rec, const OptionField& of) {
 
 // Keeps the four chains of dependent options consistent when a field is left.
 void ApplyRule(EntryForm& form, int id) {
-  auto value = [&](int field) { return form.Field(field).storage[0] != 0; };
-  auto set = [&](int field, bool on) { form.SetByte(field, on ? 1 : 0); };
-  switch (id) {
-    case kWordWrap:
-      if (!value(kWordWrap)) {
-        set(kCompressWrap, false);
-        set(kRightJustify, false);
-      }
-      break;
-    case kCompressWrap:
-      if (value(kCompressWrap)) {
-        set(kWordWrap, true);
-      } else {
-        set(kRightJustify, false);
-      }
-      break;
-    case kRightJustify:
-      if (value(kRightJustify)) {
-        set(kCompressWrap, true);
-        set(kWordWrap, true);
-      }
-      break;
-    case kFixedTabs:
-      if (!value(kFixedTabs)) set(kTabLine, false);
-      break;
-    case kTabLine:
-      if (value(kTabLine)) set(kFixedTabs, true);
-      break;
-    case kPlaceMarkers:
-      if (!value(kPlaceMarkers)) set(kMarkersOnly, false);
-      break;
-    case kMarkersOnly:
-      if (value(kMarkersOnly)) set(kPlaceMarkers, true);
-      break;
-    case kDiskSwap:
-      if (!value(kDiskSwap)) set(kSmartSwap, false);
-      break;
-    case kSmartSwap:
-      if (value(kSmartSwap)) set(kDiskSwap, true);
-      break;
-    default:
-      break;
-  }
+  const OptionField& left = kOptionFields[static_cast<size_t>(id)];
+  if (left.kind != OptionKind::kYesNo) return;
+  ApplyOptionRules(
+      left.label, form.Field(id).storage[0] != 0,
+      [&form](std::string_view label, bool on) { form.SetByte(OptionFieldId(label), on ? 1 : 0); });
 }
 
 }  // namespace
@@ -154,9 +104,8 @@ void EditOptions(areas::Installer& inst, toolkit::Ui& ui) {
     for (size_t id = 0; id < kOptionFields.size(); ++id) {
       const OptionField& of = kOptionFields[id];
       form->AddText(of.row, kLabelColumn, std::string(of.label));
-      // The quote prefix keeps its blanks: they are part of what the reader writes.
       toolkit::EntryOptions opts = form->Options();
-      opts.trim_blanks = static_cast<int>(id) != kQuotePrefixId;
+      opts.trim_blanks = of.label != kQuotePrefixLabel;
       form->SetOptions(opts);
       form->AddField(MakeField(inst.main_record, of));
     }

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "areas/find_on_path.h"
+#include "helpfile/help_file.h"
 #include "platform/fatal.h"
 #include "platform/files.h"
-#include "toolkit/help_file.h"
 #include "toolkit/help_window.h"
 
 namespace vxq::shell {
@@ -35,11 +35,11 @@ std::optional<std::string> FindHelpFile(const std::string& own_directory) {
 
 std::string FailureLine(int code) {
   switch (code % 10000) {
-    case toolkit::kHelpNotFound:
+    case helpfile::kHelpNotFound:
       return std::string("Help file ") + kHelpFileName + " not found";
-    case toolkit::kHelpBadFormat % 10000:
+    case helpfile::kHelpBadFormat % 10000:
       return "Help file has invalid format";
-    case toolkit::kHelpNoMemory:
+    case helpfile::kHelpNoMemory:
       return "Insufficient memory";
     default:
       return "Help initialization error " + std::to_string(code % 10000);
@@ -49,16 +49,16 @@ std::string FailureLine(int code) {
 }  // namespace
 
 void CreateHelpWindow(areas::Installer& inst, toolkit::Ui& ui) {
-  std::unique_ptr<toolkit::HelpFile> file;
-  int code = toolkit::kHelpNotFound;
+  std::unique_ptr<helpfile::HelpFile> file;
+  int code = helpfile::kHelpNotFound;
   if (auto path = FindHelpFile(inst.own_directory)) {
     try {
-      code = toolkit::HelpFile::Open(*path, &file);
+      code = helpfile::HelpFile::Open(*path, &file);
     } catch (const std::bad_alloc&) {
-      code = toolkit::kHelpNoMemory;
+      code = helpfile::kHelpNoMemory;
     }
   }
-  if (code != toolkit::kHelpOk) platform::Fatal(FailureLine(code));
+  if (code != helpfile::kHelpOk) platform::Fatal(FailureLine(code));
   auto window = std::make_shared<toolkit::HelpWindow>(std::move(file));
   ui.help = [window, &ui](int topic) { toolkit::ShowHelpTopic(ui, *window, topic); };
 }

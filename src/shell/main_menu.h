@@ -2,6 +2,7 @@
 // The main menu: its items, their keys and descriptions, and the rules that enable them.
 
 #include "areas/installer.h"
+#include "shell/version.h"
 #include "toolkit/menu.h"
 #include "toolkit/ui.h"
 
@@ -18,7 +19,7 @@ enum MainMenuKey : int {
   kQuitKey = 8,
 };
 
-inline constexpr char kTitle[] = "Vexmail Installation Program 1.06";
+inline constexpr char kTitle[] = "Vexmail Installation Program " VXQ_VERSION;
 inline constexpr char kHelpHint[] = "Press <F1> at any time for help.";
 
 // The menu with its seven items, the status-line description hook and the toolkit's error

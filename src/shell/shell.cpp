@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "areas/config_file.h"
 #include "areas/main_record.h"
 #include "areas/target_areas.h"
 #include "colours/colour_screen.h"
 #include "exted/exted_screen.h"
 #include "options/options_screen.h"
+#include "shell/file_actions.h"
 #include "shell/help_setup.h"
 #include "shell/main_menu.h"
 #include "toolkit/colour_set.h"
@@ -86,10 +86,10 @@ int Shell::RunMainMenu() {
     if (command != toolkit::cmd::kSelect) continue;
     switch (menu.CurrentKey()) {
       case kLoadKey:
-        areas::LoadConfigFile(inst_, ui_);
+        LoadConfigFile(inst_, ui_);
         break;
       case kStoreKey:
-        areas::StoreConfigFile(inst_, ui_);
+        StoreConfigFile(inst_, ui_);
         break;
       case kColorsKey:
         colours::RunColourScreen(inst_, ui_);
@@ -106,7 +106,7 @@ int Shell::RunMainMenu() {
         RunWhenConfigured(inst_, ui_, areas::kSupportPathOffset, options::EditOptions);
         break;
       case kQuitKey:
-        if (inst_.records_changed) areas::WriteAreas(inst_, ui_);
+        if (inst_.records_changed) WriteAreas(inst_, ui_);
         command = toolkit::cmd::kDone;
         break;
       default:

@@ -69,7 +69,7 @@ class CoverGuard {
 
 struct HelpWindow::View {
   int topic = 0;
-  HelpLayout layout;
+  helpfile::HelpLayout layout;
   int top = 0;        // first row of the layout shown
   int selected = -1;  // cross reference chosen, or -1
   std::string message;
@@ -107,7 +107,7 @@ bool HelpWindow::Load(int topic, View& view) {
   auto text = file_->TopicText(topic);
   if (!text) return false;
   view.topic = topic;
-  view.layout = LayoutTopic(*text, kWidth, kRows);
+  view.layout = helpfile::LayoutTopic(*text, kWidth, kRows);
   view.top = 0;
   view.selected = -1;
   view.SettleSelection();
@@ -137,7 +137,7 @@ void HelpWindow::Draw(Ui& ui, const View& view) {
     if (row >= view.layout.rows.size()) break;
     const auto& cells = view.layout.rows[row];
     for (size_t c = 0; c < cells.size(); ++c) {
-      const HelpCell& cell = cells[c];
+      const helpfile::HelpCell& cell = cells[c];
       uint8_t attr = AttributeColour(s, cell.attribute);
       if (cell.xref >= 0) attr = Colour(s, cell.xref == view.selected ? kSelectedItem : kHelpXref);
       s.Put(in.top + r, in.left + static_cast<int>(c), cell.ch, attr);

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/help_file.h"
-#include "toolkit/help_topic.h"
+#include "helpfile/help_file.h"
+#include "helpfile/help_topic.h"
 #include "toolkit/ui.h"
 
 namespace vxq::toolkit {
@@ -29,8 +29,8 @@ constexpr platform::Rect kHelpInterior{8, 9, 18, 72};
 
 class HelpWindow {
  public:
-  explicit HelpWindow(std::unique_ptr<HelpFile> file) : file_(std::move(file)) {}
-  HelpFile& File() { return *file_; }
+  explicit HelpWindow(std::unique_ptr<helpfile::HelpFile> file) : file_(std::move(file)) {}
+  helpfile::HelpFile& File() { return *file_; }
   // The topic shown last; it stays when a missing topic is asked for.
   int CurrentTopic() const { return current_; }
 
@@ -45,7 +45,7 @@ class HelpWindow {
   // The topic chosen in the index, or 0 when the user goes back.
   int RunIndex(Ui& ui);
 
-  std::unique_ptr<HelpFile> file_;
+  std::unique_ptr<helpfile::HelpFile> file_;
   int current_ = 0;
 };
 

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "fixtures/demo.h"
 #include "fixtures/keyboard_fixture.h"
 #include "fixtures/reader_dir.h"
+#include "keyboard/help_learning.h"
 #include "support/pty_harness.h"
 
 namespace vxq::testing {
@@ -35,18 +37,21 @@ struct Demo {
 // Keyboard, no fast entry, "Character right" gets Ctrl K Ctrl B, Esc, then the letter;
 // back in the menu, Quit.
 // From the main menu into the full screen key editor, without the fast entry.
-void OpenKeyEditor(PtyRun& run) {
+// `on_start` sees the run once the keyboard installation has been asked for.
+void OpenKeyEditor(PtyRun& run, const std::function<void(PtyRun&)>& on_start = nullptr) {
   EXPECT_TRUE(run.WaitForText("Keyboard"));
   run.Settle();
   run.Send("K");
+  if (on_start) on_start(run);
   EXPECT_TRUE(run.WaitForText("Perform fast entry of fully reconfigured keyboard?"));
   run.SendKey(keys::kEnter);
   EXPECT_TRUE(run.WaitForTextAt(4, 1, "Character left"));
 }
 
-int Session(const Demo& d, const char* letter) {
+int Session(const Demo& d, const char* letter,
+            const std::function<void(PtyRun&)>& on_start = nullptr) {
   PtyRun run(d.Options());
-  OpenKeyEditor(run);
+  OpenKeyEditor(run, on_start);
   EXPECT_TRUE(run.WaitForTextAt(5, 1, "Character right"));
   EXPECT_TRUE(run.WaitForTextAt(5, 31, "<Rgt>"));
   run.SendKey(keys::kDown);
@@ -67,12 +72,9 @@ int Session(const Demo& d, const char* letter) {
   return run.WaitExit();
 }
 
-TEST(KeyboardEndToEnd, NewSequenceWrittenIntoTheTableAndTheHelpFile) {
-  Demo d;
-  EXPECT_EQ(Session(d, "w"), 0);
-
-  // The table as the installer must rebuild it: code order, primary first, 253 and 254
-  // gone, zeros up to the 2048 bytes of the area.
+// VX.EXE after the session: the table as the installer must rebuild it, code order,
+// primary first, 253 and 254 gone, zeros up to the 2048 bytes of the area.
+std::vector<uint8_t> ExeWithNewPrimary(const Demo& d) {
   std::vector<fixtures::KeyAssignment> a = fixtures::DemoKeyAssignments();
   std::stable_sort(a.begin(), a.end(),
                    [](const auto& x, const auto& y) { return x.code < y.code; });
@@ -83,16 +85,59 @@ TEST(KeyboardEndToEnd, NewSequenceWrittenIntoTheTableAndTheHelpFile) {
   table.resize(2048, 0);
   std::vector<uint8_t> exe = d.exe;
   std::copy(table.begin(), table.end(), exe.begin() + kTableStart);
-  EXPECT_EQ(fixtures::ReadFile(d.dir / "VX.EXE"), exe);
+  return exe;
+}
 
-  // Only the command's primary fields changed; the function-key page came out the same.
+// VX.HLP after the session: only the command's primary fields changed; the function-key
+// page came out the same.
+std::vector<uint8_t> HelpWithNewPrimary(const Demo& d) {
   std::vector<uint8_t> help = d.help;
   const std::string field = "\x02<CtrlK><CtrlB>\x03\xFF\xFF\xFF\xFF";
   const fixtures::HelpLayout layout = fixtures::DemoHelpLayout();
   for (uint32_t pos : layout.positions[0][1])
     std::copy(field.begin(), field.end(), help.begin() + pos);
-  EXPECT_EQ(fixtures::ReadFile(d.dir / "VX.HLP"), help);
+  return help;
+}
+
+TEST(KeyboardEndToEnd, NewSequenceWrittenIntoTheTableAndTheHelpFile) {
+  Demo d;
+  EXPECT_EQ(Session(d, "w"), 0);
+  EXPECT_EQ(fixtures::ReadFile(d.dir / "VX.EXE"), ExeWithNewPrimary(d));
+  EXPECT_EQ(fixtures::ReadFile(d.dir / "VX.HLP"), HelpWithNewPrimary(d));
   EXPECT_EQ(fixtures::ReadFile(d.dir / "VX.HLP.REF"), d.refs);
+}
+
+// As the reader is shipped: VX.EXE and VX.HLP, no VX.HLP.REF. The positions are learned,
+// shown, written and used.
+TEST(KeyboardEndToEnd, WithoutTheDataFileThePositionsAreLearned) {
+  Demo d;
+  std::remove((d.dir / "VX.HLP.REF").c_str());
+  const keyboard::CommandRecords records = fixtures::DecodedRecords(fixtures::DemoKeyAssignments());
+  const keyboard::LearnedReferences learned = keyboard::LearnHelpReferences(
+      std::string_view(reinterpret_cast<const char*>(d.help.data()), d.help.size()), records);
+  EXPECT_EQ(Session(d, "w",
+                    [&](PtyRun& run) {
+                      const std::string counts =
+                          "Learned from VX.HLP: " + std::to_string(learned.tied) +
+                          " key fields tied, " + std::to_string(learned.untied) +
+                          " left; function-key page found.";
+                      EXPECT_TRUE(run.WaitForTextAt(1, 1, counts)) << run.ScreenText();
+                      EXPECT_TRUE(run.WaitForTextAt(
+                          2, 1, "Written to VX.HLP.REF and used for this run. Press a key..."));
+                      run.Settle();
+                      EXPECT_TRUE(run.Running());  // waiting for the key
+                      run.SendKey(keys::kPgDn);    // a whole extended key
+                    }),
+            0);
+
+  // Every byte of both files: the new key in each field of its slot, all else as it was.
+  const fixtures::HelpLayout layout = fixtures::DemoHelpLayout();
+  EXPECT_EQ(learned.refs.positions[1][0], layout.positions[0][1]);
+  EXPECT_EQ(fixtures::ReadFile(d.dir / "VX.EXE"), ExeWithNewPrimary(d));
+  EXPECT_EQ(fixtures::ReadFile(d.dir / "VX.HLP"), HelpWithNewPrimary(d));
+  const std::string text = keyboard::LearnedReferencesText(learned, records, "VX.HLP");
+  EXPECT_EQ(fixtures::ReadFile(d.dir / "VX.HLP.REF"),
+            std::vector<uint8_t>(text.begin(), text.end()));
 }
 
 TEST(KeyboardEndToEnd, QuitLeavesEveryFileByteIdentical) {

@@ -9,10 +9,10 @@
 #include <string>
 
 #include "areas/main_record.h"
+#include "helpfile/help_source.h"
 #include "platform/keys.h"
 #include "support/pty_harness.h"
 #include "support/robustness_rig.h"
-#include "toolkit/help_source.h"
 
 namespace vxq::testing {
 namespace {
@@ -105,11 +105,11 @@ void Poison(ReaderRig& rig, bool poisoned) {
   for (int topic : {1, 2, 301, 302, 303, 304, 305, 306, 307, 308})
     source += ":topic " + std::to_string(topic) + " Topic " + std::to_string(topic) + "\n" + text +
               " help text\n\n";
-  toolkit::HelpDocument doc;
+  helpfile::HelpDocument doc;
   std::string error;
   Bytes file;
-  ASSERT_TRUE(toolkit::ParseHelpSource(source, &doc, &error)) << error;
-  ASSERT_TRUE(toolkit::BuildHelpFile(doc, &file, &error)) << error;
+  ASSERT_TRUE(helpfile::ParseHelpSource(source, &doc, &error)) << error;
+  ASSERT_TRUE(helpfile::BuildIndexedHelpFile(doc, &file, &error)) << error;
   fixtures::WriteFile(rig / "VXQINST.HLP", file);
 }
 

@@ -5,8 +5,6 @@
 #include <ctime>
 #include <filesystem>
 
-#include "areas/main_record.h"
-#include "colours/colour_screen.h"
 #include "fixtures/reader_dir.h"
 #include "platform/files.h"
 #include "support/pty_harness.h"
@@ -28,12 +26,6 @@ time_t OldTime() {
 }
 
 struct ReaderDir {
-  ReaderDir() {
-    areas::MainRecord main = areas::BuiltInMainRecord();
-    areas::ScreenRecord screen = colours::BuiltInScreenRecord();
-    spec.main_record.assign(main.begin(), main.end());
-    spec.screen_record.assign(screen.begin(), screen.end());
-  }
   void WriteExe() {
     exe = fixtures::BuildExe(spec);
     fixtures::WriteFile(dir / "VX.EXE", exe);
@@ -53,7 +45,7 @@ struct ReaderDir {
     return st;
   }
   fixtures::TempDir dir;
-  fixtures::ExeSpec spec;
+  fixtures::ExeSpec spec = fixtures::BuiltInRecordsSpec();
   std::vector<uint8_t> exe;
 };
 
@@ -107,12 +99,7 @@ TEST(StartAndQuit, LoadThenQuitWritesBothRecordsAndStampsToday) {
   run.SendKey(platform::CharKey('y'));
   EXPECT_EQ(run.WaitExit(), 0);
 
-  std::vector<uint8_t> expect = r.exe;
-  std::copy(cfg.begin(), cfg.begin() + 842,
-            expect.begin() + static_cast<long>(r.spec.main_offset + 23));
-  std::copy(cfg.begin() + 842, cfg.end(),
-            expect.begin() + static_cast<long>(r.spec.screen_offset + 25));
-  EXPECT_EQ(fixtures::ReadFile(r.dir / "VX.EXE"), expect);
+  EXPECT_EQ(fixtures::ReadFile(r.dir / "VX.EXE"), fixtures::ExeWithConfig(r.exe, r.spec, cfg));
   EXPECT_EQ(fixtures::ReadFile(r.dir / "VXMAIN.CFG"), cfg);
   uint32_t stamp = platform::ToDosStamp(r.Stat().st_mtime);
   uint32_t today = platform::ToDosStamp(std::time(nullptr)) & 0xFFFF0000u;

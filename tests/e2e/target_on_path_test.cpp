@@ -5,8 +5,6 @@
 
 #include <filesystem>
 
-#include "areas/main_record.h"
-#include "colours/colour_screen.h"
 #include "fixtures/reader_dir.h"
 #include "support/pty_harness.h"
 
@@ -18,11 +16,7 @@ TEST(TargetOnPath, OldConfigLoadedAndWrittenIntoTheExecutableFoundOnThePath) {
   std::filesystem::create_directory(root / "work");
   std::filesystem::create_directory(root / "bin");
 
-  fixtures::ExeSpec spec;
-  areas::MainRecord main = areas::BuiltInMainRecord();
-  areas::ScreenRecord screen = colours::BuiltInScreenRecord();
-  spec.main_record.assign(main.begin(), main.end());
-  spec.screen_record.assign(screen.begin(), screen.end());
+  const fixtures::ExeSpec spec = fixtures::BuiltInRecordsSpec();
   const std::vector<uint8_t> exe = fixtures::BuildExe(spec);
   const std::string target = root / "bin/vx.exe";  // the name differs in case only
   fixtures::WriteFile(target, exe);
@@ -52,12 +46,7 @@ TEST(TargetOnPath, OldConfigLoadedAndWrittenIntoTheExecutableFoundOnThePath) {
   run.SendKey(platform::keys::kEnter);
   EXPECT_EQ(run.WaitExit(), 0);
 
-  std::vector<uint8_t> expect = exe;
-  const auto main_data = static_cast<long>(spec.main_offset + 23);
-  const auto screen_data = static_cast<long>(spec.screen_offset + 25);
-  std::copy(cfg.begin(), cfg.begin() + 803, expect.begin() + main_data);
-  std::copy(cfg.begin() + 803, cfg.end(), expect.begin() + screen_data);
-  EXPECT_EQ(fixtures::ReadFile(target), expect);
+  EXPECT_EQ(fixtures::ReadFile(target), fixtures::ExeWithConfig(exe, spec, cfg, 803));
   EXPECT_EQ(fixtures::ReadFile(root / "work/VXMAIN.CFG"), cfg);
   EXPECT_FALSE(std::filesystem::exists(root / "work/VX.EXE"));
   EXPECT_FALSE(std::filesystem::exists(root / "bin/VX.EXE"));

@@ -23,6 +23,9 @@
 #include "colours/colour_preview.h"
 #include "exted/exted_record.h"
 #include "exted/exted_screen.h"
+#include "helpfile/help_file.h"
+#include "helpfile/help_source.h"
+#include "helpfile/help_topic.h"
 #include "keyboard/command_table.h"
 #include "keyboard/help_references.h"
 #include "keyboard/help_update.h"
@@ -33,9 +36,6 @@
 #include "platform/key_decoder.h"
 #include "platform/scripted_console.h"
 #include "platform/text_screen.h"
-#include "toolkit/help_file.h"
-#include "toolkit/help_source.h"
-#include "toolkit/help_topic.h"
 #include "toolkit/help_window.h"
 #include "toolkit/ui.h"
 
@@ -145,15 +145,8 @@ inline int FuzzConfigLoad(const uint8_t* data, size_t size) {
   const areas::MainRecord main_before = inst.main_record;
   const areas::ScreenRecord screen_before = inst.screen_record;
   inst.config_name = WriteScratch("VXMAIN.CFG", data, size);
-  platform::TextScreen screen;
-  platform::ScriptedConsole console(screen);
-  console.Key(platform::keys::kEnter).Key(platform::keys::kEnter).Key(platform::keys::kEnter);
-  toolkit::Ui ui{screen, console, nullptr};
-  try {
-    areas::LoadConfigFile(inst, ui);
-  } catch (const platform::FatalExit&) {
-    return 0;  // a file that went away under the reader; nothing to compare
-  }
+  // A file that went away under the reader leaves nothing to compare.
+  if (areas::ReadConfigFile(inst).outcome == areas::Outcome::kFatal) return 0;
   std::optional<areas::ConfigLayout> layout = areas::LayoutForSize(static_cast<int64_t>(size));
   if (!layout) {
     VXQ_FUZZ_CHECK(!inst.records_changed);
@@ -405,9 +398,9 @@ inline int FuzzTargetSearch(const uint8_t* data, size_t size) {
 // as the help window would show them: nothing is read beyond the data, texts stay within
 // the topic buffer, every cell of a layout within its width.
 inline int FuzzHelpFile(const uint8_t* data, size_t size) {
-  std::unique_ptr<toolkit::HelpFile> help;
-  if (toolkit::HelpFile::FromBytes(std::vector<uint8_t>(data, data + size), &help) !=
-      toolkit::kHelpOk)
+  std::unique_ptr<helpfile::HelpFile> help;
+  if (helpfile::HelpFile::FromBytes(std::vector<uint8_t>(data, data + size), &help) !=
+      helpfile::kHelpOk)
     return 0;
   const int highest = std::min(help->HighestTopic(), 300);
   for (uint16_t t : help->Index()) VXQ_FUZZ_CHECK(t <= help->HighestTopic());
@@ -418,14 +411,14 @@ inline int FuzzHelpFile(const uint8_t* data, size_t size) {
     if (!text) continue;
     VXQ_FUZZ_CHECK(exists);
     VXQ_FUZZ_CHECK(text->size() <= help->Header().buffer_size);
-    toolkit::HelpLayout layout = toolkit::LayoutTopic(*text, 60, 12);
+    helpfile::HelpLayout layout = helpfile::LayoutTopic(*text, 60, 12);
     VXQ_FUZZ_CHECK(layout.page_rows >= 1);
     for (const auto& row : layout.rows) VXQ_FUZZ_CHECK(row.size() <= 60);
-    VXQ_FUZZ_CHECK(layout.xrefs.size() <= static_cast<size_t>(toolkit::kMaxCrossReferences));
+    VXQ_FUZZ_CHECK(layout.xrefs.size() <= static_cast<size_t>(helpfile::kMaxCrossReferences));
     for (const auto& x : layout.xrefs)
       VXQ_FUZZ_CHECK(x.row >= 0 && static_cast<size_t>(x.row) < layout.rows.size());
   }
-  if (help->HighestTopic() <= 64) (void)toolkit::DumpHelpFile(*help);
+  if (help->HighestTopic() <= 64) (void)helpfile::DumpHelpFile(*help);
 
   // The window over every key it knows, ending with Esc; a script that runs out only means
   // the window waited for more than it was given. Whatever it covered, it puts back (the

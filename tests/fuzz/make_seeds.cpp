@@ -10,9 +10,9 @@
 #include "fixtures/colours_fixture.h"
 #include "fixtures/keyboard_fixture.h"
 #include "fixtures/reader_dir.h"
+#include "helpfile/help_source.h"
 #include "platform/keys.h"
 #include "support/xterm_key_bytes.h"
-#include "toolkit/help_source.h"
 
 namespace {
 
@@ -134,11 +134,11 @@ int main(int argc, char** argv) {
     }
     int n = 0;
     for (const std::string& source : sources) {
-      vxq::toolkit::HelpDocument doc;
+      vxq::helpfile::HelpDocument doc;
       std::string error;
       Bytes file;
-      if (vxq::toolkit::ParseHelpSource(source, &doc, &error) &&
-          vxq::toolkit::BuildHelpFile(doc, &file, &error))
+      if (vxq::helpfile::ParseHelpSource(source, &doc, &error) &&
+          vxq::helpfile::BuildIndexedHelpFile(doc, &file, &error))
         Put(out + "/help_file", "help" + std::to_string(n++), file);
       else
         std::fprintf(stderr, "help source refused: %s\n", error.c_str());

@@ -10,6 +10,7 @@
 #include "fixtures/reader_dir.h"
 #include "platform/fatal.h"
 #include "platform/scripted_console.h"
+#include "shell/file_actions.h"
 
 namespace vxq::areas {
 namespace {
@@ -18,6 +19,8 @@ namespace fs = std::filesystem;
 using platform::CharKey;
 using platform::ScriptedConsole;
 using platform::TextScreen;
+using shell::LoadConfigFile;
+using shell::StoreConfigFile;
 namespace keys = platform::keys;
 
 std::string Padded(const std::string& s) { return s + std::string(80 - s.size(), ' '); }

@@ -20,9 +20,10 @@ TEST(HelpInEntryScreen, F1ShowsTheFieldsTopicAndNothingForZero) {
   TextScreen screen;
   platform::ScriptedConsole console(screen);
   Ui ui{screen, console, {}};
-  std::unique_ptr<HelpFile> file;
-  ASSERT_EQ(HelpFile::FromBytes(testing::CompileHelp(":topic 91 Min. RAM\nswap limit\n"), &file),
-            kHelpOk);
+  std::unique_ptr<helpfile::HelpFile> file;
+  ASSERT_EQ(helpfile::HelpFile::FromBytes(testing::CompileHelp(":topic 91 Min. RAM\nswap limit\n"),
+                                          &file),
+            helpfile::kHelpOk);
   HelpWindow window(std::move(file));
   std::vector<int> shown;
   ui.help = [&](int topic) {

@@ -20,10 +20,10 @@ std::unique_ptr<toolkit::HelpWindow> InstallerHelp() {
   std::string path = platform::DirectoryOf(__FILE__) + "/../../help/vxqinst_help.txt";
   auto source = platform::ReadWholeFile(path);
   EXPECT_TRUE(source) << path;
-  std::unique_ptr<toolkit::HelpFile> file;
-  EXPECT_EQ(toolkit::HelpFile::FromBytes(
+  std::unique_ptr<helpfile::HelpFile> file;
+  EXPECT_EQ(helpfile::HelpFile::FromBytes(
                 testing::CompileHelp(std::string(source->begin(), source->end())), &file),
-            toolkit::kHelpOk);
+            helpfile::kHelpOk);
   return std::make_unique<toolkit::HelpWindow>(std::move(file));
 }
 

@@ -42,8 +42,9 @@ std::string Source() {
 struct Fixture {
   explicit Fixture(int mode = 3, const std::string& source = Source())
       : screen(25, mode), console(screen) {
-    std::unique_ptr<HelpFile> file;
-    EXPECT_EQ(HelpFile::FromBytes(testing::CompileHelp(source), &file), kHelpOk);
+    std::unique_ptr<helpfile::HelpFile> file;
+    EXPECT_EQ(helpfile::HelpFile::FromBytes(testing::CompileHelp(source), &file),
+              helpfile::kHelpOk);
     window = std::make_unique<HelpWindow>(std::move(file));
     ui.help = [this](int topic) { ShowHelpTopic(ui, *window, topic); };
   }

@@ -12,6 +12,8 @@
 
 #include "fixtures/keyboard_fixture.h"
 #include "fixtures/reader_dir.h"
+#include "keyboard/help_learning.h"
+#include "keyboard/help_update.h"
 #include "keyboard/keyboard_installer.h"
 #include "platform/fatal.h"
 #include "platform/scripted_console.h"
@@ -42,7 +44,7 @@ struct ReaderDir {
     spec.keyboard_table = std::move(table);
     spec.keyboard_len = len;
     exe = fixtures::BuildExe(spec);
-    help = fixtures::BuildHelpFile(fixtures::DemoKeyAssignments());
+    help = fixtures::BuildReaderHelpFile(fixtures::DemoKeyAssignments());
     refs = fixtures::HelpReferencesText();
     Write();
   }
@@ -257,9 +259,6 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"help_file_missing",
                  [](ReaderDir& d) { std::filesystem::remove(d.dir / "VX.HLP"); }, true,
                  "{dir}/VX.HLP help file not found", true, false},
-        BadInput{"data_file_missing",
-                 [](ReaderDir& d) { std::filesystem::remove(d.dir / "VX.HLP.REF"); }, true,
-                 "Installation data file not found", true, false},
         BadInput{"data_file_malformed",
                  [](ReaderDir& d) {
                    d.refs = "primary 0 1\nprimary 300 5\n";
@@ -423,6 +422,156 @@ TEST(KeyboardRun, ReadOnlyHelpFileIsNotFoundAfterTheTableWasWritten) {
   ::chmod((d.dir / "VX.HLP").c_str(), 0444);
   EXPECT_EQ(RunAsNobody(d.Exe()), d.dir / "VX.HLP" + std::string(" help file not found"));
   EXPECT_NE(fixtures::ReadFile(d.Exe()), d.exe);
+  EXPECT_EQ(fixtures::ReadFile(d.dir / "VX.HLP"), d.help);
+}
+
+// --- a reader directory whose help file came without its data file ----------------------
+
+LearnedReferences LearnedFrom(const ReaderDir& d, const std::vector<KeyAssignment>& table) {
+  return LearnHelpReferences(
+      std::string_view(reinterpret_cast<const char*>(d.help.data()), d.help.size()),
+      fixtures::DecodedRecords(table));
+}
+
+// The demo help file after "Character right" got Ctrl K Ctrl B.
+std::vector<uint8_t> WithNewPrimary(std::vector<uint8_t> help) {
+  const std::string field = KeyReferenceField("\x0B\x02");
+  const fixtures::HelpLayout layout = fixtures::DemoHelpLayout();
+  for (uint32_t pos : layout.positions[0][1])
+    std::copy(field.begin(), field.end(), help.begin() + pos);
+  return help;
+}
+
+std::string Row(const platform::TextScreen& s, int row) {
+  std::string text = TextAt(s, row, 1, 80);
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+TEST(KeyboardLearning, LearnedPositionsAreShownWrittenAndUsed) {
+  ReaderDir d;
+  std::filesystem::remove(d.dir / "VX.HLP.REF");
+  const LearnedReferences learned = LearnedFrom(d, fixtures::DemoKeyAssignments());
+  ASSERT_TRUE(learned.page);
+  Rig rig;
+  rig.con.Then([&](platform::TextScreen& s) {
+    EXPECT_EQ(Row(s, 1), "Learned from VX.HLP: " + std::to_string(learned.tied) +
+                             " key fields tied, " + std::to_string(learned.untied) +
+                             " left; function-key page found.");
+    EXPECT_EQ(Row(s, 2), "Written to VX.HLP.REF and used for this run. Press a key...");
+    EXPECT_EQ(AttrAt(s, 1, 1), kColourAttributes.normal);
+    // Written before the user has decided anything.
+    EXPECT_TRUE(std::filesystem::exists(d.dir / "VX.HLP.REF"));
+    EXPECT_EQ(fixtures::ReadFile(d.Exe()), d.exe);
+  });
+  rig.con.Key(keys::kSpace);
+  rig.con.Then([&](platform::TextScreen& s) {
+    EXPECT_EQ(TextAt(s, 1, 31, 20), " Installing: VX.EXE ");
+    EXPECT_EQ(Row(s, 2), "");
+    EXPECT_EQ(TextAt(s, 3, 1, 50), "Perform fast entry of fully reconfigured keyboard?");
+  });
+  ScriptNewPrimary(rig.con, 'w');
+  EXPECT_EQ(rig.Run(d.Exe()), "");
+  EXPECT_EQ(rig.con.Remaining(), 0u);
+  EXPECT_EQ(fixtures::ReadFile(d.dir / "VX.HLP"), WithNewPrimary(d.help));
+  const std::string text = LearnedReferencesText(
+      learned, fixtures::DecodedRecords(fixtures::DemoKeyAssignments()), "VX.HLP");
+  EXPECT_EQ(fixtures::ReadFile(d.dir / "VX.HLP.REF"),
+            std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+TEST(KeyboardLearning, HelpFileOfAnotherBuildIsLeftAloneWithASentence) {
+  // A table the demo help file never showed: no field and no line of the page matches.
+  const std::vector<KeyAssignment> table = {{0, "\x1C\x1D", ""}, {1, std::string("\0\x85", 2), ""}};
+  ReaderDir d(fixtures::CommandTableBytes(table));
+  std::filesystem::remove(d.dir / "VX.HLP.REF");
+  Rig rig;
+  rig.con.Then([&](platform::TextScreen& s) {
+    EXPECT_EQ(Row(s, 1), "Learned from VX.HLP: 0 key fields tied, " +
+                             std::to_string(LearnedFrom(d, table).untied) +
+                             " left; no function-key page found.");
+    EXPECT_EQ(Row(s, 2),
+              "Nothing learned, nothing written: VX.HLP will not be updated. Press a key...");
+  });
+  rig.con.Key(keys::kEnter);
+  ScriptNewPrimary(rig.con, 'w');
+  rig.con.Then([](platform::TextScreen& s) {
+    EXPECT_EQ(Row(s, 1),
+              "VX.HLP not updated: its key fields match no key of VX.EXE. Press a key...");
+  });
+  rig.con.Key(keys::kEnter);
+  EXPECT_EQ(rig.Run(d.Exe()), "");
+  EXPECT_EQ(rig.con.Remaining(), 0u);
+  EXPECT_NE(fixtures::ReadFile(d.Exe()), d.exe);
+  EXPECT_EQ(fixtures::ReadFile(d.dir / "VX.HLP"), d.help);
+  EXPECT_FALSE(std::filesystem::exists(d.dir / "VX.HLP.REF"));
+  EXPECT_TRUE(testing::AllAttr(rig.screen, platform::Rect{1, 1, 25, 80}, 0x07));
+}
+
+// A data file that is there, under any case of its name, is used and never rewritten;
+// nothing is learned and no key is waited for.
+TEST(KeyboardLearning, SuppliedDataFileIsUsedAsItStands) {
+  for (const char* name : {"VX.HLP.REF", "vx.hlp.ref"}) {
+    SCOPED_TRACE(name);
+    ReaderDir d;
+    std::filesystem::remove(d.dir / "VX.HLP.REF");
+    // Only code 1's primary fields, no page: what the file says is all that is written.
+    std::string refs = "# ours\nprimary 1";
+    const fixtures::HelpLayout layout = fixtures::DemoHelpLayout();
+    for (uint32_t pos : layout.positions[0][1]) refs += " " + std::to_string(pos);
+    refs += "\n";
+    const std::vector<uint8_t> ref_bytes(refs.begin(), refs.end());
+    fixtures::WriteFile(d.dir / name, ref_bytes);
+    Rig rig;
+    rig.con.Then([](platform::TextScreen& s) {
+      EXPECT_EQ(TextAt(s, 1, 31, 20), " Installing: VX.EXE ");
+      EXPECT_EQ(Row(s, 2), "");
+    });
+    ScriptNewPrimary(rig.con, 'w');
+    EXPECT_EQ(rig.Run(d.Exe()), "");
+    EXPECT_EQ(rig.con.Remaining(), 0u);
+    EXPECT_EQ(fixtures::ReadFile(d.dir / name), ref_bytes);
+    EXPECT_EQ(fixtures::ReadFile(d.dir / "VX.HLP"), WithNewPrimary(d.help));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(d.dir.path()),
+                            std::filesystem::directory_iterator()),
+              3);
+  }
+}
+
+// A link in the data file's place is never written through; what was learned still serves
+// this run.
+TEST(KeyboardLearning, LinkInTheDataFilesPlaceIsNotFollowed) {
+  ReaderDir d;
+  std::filesystem::remove(d.dir / "VX.HLP.REF");
+  std::filesystem::create_symlink(d.dir / "elsewhere", d.dir / "VX.HLP.REF");
+  Rig rig;
+  rig.con.Then([](platform::TextScreen& s) {
+    EXPECT_EQ(Row(s, 2),
+              "VX.HLP.REF not written: File exists; used for this run only. Press a key...");
+  });
+  rig.con.Key(keys::kEnter);
+  ScriptNewPrimary(rig.con, 'w');
+  EXPECT_EQ(rig.Run(d.Exe()), "");
+  EXPECT_FALSE(std::filesystem::exists(d.dir / "elsewhere"));
+  EXPECT_TRUE(std::filesystem::is_symlink(d.dir / "VX.HLP.REF"));
+  EXPECT_EQ(fixtures::ReadFile(d.dir / "VX.HLP"), WithNewPrimary(d.help));
+}
+
+// Run by the administrator in a user's directory, the new data file is the user's.
+TEST(KeyboardLearning, DataFileBelongsToTheDirectorysOwner) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to create a file for another user";
+  ReaderDir d;
+  std::filesystem::remove(d.dir / "VX.HLP.REF");
+  ASSERT_EQ(::chown(d.dir.path().c_str(), 65534, 65534), 0);
+  Rig rig;
+  rig.con.Key(keys::kEnter);
+  ScriptNewPrimary(rig.con, 'q');
+  EXPECT_EQ(rig.Run(d.Exe()), "");
+  struct stat st {};
+  ASSERT_EQ(::stat((d.dir / "VX.HLP.REF").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_gid, 65534u);
+  // Leaving with Q writes neither VX.EXE nor VX.HLP; the data file was written at the start.
+  EXPECT_EQ(fixtures::ReadFile(d.Exe()), d.exe);
   EXPECT_EQ(fixtures::ReadFile(d.dir / "VX.HLP"), d.help);
 }
 

@@ -8,6 +8,7 @@
 #include "fixtures/process_env.h"
 #include "fixtures/reader_dir.h"
 #include "platform/scripted_console.h"
+#include "shell/file_actions.h"
 
 namespace vxq::areas {
 namespace {
@@ -15,6 +16,7 @@ namespace {
 using platform::CharKey;
 using platform::ScriptedConsole;
 using platform::TextScreen;
+using shell::WriteAreas;
 namespace keys = platform::keys;
 
 std::string Padded(const std::string& s) { return s + std::string(80 - s.size(), ' '); }

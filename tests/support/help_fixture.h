@@ -6,16 +6,16 @@
 #include <string_view>
 #include <vector>
 
-#include "toolkit/help_source.h"
+#include "helpfile/help_source.h"
 
 namespace vxq::testing {
 
 inline std::vector<uint8_t> CompileHelp(std::string_view source) {
-  toolkit::HelpDocument doc;
+  helpfile::HelpDocument doc;
   std::string error;
   std::vector<uint8_t> bytes;
-  if (!toolkit::ParseHelpSource(source, &doc, &error) ||
-      !toolkit::BuildHelpFile(doc, &bytes, &error))
+  if (!helpfile::ParseHelpSource(source, &doc, &error) ||
+      !helpfile::BuildIndexedHelpFile(doc, &bytes, &error))
     throw std::runtime_error("help source: " + error);
   return bytes;
 }

@@ -139,16 +139,34 @@ PtyRun::PtyRun(const RunOptions& options)
   argv.push_back(nullptr);
   std::string dir = options.dir.empty() ? "." : options.dir;
 
+  auto open_redirect = [](const std::string& path) {
+    if (path.empty()) return -1;
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) throw std::runtime_error("PtyRun: cannot create " + path);
+    return fd;
+  };
+  const int out_fd = open_redirect(options.stdout_path);
+  const int err_fd = open_redirect(options.stderr_path);
+
   winsize ws{};
   ws.ws_row = static_cast<unsigned short>(options.rows);
   ws.ws_col = static_cast<unsigned short>(options.cols);
   pid_ = forkpty(&master_, nullptr, nullptr, &ws);
-  if (pid_ < 0) throw std::runtime_error(std::string("forkpty: ") + std::strerror(errno));
+  if (pid_ < 0) {
+    const int err = errno;
+    if (out_fd >= 0) close(out_fd);
+    if (err_fd >= 0) close(err_fd);
+    throw std::runtime_error(std::string("forkpty: ") + std::strerror(err));
+  }
   if (pid_ == 0) {
+    if (out_fd >= 0 && dup2(out_fd, STDOUT_FILENO) < 0) _exit(126);
+    if (err_fd >= 0 && dup2(err_fd, STDERR_FILENO) < 0) _exit(126);
     if (chdir(dir.c_str()) != 0) _exit(126);
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
+  if (out_fd >= 0) close(out_fd);
+  if (err_fd >= 0) close(err_fd);
   impl_->master = master_;
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
 }

@@ -23,6 +23,9 @@ struct RunOptions {
   std::string term = "xterm-256color";
   std::string binary;             // empty: the built vxqinst
   std::vector<std::string> args;  // arguments after the program name
+  // Where standard output or standard error go instead of the terminal (a file the run
+  // creates or truncates); empty: the terminal.
+  std::string stdout_path, stderr_path;
 };
 
 // One cell of the emulated terminal, mapped back to the PC attribute where it can be.

@@ -20,6 +20,7 @@
 #include "keyboard/keyboard_installer.h"
 #include "platform/fatal.h"
 #include "platform/scripted_console.h"
+#include "shell/file_actions.h"
 #include "support/robustness_rig.h"
 #include "support/screen_text.h"
 
@@ -72,7 +73,7 @@ inline int QuitWritesAreas(ReaderRig& rig, std::string& report,
     for (auto& b : inst.screen_record) b = static_cast<uint8_t>(b ^ 0x3C);
     console.Then([&](TextScreen&) { between(); }).Key(keys::kEnter);
     for (int i = 0; i < 4; ++i) console.Key(keys::kEnter);
-    areas::WriteAreas(inst, ui);
+    shell::WriteAreas(inst, ui);
   } catch (const platform::FatalExit& e) {
     return Fatal(e, report);
   }
@@ -90,7 +91,7 @@ inline int StoreConfig(ReaderRig& rig, std::string& report, const std::function<
   console.Then([&](TextScreen&) { between(); });
   for (int i = 0; i < 4; ++i) console.Key(keys::kEnter);
   try {
-    areas::StoreConfigFile(inst, ui);
+    shell::StoreConfigFile(inst, ui);
   } catch (const platform::FatalExit& e) {
     return Fatal(e, report);
   }

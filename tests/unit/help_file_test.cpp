@@ -1,10 +1,10 @@
-#include "toolkit/help_file.h"
+#include "helpfile/help_file.h"
 
 #include <gtest/gtest.h>
 
 #include "support/help_fixture.h"
 
-namespace vxq::toolkit {
+namespace vxq::helpfile {
 namespace {
 
 using testing::CompileHelp;
@@ -181,4 +181,4 @@ TEST(HelpFile, OpenReadsFromDiskAndReportsAMissingFile) {
 }
 
 }  // namespace
-}  // namespace vxq::toolkit
+}  // namespace vxq::helpfile

@@ -1,15 +1,15 @@
-#include "toolkit/help_source.h"
+#include "helpfile/help_source.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
+#include "helpfile/help_topic.h"
 #include "options/option_fields.h"
 #include "platform/files.h"
 #include "support/help_fixture.h"
-#include "toolkit/help_topic.h"
 
-namespace vxq::toolkit {
+namespace vxq::helpfile {
 namespace {
 
 using testing::CompileHelp;
@@ -222,4 +222,4 @@ TEST_F(InstallerHelpText, EveryOptionsFieldHasATopicNamedByItsLabel) {
 TEST_F(InstallerHelpText, DumpRoundTrip) { EXPECT_EQ(CompileHelp(DumpHelpFile(*file)), compiled); }
 
 }  // namespace
-}  // namespace vxq::toolkit
+}  // namespace vxq::helpfile

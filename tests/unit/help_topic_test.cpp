@@ -1,10 +1,10 @@
-#include "toolkit/help_topic.h"
+#include "helpfile/help_topic.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace vxq::toolkit {
+namespace vxq::helpfile {
 namespace {
 
 std::vector<uint8_t> Bytes(std::string_view s) { return {s.begin(), s.end()}; }
@@ -129,4 +129,4 @@ TEST(HelpTopicLayout, AttributesNestFourDeep) {
 }
 
 }  // namespace
-}  // namespace vxq::toolkit
+}  // namespace vxq::helpfile

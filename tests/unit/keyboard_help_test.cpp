@@ -98,6 +98,21 @@ TEST(HelpReferencesParser, RefusalsNameTheLine) {
   }
 }
 
+// A learned data file may lack the page; the update then leaves the page as it is.
+TEST(HelpReferencesParser, WithoutFunctionKeysThePageIsLeftAlone) {
+  HelpReferencesParse p = ParseHelpReferences("primary 0 100\n", 3000);
+  ASSERT_TRUE(p.refs) << p.reason;
+  EXPECT_TRUE(p.refs->function_keys.empty());
+  CommandRecords records;
+  InitRecords(records);
+  records[0].primary = {true, false, std::string("\0\x3B", 2), 31, 52};  // F1
+  std::string help(3000, '.');
+  ASSERT_TRUE(ApplyHelpReferences(help, *p.refs, records));
+  std::string want(3000, '.');
+  want.replace(100, 20, KeyReferenceField(records[0].primary.sequence));
+  EXPECT_EQ(help, want);
+}
+
 // A help file of dots with a few fields, and records to apply to it.
 struct SmallHelp {
   std::string help = std::string(3000, '.');
@@ -190,7 +205,7 @@ TEST(DemoHelpFile, LayoutHasTheTellingRows) {
 }
 
 TEST(DemoHelpFile, DataFileParsesAndFieldsShowTheDemoKeys) {
-  std::vector<uint8_t> bytes = fixtures::BuildHelpFile(fixtures::DemoKeyAssignments());
+  std::vector<uint8_t> bytes = fixtures::BuildReaderHelpFile(fixtures::DemoKeyAssignments());
   std::string help(bytes.begin(), bytes.end());
   HelpReferencesParse p = ParseHelpReferences(fixtures::HelpReferencesText(), help.size());
   ASSERT_TRUE(p.refs) << p.line << ": " << p.reason;

@@ -33,14 +33,13 @@ TEST(OptionFields, EachBindsToARecordFieldOfItsEncoding) {
       {OptionKind::kThreadSort, FieldType::kChoice, 1},
       {OptionKind::kPrinterPort, FieldType::kChoice, 1},
   };
-  for (size_t id = 0; id < kOptionFields.size(); ++id) {
-    const OptionField& of = kOptionFields[id];
+  for (const OptionField& of : kOptionFields) {
     std::optional<areas::MainField> mf = areas::FindMainField(of.label);
     ASSERT_TRUE(mf.has_value()) << of.label;
     for (const Expect& e : expect) {
       if (e.kind != of.kind) continue;
       // The one 32-bit number of the screen is "Min. RAM free before smart swap".
-      if (id == 76) {
+      if (of.label == "Min. RAM free before smart swap") {
         EXPECT_EQ(mf->type, FieldType::kInt32) << of.label;
       } else {
         EXPECT_EQ(mf->type, e.type) << of.label;
@@ -66,7 +65,8 @@ TEST(OptionFields, EveryOptionOnceInRowOrderWithinSections) {
       EXPECT_EQ(labels.count(mf.label), 1u) << mf.label;
     }
   }
-  EXPECT_EQ(kOptionFields[kQuotePrefixId].label, "Quote prefix");
+  EXPECT_GE(OptionFieldId(kQuotePrefixLabel), 0);
+  EXPECT_EQ(OptionFieldId("No such option"), -1);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "fixtures/reader_dir.h"
+#include "fuzz/fuzz_help_learning.h"
 #include "fuzz/fuzz_targets.h"
 
 namespace vxq::testing::fuzz {
@@ -22,7 +23,7 @@ constexpr Target kTargets[] = {
     {"exted_read", FuzzExtedRead},           {"colour_library", FuzzColourLibrary},
     {"command_table", FuzzCommandTable},     {"patch_search", FuzzPatchSearch},
     {"target_search", FuzzTargetSearch},     {"help_file", FuzzHelpFile},
-    {"help_references", FuzzHelpReferences},
+    {"help_references", FuzzHelpReferences}, {"help_learning", FuzzHelpLearning},
 };
 
 const fs::path kFuzzDir = fs::path(__FILE__).parent_path().parent_path() / "fuzz";

@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-namespace vxq::toolkit {
+namespace vxq::helpfile {
 
 constexpr int kMaxCrossReferences = 50;
 constexpr int kMaxAttributeDepth = 4;
@@ -50,4 +50,4 @@ struct HelpLayout {
 // a fifth open one is ignored.
 HelpLayout LayoutTopic(std::span<const uint8_t> text, int width, int page_rows);
 
-}  // namespace vxq::toolkit
+}  // namespace vxq::helpfile

@@ -1,6 +1,8 @@
-#include "toolkit/help_topic.h"
+#include "helpfile/help_topic.h"
 
-namespace vxq::toolkit {
+#include "platform/little_endian.h"
+
+namespace vxq::helpfile {
 
 HelpLayout LayoutTopic(std::span<const uint8_t> text, int width, int page_rows) {
   HelpLayout out;
@@ -42,7 +44,7 @@ HelpLayout LayoutTopic(std::span<const uint8_t> text, int width, int page_rows) 
         continue;
       }
       if (text.size() - i < 3) break;  // the topic number is cut off
-      uint16_t topic = static_cast<uint16_t>(text[i + 1] | (text[i + 2] << 8));
+      uint16_t topic = platform::LoadLe16(text, i + 1);
       i += 2;
       in_xref = true;
       if (out.xrefs.size() < kMaxCrossReferences) {
@@ -76,4 +78,4 @@ HelpLayout LayoutTopic(std::span<const uint8_t> text, int width, int page_rows) 
   return out;
 }
 
-}  // namespace vxq::toolkit
+}  // namespace vxq::helpfile

@@ -1,18 +1,17 @@
-#include "toolkit/help_file.h"
+#include "helpfile/help_file.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "platform/files.h"
+#include "platform/little_endian.h"
 
-namespace vxq::toolkit {
+namespace vxq::helpfile {
 
 namespace {
 
-uint16_t Le16(const std::vector<uint8_t>& b, size_t at) {
-  return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
-}
+using platform::LoadLe16;
 
 class MemorySource : public HelpSource {
  public:
@@ -95,10 +94,10 @@ int HelpFile::FromSource(std::unique_ptr<HelpSource> source, std::unique_ptr<Hel
 
   auto help = std::unique_ptr<HelpFile>(new HelpFile());
   HelpHeader& h = help->header_;
-  h.topics = Le16(head, 4);
-  h.buffer_size = Le16(head, 6);
-  h.index_count = Le16(head, 8);
-  h.name_area_size = Le16(head, 10);
+  h.topics = LoadLe16(head, 4);
+  h.buffer_size = LoadLe16(head, 6);
+  h.index_count = LoadLe16(head, 8);
+  h.name_area_size = LoadLe16(head, 10);
   h.index_width = head[13];
   h.window_rows = head[14];
   std::copy(head.begin() + 18, head.begin() + 34, h.table.begin());
@@ -114,11 +113,11 @@ int HelpFile::FromSource(std::unique_ptr<HelpSource> source, std::unique_ptr<Hel
   std::vector<uint8_t> bytes;
   if (!source->ReadAt(offsets_at, 2ull * h.topics, bytes)) return kHelpReadError;
   help->name_offsets_.resize(h.topics);
-  for (size_t t = 0; t < h.topics; ++t) help->name_offsets_[t] = Le16(bytes, 2 * t);
+  for (size_t t = 0; t < h.topics; ++t) help->name_offsets_[t] = LoadLe16(bytes, 2 * t);
   if (!source->ReadAt(names_at, h.name_area_size, help->names_)) return kHelpReadError;
   if (!source->ReadAt(index_at, 2ull * h.index_count, bytes)) return kHelpReadError;
   for (size_t i = 0; i < h.index_count; ++i) {
-    uint16_t topic = Le16(bytes, 2 * i);
+    uint16_t topic = LoadLe16(bytes, 2 * i);
     if (topic <= h.topics) help->index_.push_back(topic);
   }
   help->records_position_ = records_at;
@@ -144,10 +143,9 @@ std::optional<HelpFile::Record> HelpFile::ReadRecord(int topic) {
   std::vector<uint8_t> rec;
   if (!source_->ReadAt(records_position_ + 6ull * static_cast<uint64_t>(topic - 1), 6, rec))
     return std::nullopt;
-  uint32_t position = static_cast<uint32_t>(rec[0] | (rec[1] << 8) | (rec[2] << 16)) |
-                      (static_cast<uint32_t>(rec[3]) << 24);
+  uint32_t position = platform::LoadLe32(rec, 0);
   if (position == kAbsentTopic) return std::nullopt;
-  return Record{position, Le16(rec, 4)};
+  return Record{position, LoadLe16(rec, 4)};
 }
 
 bool HelpFile::Exists(int topic) {
@@ -163,4 +161,4 @@ std::optional<std::vector<uint8_t>> HelpFile::TopicText(int topic) {
   return ExpandPacked(packed, header_.table, header_.buffer_size);
 }
 
-}  // namespace vxq::toolkit
+}  // namespace vxq::helpfile

@@ -1,13 +1,14 @@
-#include "toolkit/help_source.h"
+#include "helpfile/help_source.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <set>
 
-#include "toolkit/help_topic.h"
+#include "helpfile/help_topic.h"
+#include "platform/little_endian.h"
 
-namespace vxq::toolkit {
+namespace vxq::helpfile {
 
 namespace {
 
@@ -108,8 +109,7 @@ bool ParseTextLine(std::string_view line, int line_no, std::vector<uint8_t>* out
           return false;
         }
         out->push_back(help_byte::kCrossReference);
-        out->push_back(static_cast<uint8_t>(topic & 0xFF));
-        out->push_back(static_cast<uint8_t>(topic >> 8));
+        platform::AppendLe16(*out, static_cast<uint16_t>(topic));
         in_xref = true;
         i = pos;
       } else if (m == ']') {
@@ -135,13 +135,7 @@ bool ParseTextLine(std::string_view line, int line_no, std::vector<uint8_t>* out
 }
 
 void Put16(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-  b[at] = static_cast<uint8_t>(v & 0xFF);
-  b[at + 1] = static_cast<uint8_t>((v >> 8) & 0xFF);
-}
-
-void Push16(std::vector<uint8_t>& b, uint16_t v) {
-  b.push_back(static_cast<uint8_t>(v & 0xFF));
-  b.push_back(static_cast<uint8_t>(v >> 8));
+  platform::StoreLe16(b, at, static_cast<uint16_t>(v & 0xFFFF));
 }
 
 }  // namespace
@@ -287,7 +281,7 @@ std::vector<uint8_t> PackText(std::span<const uint8_t> text, const ExpansionTabl
   return packed;
 }
 
-bool BuildHelpFile(const HelpDocument& doc, std::vector<uint8_t>* out, std::string* error) {
+bool BuildIndexedHelpFile(const HelpDocument& doc, std::vector<uint8_t>* out, std::string* error) {
   std::vector<const HelpTopicSource*> by_number;
   size_t topics = 0;
   for (const auto& t : doc.topics) topics = std::max<size_t>(topics, t.number);
@@ -326,9 +320,9 @@ bool BuildHelpFile(const HelpDocument& doc, std::vector<uint8_t>* out, std::stri
   b[13] = static_cast<uint8_t>(widest);
   b[14] = kHelpWindowRows;
   std::copy(table.begin(), table.end(), b.begin() + 18);
-  for (uint16_t off : name_offsets) Push16(b, off);
+  for (uint16_t off : name_offsets) platform::AppendLe16(b, off);
   b.insert(b.end(), names.begin(), names.end());
-  for (uint16_t t : doc.index) Push16(b, t);
+  for (uint16_t t : doc.index) platform::AppendLe16(b, t);
 
   size_t records = b.size();
   b.resize(records + 6 * topics, 0xFF);
@@ -395,7 +389,7 @@ std::string DumpHelpFile(HelpFile& file) {
         out += "^]";
         in_xref = false;
       } else if (b == help_byte::kCrossReference && x.size() - i >= 3) {
-        out += "^[" + std::to_string(x[i + 1] | (x[i + 2] << 8)) + " ";
+        out += "^[" + std::to_string(platform::LoadLe16(x, i + 1)) + " ";
         i += 2;
         in_xref = true;
       } else if (help_byte::IsAttribute(b)) {
@@ -417,4 +411,4 @@ std::string DumpHelpFile(HelpFile& file) {
   return out;
 }
 
-}  // namespace vxq::toolkit
+}  // namespace vxq::helpfile

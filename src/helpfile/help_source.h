@@ -24,9 +24,9 @@
 #include <string_view>
 #include <vector>
 
-#include "toolkit/help_file.h"
+#include "helpfile/help_file.h"
 
-namespace vxq::toolkit {
+namespace vxq::helpfile {
 
 constexpr int kHelpTextWidth = 64;
 constexpr int kHelpWindowRows = 11;
@@ -52,8 +52,8 @@ ExpansionTable ChooseExpansionTable(const HelpDocument& doc);
 std::vector<uint8_t> PackText(std::span<const uint8_t> text, const ExpansionTable& table);
 // The help file bytes; topics missing between 1 and the highest are marked absent.
 // False with *error when a size does not fit the format.
-bool BuildHelpFile(const HelpDocument& doc, std::vector<uint8_t>* out, std::string* error);
+bool BuildIndexedHelpFile(const HelpDocument& doc, std::vector<uint8_t>* out, std::string* error);
 // The help file as source that parses back to the same file.
 std::string DumpHelpFile(HelpFile& file);
 
-}  // namespace vxq::toolkit
+}  // namespace vxq::helpfile

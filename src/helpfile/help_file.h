@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace vxq::toolkit {
+namespace vxq::helpfile {
 
 // Creation status codes; the shell turns them into its start-up lines.
 constexpr int kHelpOk = 0;
@@ -93,4 +93,4 @@ class HelpFile {
   uint64_t records_position_ = 0;
 };
 
-}  // namespace vxq::toolkit
+}  // namespace vxq::helpfile

@@ -1,0 +1,143 @@
+#include "shell/command_line.h"
+
+#include <getopt.h>
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "areas/visible_text.h"
+#include "shell/version.h"
+
+namespace vxq::shell {
+
+namespace {
+
+constexpr char kProgram[] = "vxqinst";
+
+struct OptionRow {
+  const char* name;      // the long option, without "--"
+  int has_arg;           // no_argument, required_argument or optional_argument
+  const char* arg_name;  // shown in the usage; nullptr when the option takes none
+  const char* help;      // the usage's one line about it
+  void (*apply)(CommandLine& line, const char* arg);
+};
+
+// The options, in the order the usage lists them.
+constexpr OptionRow kOptions[] = {
+    {"help", no_argument, nullptr, "show this text and end",
+     [](CommandLine& line, const char*) { line.action = CommandAction::kHelp; }},
+    {"version", no_argument, nullptr, "show the version and end",
+     [](CommandLine& line, const char*) {
+       if (line.action == CommandAction::kRun) line.action = CommandAction::kVersion;
+     }},
+};
+constexpr size_t kOptionCount = std::size(kOptions);
+
+// getopt_long reports an option by its val; these stay clear of every character value, so
+// a short option can never be taken for one of them.
+constexpr int kFirstVal = 256;
+
+std::string OptionSpelling(const OptionRow& row) {
+  std::string text = std::string("--") + row.name;
+  if (row.has_arg == required_argument) text += std::string("=") + row.arg_name;
+  if (row.has_arg == optional_argument) text += std::string("[=") + row.arg_name + "]";
+  return text;
+}
+
+std::string Quoted(std::string_view text) { return "'" + areas::VisibleText(text) + "'"; }
+
+void SetError(CommandLine& line, std::string error) {
+  line.action = CommandAction::kUsageError;
+  line.error = std::move(error);
+}
+
+// The full-screen run takes at most one operand, the reader's directory.
+void TakeOperands(CommandLine& line, const std::vector<std::string>& operands) {
+  if (line.action != CommandAction::kRun || operands.empty()) return;
+  if (operands.size() > 1) {
+    SetError(line, "unexpected argument " + Quoted(operands[1]) + " (only one directory)");
+    return;
+  }
+  line.directory = operands[0];
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(int argc, char** argv) {
+  std::array<option, kOptionCount + 1> longopts{};
+  for (size_t i = 0; i < kOptionCount; ++i)
+    longopts[i] = {kOptions[i].name, kOptions[i].has_arg, nullptr, kFirstVal + static_cast<int>(i)};
+  CommandLine line;
+  // Messages are ours, so they can show the argument safely and name the program the same
+  // way in every run; ':' first tells a missing argument from an unknown option.
+  opterr = 0;
+  optind = 0;  // a fresh scan, also when called more than once
+  bool failed = false;
+  for (;;) {
+    int index = -1;
+    const int c = getopt_long(argc, argv, ":", longopts.data(), &index);
+    if (c == -1) break;
+    const char* arg_seen = argv[optind - 1];
+    if (c >= kFirstVal && c < kFirstVal + static_cast<int>(kOptionCount)) {
+      kOptions[c - kFirstVal].apply(line, optarg);
+      continue;
+    }
+    if (failed) continue;
+    failed = true;
+    const bool long_opt =
+        optopt >= kFirstVal && optopt < kFirstVal + static_cast<int>(kOptionCount);
+    if (c == ':' && long_opt) {
+      SetError(line,
+               "option --" + std::string(kOptions[optopt - kFirstVal].name) + " needs an argument");
+    } else if (long_opt) {
+      SetError(line,
+               "option --" + std::string(kOptions[optopt - kFirstVal].name) + " takes no argument");
+    } else if (optopt != 0) {
+      SetError(line, "unknown option " + Quoted(std::string("-") + static_cast<char>(optopt)));
+    } else {
+      SetError(line, "unknown option " + Quoted(arg_seen));
+    }
+  }
+  if (failed) return line;
+  std::vector<std::string> operands(argv + optind, argv + argc);
+  TakeOperands(line, operands);
+  return line;
+}
+
+CommandLine ParseCommandLine(std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  return ParseCommandLine(static_cast<int>(args.size()), argv.data());
+}
+
+std::string UsageText() {
+  std::string text = std::string("Usage: ") + kProgram + " [--help] [--version] [DIR]\n";
+  text +=
+      "Sets up the Vexmail mail reader in DIR (default: the current directory): its\n"
+      "options, colours, external editor and key assignments, kept in VX.EXE,\n"
+      "VXMAIN.CFG, VXEXTED.CFG, VXCOLORS.LIB and VX.HLP.\n"
+      "\n";
+  auto line = [&text](const std::string& left, const char* help) {
+    std::string row = "  " + left;
+    row.resize(std::max<size_t>(row.size() + 2, 16), ' ');
+    text += row + help + "\n";
+  };
+  line("DIR", "work in the reader's directory DIR, as if started there");
+  for (const OptionRow& row : kOptions) line(OptionSpelling(row), row.help);
+  text +=
+      "\n"
+      "VX.EXE and VXMAIN.CFG are looked for in the current directory, then in the\n"
+      "installer's own directory, then along PATH; VXEXTED.CFG, VX.HLP and VX.HLP.REF\n"
+      "beside VX.EXE; VXQINST.HLP in the current directory, the installer's directory,\n"
+      "../share/vxqinst beside it, then along PATH.\n"
+      "\n"
+      "Exit status: 0 normal end, 1 fatal failure, 2 wrong command line.\n"
+      "See vxqinst(1) for the keys and the details.\n";
+  return text;
+}
+
+std::string VersionText() { return std::string(kProgram) + " " VXQ_VERSION "\n"; }
+
+}  // namespace vxq::shell

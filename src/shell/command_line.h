@@ -1,0 +1,36 @@
+#pragma once
+// The command line: vxqinst [--help] [--version] [DIR]. Each option is one row of the table
+// in command_line.cpp (its name, argument, usage text and what it sets), so a new option is
+// a new row, a field here for its value and, when it runs something else than the full
+// screen, an action.
+
+#include <string>
+#include <vector>
+
+namespace vxq::shell {
+
+enum class CommandAction {
+  kRun,         // the full-screen installer, in directory (or the current one)
+  kHelp,        // the usage on standard output, exit code 0
+  kVersion,     // "vxqinst VERSION" on standard output, exit code 0
+  kUsageError,  // error and the usage on standard error, exit code 2
+};
+
+struct CommandLine {
+  CommandAction action = CommandAction::kRun;
+  std::string directory;  // DIR; empty: the current directory
+  std::string error;      // kUsageError: what was wrong, one line without the program name
+};
+
+inline constexpr int kUsageExitCode = 2;
+
+// Parses with getopt_long (abbreviations and "--" as usual, operands anywhere); argv is
+// permuted as getopt_long does.
+CommandLine ParseCommandLine(int argc, char** argv);
+// Convenience for tests and callers that hold the arguments as strings (argv[0] included).
+CommandLine ParseCommandLine(std::vector<std::string> args);
+
+std::string UsageText();    // what --help prints
+std::string VersionText();  // "vxqinst 1.06\n"
+
+}  // namespace vxq::shell

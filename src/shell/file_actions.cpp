@@ -1,0 +1,40 @@
+#include "shell/file_actions.h"
+
+#include "areas/config_file.h"
+#include "areas/target_areas.h"
+#include "platform/fatal.h"
+#include "toolkit/status_line.h"
+
+namespace vxq::shell {
+
+namespace {
+constexpr char kStoring[] = "Storing new defaults...";
+}  // namespace
+
+void ShowResult(toolkit::Ui& ui, const areas::FileResult& result) {
+  if (result.Done()) return;
+  for (const std::string& sentence : result.sentences) toolkit::ShowMessage(ui, sentence);
+  // The messages were the user's notice; the end itself prints nothing more.
+  if (result.outcome == areas::Outcome::kFatal) platform::Fatal("");
+}
+
+void LoadConfigFile(areas::Installer& inst, toolkit::Ui& ui) {
+  if (!toolkit::AskYesNo(ui, "Read VXMAIN.CFG?", 'Y')) return;
+  toolkit::WriteStatus(ui, "Reading new defaults...", ui.StatusRow());
+  ShowResult(ui, areas::ReadConfigFile(inst));
+}
+
+void StoreConfigFile(areas::Installer& inst, toolkit::Ui& ui) {
+  if (!toolkit::AskYesNo(ui, "Save changes to VXMAIN.CFG?", 'Y')) return;
+  toolkit::WriteStatus(ui, kStoring, ui.StatusRow());
+  ShowResult(ui, areas::WriteConfigFile(inst));
+}
+
+void WriteAreas(areas::Installer& inst, toolkit::Ui& ui) {
+  if (!areas::TargetOpen(inst)) return;
+  if (!toolkit::AskYesNo(ui, "Save changes to VX.EXE?", 'Y')) return;
+  toolkit::WriteStatus(ui, kStoring, ui.StatusRow());
+  ShowResult(ui, areas::WriteRecordsToTarget(inst));
+}
+
+}  // namespace vxq::shell

@@ -1,0 +1,21 @@
+#pragma once
+// The main-menu actions around the records' files: the question, the progress text written
+// before the work, and the messages the data layer's result calls for.
+
+#include "areas/file_result.h"
+#include "areas/installer.h"
+#include "toolkit/ui.h"
+
+namespace vxq::shell {
+
+// Shows each sentence of a result that was not done; a fatal one then ends the program.
+void ShowResult(toolkit::Ui& ui, const areas::FileResult& result);
+
+// "Load": reads VXMAIN.CFG into the records after a yes.
+void LoadConfigFile(areas::Installer& inst, toolkit::Ui& ui);
+// "Store": writes both records to VXMAIN.CFG after a yes.
+void StoreConfigFile(areas::Installer& inst, toolkit::Ui& ui);
+// "Quit" with changed records: asks, then writes both records into VX.EXE and closes it.
+void WriteAreas(areas::Installer& inst, toolkit::Ui& ui);
+
+}  // namespace vxq::shell
