@@ -41,12 +41,30 @@ enum Named : int {
 };
 
 constexpr std::array<KeyRow, kNamedCount> kRows = {{
-    {59, 84, 94, 104},  {60, 85, 95, 105},  {61, 86, 96, 106},    {62, 87, 97, 107},
-    {63, 88, 98, 108},  {64, 89, 99, 109},  {65, 90, 100, 110},   {66, 91, 101, 111},
-    {67, 92, 102, 112}, {68, 93, 103, 113}, {133, 135, 137, 139}, {134, 136, 138, 140},
-    {72, 72, 141, 152}, {80, 80, 145, 160}, {77, 77, 116, 157},   {75, 75, 115, 155},
-    {71, 71, 119, 151}, {79, 79, 117, 159}, {73, 73, 132, 153},   {81, 81, 118, 161},
-    {82, 82, 146, 162}, {83, 83, 147, 163}, {76, 76, 143, 156},
+    // plain, Shift, Ctrl, Alt: the cursor keys keep their plain code with Shift
+    {59, 84, 94, 104},     // F1
+    {60, 85, 95, 105},     // F2
+    {61, 86, 96, 106},     // F3
+    {62, 87, 97, 107},     // F4
+    {63, 88, 98, 108},     // F5
+    {64, 89, 99, 109},     // F6
+    {65, 90, 100, 110},    // F7
+    {66, 91, 101, 111},    // F8
+    {67, 92, 102, 112},    // F9
+    {68, 93, 103, 113},    // F10
+    {133, 135, 137, 139},  // F11
+    {134, 136, 138, 140},  // F12
+    {72, 72, 141, 152},    // Up
+    {80, 80, 145, 160},    // Down
+    {77, 77, 116, 157},    // Right
+    {75, 75, 115, 155},    // Left
+    {71, 71, 119, 151},    // Home
+    {79, 79, 117, 159},    // End
+    {73, 73, 132, 153},    // PgUp
+    {81, 81, 118, 161},    // PgDn
+    {82, 82, 146, 162},    // Ins
+    {83, 83, 147, 163},    // Del
+    {76, 76, 143, 156},    // keypad 5
 }};
 
 // xterm's modifier parameter: 1 + (Shift 1, Alt 2, Ctrl 4, Meta 8). Some terminals report
@@ -81,13 +99,13 @@ constexpr std::optional<To> LookUp(const Pair<From, To> (&table)[N], From from) 
   return std::nullopt;
 }
 
-// CSI n ~ : the number of the key.
+// CSI n ~ : the number of the key. 7 and 8 are rxvt's Home and End; 11 to 14 are F1 to F4
+// from rxvt and some emulators.
 constexpr Pair<int, Named> kTildeKeys[] = {
-    {1, kHomeKey}, {2, kInsKey},  {3, kDelKey},  {4, kEndKey},
-    {5, kPgUpKey}, {6, kPgDnKey}, {7, kHomeKey}, {8, kEndKey},  // rxvt
-    {11, kF1},     {12, kF2},     {13, kF3},     {14, kF4},     // rxvt and some emulators
-    {15, kF5},     {17, kF6},     {18, kF7},     {19, kF8},
-    {20, kF9},     {21, kF10},    {23, kF11},    {24, kF12},
+    {1, kHomeKey}, {2, kInsKey},  {3, kDelKey}, {4, kEndKey}, {5, kPgUpKey},
+    {6, kPgDnKey}, {7, kHomeKey}, {8, kEndKey}, {11, kF1},    {12, kF2},
+    {13, kF3},     {14, kF4},     {15, kF5},    {17, kF6},    {18, kF7},
+    {19, kF8},     {20, kF9},     {21, kF10},   {23, kF11},   {24, kF12},
 };
 
 // The Linux console and rxvt send Shift F3 to Shift F10 as these numbers.
@@ -121,7 +139,7 @@ constexpr Pair<uint8_t, Key> kByteKeys[] = {
     {0, ExtKey(3)},  // Ctrl @
     {8, keys::kCtrlBackspace},
     {127, keys::kBackspace},
-    {28, MakeKey(28, 0x2B)},
+    {28, MakeKey(28, 0x2B)},  // Ctrl \, Ctrl ], Ctrl ^ and Ctrl _ with their keys' scan codes
     {29, MakeKey(29, 0x1B)},
     {30, MakeKey(30, 0x07)},
     {31, MakeKey(31, 0x0C)},
