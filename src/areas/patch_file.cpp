@@ -8,10 +8,10 @@
 
 namespace vxq::areas {
 
-bool PatchFile::Open(const std::string& name) {
+bool PatchFile::Open(const std::string& name, platform::OpenMode mode) {
   Close();
   last_error_ = 0;
-  if (file_.Open(name, platform::OpenMode::kReadWrite) != 0) return false;
+  if (file_.Open(name, mode) != 0) return false;
   if (file_.GetStamp(&stamp_) != 0) {
     file_.Close();
     return false;

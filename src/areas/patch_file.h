@@ -21,9 +21,9 @@ class PatchFile {
   PatchFile(const PatchFile&) = delete;
   PatchFile& operator=(const PatchFile&) = delete;
 
-  // Opens for reading and writing and remembers the date stamp. On failure nothing stays
-  // allocated or open.
-  bool Open(const std::string& name);
+  // Opens for reading and writing (or only for reading, where nothing will be written) and
+  // remembers the date stamp. On failure nothing stays allocated or open.
+  bool Open(const std::string& name, platform::OpenMode mode = platform::OpenMode::kReadWrite);
   bool IsOpen() const { return file_.IsOpen(); }
 
   // Scans backwards from skip bytes before the end in windows of kBufferSize bytes that

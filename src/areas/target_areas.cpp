@@ -18,12 +18,12 @@ int32_t FindArea(PatchFile& file, const std::string& id) {
   return file.Position() + static_cast<int32_t>(pattern.size());
 }
 
-void LocateTarget(Installer& inst, std::ostream& out) {
+void LocateTarget(Installer& inst, std::ostream& out, platform::OpenMode mode) {
   out << "Locating " << VisibleText(inst.target_name) << "..." << std::endl;
   if (!FindOnPath(inst.target_name, inst.own_directory))
     platform::Fatal(VisibleText(inst.target_name) + " not found");
   inst.target = std::make_unique<PatchFile>();
-  if (!inst.target->Open(inst.target_name)) {
+  if (!inst.target->Open(inst.target_name, mode)) {
     inst.target.reset();
     platform::Fatal("Unable to open " + VisibleText(inst.target_name));
   }

@@ -30,7 +30,7 @@ std::optional<std::string> HelpProblem(const keyboard::HelpUpdate& help) {
 
 }  // namespace
 
-ReaderSettings::ReaderSettings(std::string own_directory) {
+ReaderSettings::ReaderSettings(std::string own_directory, platform::OpenMode mode) : mode_(mode) {
   inst_.own_directory = std::move(own_directory);
 }
 
@@ -39,7 +39,7 @@ ReaderSettings::~ReaderSettings() = default;
 void ReaderSettings::LoadRecords() {
   // The progress lines belong to the full screen's start-up; here they would only be noise.
   std::ostringstream progress;
-  areas::LocateTarget(inst_, progress);
+  areas::LocateTarget(inst_, progress, mode_);
   areas::ReadAreas(inst_);
   main_read_ = inst_.main_record;
   screen_read_ = inst_.screen_record;
@@ -63,7 +63,7 @@ std::optional<std::string> ReaderSettings::LoadEditor() {
 void ReaderSettings::LoadKeys() {
   if (key_target_) return;
   key_target_ = std::make_unique<keyboard::TargetFile>(kbd_);
-  key_target_->Open(inst_.target_name);
+  key_target_->Open(inst_.target_name, mode_);
   area_ = keyboard::ReadTableArea(kbd_, *key_target_, {});
   keyboard::InitRecords(keys_);
   key_warnings_ = keyboard::DecodeTable(area_.buffer, keys_);

@@ -12,6 +12,7 @@
 #include "cli/settings_table.h"
 #include "cli/settings_text.h"
 #include "platform/fatal.h"
+#include "platform/files.h"
 
 namespace vxq::cli {
 
@@ -173,7 +174,11 @@ std::string ExportText(ReaderSettings& reader, const std::string& version) {
 
 int RunSettingsCommand(const SettingsRequest& request, std::ostream& out, std::ostream& err,
                        std::istream* in) {
-  ReaderSettings reader(request.own_directory);
+  // An export or a get only reads, so it works on a reader the user may not write.
+  const bool reads_only =
+      request.action == SettingsAction::kExport || request.action == SettingsAction::kGet;
+  ReaderSettings reader(request.own_directory,
+                        reads_only ? platform::OpenMode::kRead : platform::OpenMode::kReadWrite);
   try {
     switch (request.action) {
       case SettingsAction::kExport:

@@ -5,14 +5,14 @@
 
 namespace vxq::keyboard {
 
-bool OpenTest(const std::string& path, platform::DosFile& file) {
+bool OpenTest(const std::string& path, platform::DosFile& file, platform::OpenMode mode) {
   if (path.size() > 80) return false;
-  return file.Open(path, platform::OpenMode::kReadWrite) == 0;
+  return file.Open(path, mode) == 0;
 }
 
-void TargetFile::Open(const std::string& path) {
+void TargetFile::Open(const std::string& path, platform::OpenMode mode) {
   path_ = path.substr(0, 64);
-  if (!OpenTest(path, file_)) FatalError(screen_, "Executable file " + path_ + " not found");
+  if (!OpenTest(path, file_, mode)) FatalError(screen_, "Executable file " + path_ + " not found");
   window_.assign(kSearchWindow, 0);
   valid_ = 0;
   read_so_far_ = 0;

@@ -1,6 +1,8 @@
 // The settings command line on reader directories: names, values, the round trip, every
 // kind of refusal with its place, and the files afterwards.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <set>
 #include <sstream>
@@ -468,6 +470,31 @@ TEST(SettingsCommand, SetArgumentsAreNumberedAndAValueAlreadyHeldIsNoChange) {
   EXPECT_EQ(r.ChangedSince(before), std::vector<std::string>{});
   EXPECT_EQ(r.Run(SettingsAction::kGet, {"options.nothing"}), 1);
   EXPECT_EQ(r.err.str(), "--get:1: unknown setting options.nothing\n");
+}
+
+// Export and get only read: a VX.EXE the user may only read gives its settings all the
+// same, while a set on it is refused with the full screen's sentence and changes nothing.
+TEST(SettingsCommand, ExportAndGetOfAReaderTheUserMayOnlyRead) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to switch to uid 65534";
+  Reader r;
+  const std::string expected = r.Export();
+  const std::string key = r.Get("keys.character-left.primary");
+  ASSERT_EQ(::chmod((r.rig / "VX.EXE").c_str(), 0444), 0);
+  fixtures::OpenToAll(r.rig.dir.path());
+  const auto before = r.Files();
+  EXPECT_EQ(fixtures::RunUnprivileged([&] {
+              if (r.Run(SettingsAction::kExport, {}) != 0 || r.out.str() != expected) return 2;
+              if (r.Run(SettingsAction::kGet, {"keys.character-left.primary"}) != 0 ||
+                  r.out.str() != key + "\n")
+                return 3;
+              if (r.Run(SettingsAction::kGet, {"palette.border"}) != 0) return 4;
+              if (r.Run(SettingsAction::kSet, {"palette.border=5"}) != 1 ||
+                  r.err.str() != "Unable to open VX.EXE\n")
+                return 5;
+              return 0;
+            }),
+            0);
+  EXPECT_EQ(r.ChangedSince(before), std::vector<std::string>{});
 }
 
 TEST(SettingsCommand, ReaderThatCannotBeFoundIsRefused) {
