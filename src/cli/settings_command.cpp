@@ -23,6 +23,11 @@ void PrintLines(std::ostream& err, const std::string& text) {
   for (std::string line; std::getline(lines, line);) err << areas::VisibleText(line) << "\n";
 }
 
+// The file as it is opened: named from where the command was typed.
+const std::string& FileToOpen(const SettingsRequest& request) {
+  return request.file_path.empty() ? request.file : request.file_path;
+}
+
 void PrintErrors(std::ostream& err, const std::vector<Diagnostic>& errors) {
   for (const Diagnostic& d : errors) err << FormatDiagnostic(d) << "\n";
 }
@@ -57,14 +62,14 @@ int Export(ReaderSettings& reader, const SettingsRequest& request, std::ostream&
     out << text;
     return out.good() ? 0 : 1;
   }
-  if (std::filesystem::is_directory(request.file)) {
+  if (std::filesystem::is_directory(FileToOpen(request))) {
     // The reader's directory given where the file goes: say how to write both.
     PrintLines(err, request.file +
                         " is a directory; give the file first (vxqinst --export FILE DIR) "
                         "or - for standard output");
     return 1;
   }
-  std::ofstream file(request.file, std::ios::binary | std::ios::trunc);
+  std::ofstream file(FileToOpen(request), std::ios::binary | std::ios::trunc);
   file << text;
   file.close();
   if (!file) {
@@ -120,7 +125,7 @@ int Import(ReaderSettings& reader, const SettingsRequest& request, std::ostream&
     std::istream& source = in ? *in : std::cin;
     text.assign(std::istreambuf_iterator<char>(source), {});
   } else {
-    std::ifstream file(request.file, std::ios::binary);
+    std::ifstream file(FileToOpen(request), std::ios::binary);
     if (!file) {
       PrintLines(err, "Error reading " + request.file);
       return 1;
