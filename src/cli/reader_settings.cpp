@@ -167,7 +167,14 @@ std::optional<std::string> ReaderSettings::KeyWriteProblem() {
     return "the new command table needs " + std::to_string(keyboard::EncodeTable(keys_).size()) +
            " bytes, " + inst_.target_name + " has room for " + std::to_string(area_.len);
   }
-  return HelpProblem(keyboard::PrepareHelpUpdate(inst_.target_name, keys_));
+  const keyboard::HelpUpdate help = keyboard::PrepareHelpUpdate(inst_.target_name, keys_);
+  if (help.error == "Installation data file not found") {
+    // The shipped reader has no data file: say which file is meant and how to get one.
+    return help.error + ": " + keyboard::HelpReferencesName(help.path) +
+           " (where the key names stand in " + help.path +
+           "); the Keyboard item of the full screen learns it from the help file once";
+  }
+  return HelpProblem(help);
 }
 
 std::vector<std::string> ReaderSettings::Write() {

@@ -433,7 +433,9 @@ TEST(SettingsCommand, KeyChangeWithoutTheHelpFilesIsRefused) {
     std::string sentence;
   } cases[] = {
       {"VX.HLP", "VX.HLP help file not found"},
-      {"VX.HLP.REF", "Installation data file not found"},
+      {"VX.HLP.REF",
+       "Installation data file not found: VX.HLP.REF (where the key names stand in VX.HLP); "
+       "the Keyboard item of the full screen learns it from the help file once"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.removed);
