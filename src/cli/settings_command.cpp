@@ -11,6 +11,8 @@
 #include "cli/settings_apply.h"
 #include "cli/settings_table.h"
 #include "cli/settings_text.h"
+#include "keyboard/help_references.h"
+#include "keyboard/help_update.h"
 #include "platform/fatal.h"
 #include "platform/files.h"
 
@@ -48,6 +50,19 @@ std::string SectionHeading(Section section) {
   return "Keys (the command table in VX.EXE; VX.HLP follows a change)";
 }
 
+// Which of the reader's own files the path names, if any: an export written there would
+// put text in place of the reader's program or data.
+std::optional<std::string> ReaderFileNamed(const ReaderSettings& reader, const std::string& path) {
+  const std::string help = keyboard::HelpFilePath(reader.TargetName());
+  for (const std::string& own :
+       {reader.TargetName(), reader.EditorName(), help, keyboard::HelpReferencesName(help)}) {
+    std::error_code ec;
+    if (!own.empty() && std::filesystem::equivalent(path, own, ec) && !ec)
+      return std::filesystem::path(own).filename().string();
+  }
+  return std::nullopt;
+}
+
 int Export(ReaderSettings& reader, const SettingsRequest& request, std::ostream& out,
            std::ostream& err) {
   reader.LoadRecords();
@@ -67,6 +82,11 @@ int Export(ReaderSettings& reader, const SettingsRequest& request, std::ostream&
     PrintLines(err, request.file +
                         " is a directory; give the file first (vxqinst --export FILE DIR) "
                         "or - for standard output");
+    return 1;
+  }
+  if (std::optional<std::string> own = ReaderFileNamed(reader, FileToOpen(request))) {
+    PrintLines(err, "Nothing written: " + request.file + " is the reader's " + *own +
+                        "; give the export another name");
     return 1;
   }
   std::ofstream file(FileToOpen(request), std::ios::binary | std::ios::trunc);

@@ -140,6 +140,16 @@ TEST(SettingsEndToEnd, RefusalsAndUsageErrorsChangeNothing) {
        "../bad.txt:2: options.use-tag-lines: must be yes or no\n"
        "../bad.txt:3: palette.border is set twice; first on line 1\n"},
       {"missing file", {"--import", "../none.txt"}, 1, "Error reading ../none.txt\n"},
+      {"export onto the program",
+       {"--export", "../reader/VX.EXE"},
+       1,
+       "Nothing written: ../reader/VX.EXE is the reader's VX.EXE; give the export another "
+       "name\n"},
+      {"export onto the help file",
+       {"--export", "../reader/VX.HLP"},
+       1,
+       "Nothing written: ../reader/VX.HLP is the reader's VX.HLP; give the export another "
+       "name\n"},
       {"two commands",
        {"--export", "-", "--get", "x"},
        2,
