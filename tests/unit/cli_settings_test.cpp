@@ -448,6 +448,29 @@ TEST(SettingsCommand, KeyChangeWithoutTheHelpFilesIsRefused) {
   }
 }
 
+// A command whose named key is changed is checked with both its keys, as the key editor
+// checks it: its other key clashing already with another command's stops the change before
+// anything is written (the table and the help file among them).
+TEST(SettingsCommand, ClashOfTheOtherKeyOfAChangedCommandIsRefused) {
+  Reader r;
+  std::vector<fixtures::KeyAssignment> keys = fixtures::DemoKeyAssignments();
+  auto key = [&](uint8_t code) -> fixtures::KeyAssignment& {
+    return *std::find_if(keys.begin(), keys.end(),
+                         [&](const fixtures::KeyAssignment& k) { return k.code == code; });
+  };
+  key(0).secondary = key(1).primary;  // Character left's secondary is Character right's key
+  r.rig.spec.keyboard_table = fixtures::CommandTableBytes(keys);
+  fixtures::WriteFile(r.rig / "VX.EXE", fixtures::BuildExe(r.rig.spec));
+  const auto before = r.Files();
+  EXPECT_EQ(r.Run(SettingsAction::kSet, {"keys.character-left.primary=<F11>"}), 1);
+  EXPECT_EQ(r.err.str(),
+            "--set:1: keys.character-left.secondary = <Rgt> clashes with "
+            "keys.character-right.primary (<Rgt>)\n");
+  EXPECT_EQ(r.ChangedSince(before), std::vector<std::string>{});
+  // A command that is not changed keeps its clash: the reader's own business.
+  EXPECT_EQ(r.Run(SettingsAction::kSet, {"keys.word-left.primary=<F11>"}), 0) << r.err.str();
+}
+
 // A failed write stops the writes after it: VXEXTED.CFG cannot be written (a file size
 // limit stands in for a full disk), so the records that come after it stay out of VX.EXE.
 TEST(SettingsCommand, FailedWriteStopsTheWritesAfterIt) {
