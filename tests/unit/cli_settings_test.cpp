@@ -174,6 +174,13 @@ TEST(SettingsText, LinesCommentsAndValues) {
   const std::string shown = FormatDiagnostic({{"a\x1B[2Jb", 1}, "x\x07"});
   EXPECT_EQ(shown.find('\x1B'), std::string::npos);
   EXPECT_EQ(shown.find('\x07'), std::string::npos);
+  // A byte order mark that some editors put in front of UTF-8 text is no part of line 1.
+  const ParsedText marked = ParseSettingsText("\xEF\xBB\xBF# exported\npalette.border = 1\n", "m");
+  EXPECT_TRUE(marked.errors.empty());
+  ASSERT_EQ(marked.assignments.size(), 1u);
+  EXPECT_EQ(marked.assignments[0].origin.line, 2);
+  EXPECT_EQ(ParseSettingsText("\xEF\xBB\xBFpalette.border=1", "m").assignments.at(0).name,
+            "palette.border");
 }
 
 // A reader directory and a way to run the command in it.
