@@ -89,11 +89,21 @@ int Export(ReaderSettings& reader, const SettingsRequest& request, std::ostream&
                         "; give the export another name");
     return 1;
   }
-  std::ofstream file(FileToOpen(request), std::ios::binary | std::ios::trunc);
-  file << text;
-  file.close();
-  if (!file) {
+  const std::string& path = FileToOpen(request);
+  std::error_code ec;
+  const std::filesystem::file_status st = std::filesystem::status(path, ec);
+  if (!ec && std::filesystem::exists(st) && !std::filesystem::is_regular_file(st)) {
+    // A device or a pipe (/dev/stdout, a process substitution) takes the text as it comes.
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << text;
+    file.close();
+    if (file) return 0;
     PrintLines(err, "Error writing " + request.file);
+    return 1;
+  }
+  // A file is replaced whole or not at all: a failed export keeps the one before it.
+  if (int rc = platform::ReplaceFileContents(path, {text.begin(), text.end()}); rc != 0) {
+    PrintLines(err, platform::FileMessage("Error writing " + request.file, rc, path));
     return 1;
   }
   return 0;

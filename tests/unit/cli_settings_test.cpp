@@ -478,6 +478,29 @@ TEST(SettingsCommand, ClashOfTheOtherKeyOfAChangedCommandIsRefused) {
   EXPECT_EQ(r.Run(SettingsAction::kSet, {"keys.word-left.primary=<F11>"}), 0) << r.err.str();
 }
 
+// An export that cannot be written whole (a file size limit stands in for a full disk)
+// keeps the file that was there; a device takes the text as it comes.
+TEST(SettingsCommand, FailedExportKeepsTheFileBeforeIt) {
+  Reader r;
+  fixtures::TempDir elsewhere;
+  const std::string file = elsewhere / "vx.conf";
+  const Bytes old{'o', 'l', 'd', '\n'};
+  fixtures::WriteFile(file, old);
+  EXPECT_EQ(fixtures::RunInChild([&] {
+              fixtures::LimitFileSize(100);
+              return r.Run(SettingsAction::kExport, {}, file) == 1 &&
+                             r.err.str().rfind("Error writing " + file, 0) == 0
+                         ? 0
+                         : 2;
+            }),
+            0);
+  EXPECT_EQ(fixtures::ReadFile(file), old);
+  EXPECT_EQ(SnapshotDir(elsewhere.path()).size(), 1u);  // no scratch file is left
+  EXPECT_EQ(r.Run(SettingsAction::kExport, {}, "/dev/null"), 0) << r.err.str();
+  EXPECT_EQ(r.Run(SettingsAction::kExport, {}, file), 0) << r.err.str();
+  EXPECT_EQ(fixtures::ReadFile(file).size(), r.Export().size());
+}
+
 // A failed write stops the writes after it: VXEXTED.CFG cannot be written (a file size
 // limit stands in for a full disk), so the records that come after it stay out of VX.EXE.
 TEST(SettingsCommand, FailedWriteStopsTheWritesAfterIt) {
