@@ -53,9 +53,11 @@ std::string SectionHeading(Section section) {
 // Which of the reader's own files the path names, if any: an export written there would
 // put text in place of the reader's program or data.
 std::optional<std::string> ReaderFileNamed(const ReaderSettings& reader, const std::string& path) {
-  const std::string help = keyboard::HelpFilePath(reader.TargetName());
+  // The names as they stand in the directory, which may differ in case.
+  auto real = [](const std::string& name) { return platform::ResolveDosName(name).value_or(name); };
+  const std::string help = real(keyboard::HelpFilePath(reader.TargetName()));
   for (const std::string& own :
-       {reader.TargetName(), reader.EditorName(), help, keyboard::HelpReferencesName(help)}) {
+       {reader.TargetName(), reader.EditorName(), help, real(keyboard::HelpReferencesName(help))}) {
     std::error_code ec;
     if (!own.empty() && std::filesystem::equivalent(path, own, ec) && !ec)
       return std::filesystem::path(own).filename().string();
