@@ -163,7 +163,7 @@ void RunColourScreen(areas::Installer& inst, toolkit::Ui& ui,
 }
 
 void RunColourScreen(areas::Installer& inst, toolkit::Ui& ui) {
-  RunColourScreen(inst, ui, MakeLibraryFile());
+  RunColourScreen(inst, ui, MakeLibraryFile(&inst.writes));
 }
 
 }  // namespace vxq::colours

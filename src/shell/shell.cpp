@@ -37,7 +37,7 @@ Shell::Shell(areas::Installer& inst, toolkit::Ui& ui, std::ostream& out)
     : inst_(inst),
       ui_(ui),
       out_(out),
-      keyboard_(ui.screen, ui.console),
+      keyboard_(ui.screen, ui.console, &inst.writes),
       records_unsaved_(ui.console, [&inst] { return inst.records_changed; }) {}
 
 void Shell::StartUp() {
@@ -51,6 +51,7 @@ void Shell::PrepareTarget() {
   keyboard_.InitScreen();
   areas::LocateTarget(inst_, out_);
   areas::ReadAreas(inst_);
+  areas::CheckAreasApart(inst_, keyboard::kKeyboardAreaId);
 }
 
 void Shell::RunKeyboard() {
@@ -116,6 +117,8 @@ int Shell::RunMainMenu() {
       default:
         break;
     }
+    // A colour set, an editor save or a keyboard run may have written without a backup.
+    ShowWriteNotices(inst_, ui_);
   } while (command != toolkit::cmd::kDone && command != toolkit::cmd::kError);
 
   if (mouse) s.ShowMouseCursor(false);
