@@ -7,6 +7,7 @@
 
 #include "helpfile/help_topic.h"
 #include "platform/little_endian.h"
+#include "platform/plain_text.h"
 
 namespace vxq::helpfile {
 
@@ -52,16 +53,11 @@ bool ParseName(std::string_view text, int line_no, std::string* name, std::strin
   return true;
 }
 
-bool ParseNumber(std::string_view s, size_t* pos, uint32_t* value) {
-  size_t start = *pos;
-  uint32_t v = 0;
-  while (*pos < s.size() && s[*pos] >= '0' && s[*pos] <= '9') {
-    v = v * 10 + static_cast<uint32_t>(s[*pos] - '0');
-    if (v > 0xFFFF) return false;
-    ++*pos;
-  }
-  *value = v;
-  return *pos > start;
+// Topic numbers are 16 bits wide.
+bool ParseTopicNumber(std::string_view s, size_t* pos, uint32_t* value) {
+  std::optional<uint64_t> v = platform::ParseDecimal(s, pos, 0xFFFF);
+  if (v) *value = static_cast<uint32_t>(*v);
+  return v.has_value();
 }
 
 // One line of topic text into bytes; tracks whether a cross reference is open.
@@ -104,7 +100,7 @@ bool ParseTextLine(std::string_view line, int line_no, std::vector<uint8_t>* out
         }
         size_t pos = i + 1;
         uint32_t topic = 0;
-        if (!ParseNumber(line, &pos, &topic) || pos >= line.size() || line[pos] != ' ') {
+        if (!ParseTopicNumber(line, &pos, &topic) || pos >= line.size() || line[pos] != ' ') {
           *error = LineError(line_no, "^[ needs a topic number and a blank");
           return false;
         }
@@ -132,10 +128,6 @@ bool ParseTextLine(std::string_view line, int line_no, std::vector<uint8_t>* out
     return false;
   }
   return true;
-}
-
-void Put16(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-  platform::StoreLe16(b, at, static_cast<uint16_t>(v & 0xFFFF));
 }
 
 }  // namespace
@@ -169,13 +161,7 @@ bool ParseHelpSource(std::string_view source, HelpDocument* doc, std::string* er
   };
 
   int line_no = 0;
-  size_t start = 0;
-  while (start < source.size()) {
-    size_t end = source.find('\n', start);
-    if (end == std::string_view::npos) end = source.size();
-    std::string_view line = source.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    start = end + 1;
+  for (std::string_view line : platform::SplitLines(source, platform::CarriageReturns::kDrop)) {
     ++line_no;
 
     if (line.starts_with(":#")) continue;
@@ -183,7 +169,7 @@ bool ParseHelpSource(std::string_view source, HelpDocument* doc, std::string* er
       if (!finish_topic()) return false;
       size_t pos = 6;
       uint32_t number = 0;
-      if (pos >= line.size() || line[pos] != ' ' || !ParseNumber(line, &++pos, &number) ||
+      if (pos >= line.size() || line[pos] != ' ' || !ParseTopicNumber(line, &++pos, &number) ||
           number == 0 || (pos < line.size() && line[pos] != ' ')) {
         *error = LineError(line_no, ":topic needs a number from 1 to 65535");
         return false;
@@ -213,7 +199,7 @@ bool ParseHelpSource(std::string_view source, HelpDocument* doc, std::string* er
           continue;
         }
         uint32_t number = 0;
-        if (!ParseNumber(line, &pos, &number)) {
+        if (!ParseTopicNumber(line, &pos, &number)) {
           *error = LineError(line_no, ":index takes topic numbers");
           return false;
         }
@@ -313,10 +299,10 @@ bool BuildIndexedHelpFile(const HelpDocument& doc, std::vector<uint8_t>* out, st
 
   std::vector<uint8_t> b(kHelpHeaderSize, 0);
   b[0] = 'O', b[1] = 'P', b[2] = 'H', b[3] = '1';
-  Put16(b, 4, static_cast<uint32_t>(topics));
-  Put16(b, 6, static_cast<uint32_t>(buffer));
-  Put16(b, 8, static_cast<uint32_t>(doc.index.size()));
-  Put16(b, 10, static_cast<uint32_t>(names.size()));
+  platform::StoreLe16(b, 4, static_cast<uint16_t>(topics));
+  platform::StoreLe16(b, 6, static_cast<uint16_t>(buffer));
+  platform::StoreLe16(b, 8, static_cast<uint16_t>(doc.index.size()));
+  platform::StoreLe16(b, 10, static_cast<uint16_t>(names.size()));
   b[13] = static_cast<uint8_t>(widest);
   b[14] = kHelpWindowRows;
   std::copy(table.begin(), table.end(), b.begin() + 18);
@@ -336,9 +322,8 @@ bool BuildIndexedHelpFile(const HelpDocument& doc, std::vector<uint8_t>* out, st
     }
     uint32_t pos = static_cast<uint32_t>(b.size());
     size_t r = records + 6 * i;
-    Put16(b, r, pos & 0xFFFF);
-    Put16(b, r + 2, pos >> 16);
-    Put16(b, r + 4, static_cast<uint32_t>(packed.size()));
+    platform::StoreLe32(b, r, pos);
+    platform::StoreLe16(b, r + 4, static_cast<uint16_t>(packed.size()));
     b.insert(b.end(), packed.begin(), packed.end());
   }
   *out = std::move(b);

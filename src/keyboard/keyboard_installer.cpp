@@ -7,6 +7,7 @@
 #include "keyboard/kbd_prompts.h"
 #include "keyboard/key_editor.h"
 #include "keyboard/target_file.h"
+#include "platform/little_endian.h"
 
 namespace vxq::keyboard {
 namespace {
@@ -22,7 +23,7 @@ Area ReadArea(KbdScreen& screen, platform::Console& console, TargetFile& target)
   const uint32_t start = target.Search(std::string_view(kKeyboardAreaId), raw.data(), raw.size());
   if (start == 0) FatalError(screen, "Unable to locate keyboard installation area");
   Area area;
-  area.len = static_cast<int16_t>(raw[0] | (raw[1] << 8));
+  area.len = static_cast<int16_t>(platform::LoadLe16(raw, 0));
   // A negative length would pass the size test and then ask for a huge write.
   if (area.len > kTableMax || area.len < 0) {
     screen.Tty("TR^.Len = " + std::to_string(area.len) + " max is " + std::to_string(kTableMax));
