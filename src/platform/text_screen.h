@@ -33,6 +33,7 @@ struct Rect {
   bool Contains(int row, int col) const {
     return row >= top && row <= bottom && col >= left && col <= right;
   }
+  bool operator==(const Rect&) const = default;
 };
 
 // A saved rectangle of cells; restoring puts back exactly what was there.

@@ -7,6 +7,7 @@
 #include "colours/colour_screen.h"
 #include "exted/exted_screen.h"
 #include "options/options_screen.h"
+#include "platform/screen_state.h"
 #include "shell/file_actions.h"
 #include "shell/help_setup.h"
 #include "shell/main_menu.h"
@@ -53,20 +54,12 @@ void Shell::RunKeyboard() {
   platform::TextScreen& s = ui_.screen;
   // The keyboard installation works in the top 25 rows, on taller screens too.
   Rect area{1, 1, std::min(25, s.Rows()), s.Cols()};
-  platform::SavedRect covered = s.Save(area);
-  Rect old_window = s.Window();
-  uint8_t old_attr = s.TextAttr();
-  int row = s.CursorRow(), col = s.CursorCol();
-  platform::CursorShape shape = s.GetCursorShape();
+  platform::ScreenStateGuard keep(s);
+  keep.KeepCells(area).KeepWindow().KeepTextAttr().KeepCursor().KeepCursorShape();
   s.SetWindow(area);
   s.SetTextAttr(toolkit::Colour(s, toolkit::kKeyboardWindow));
   s.ClearWindow();
   keyboard_.Run(inst_.target_name);
-  s.Restore(covered);
-  s.SetWindow(old_window);
-  s.SetTextAttr(old_attr);
-  s.SetCursor(row, col);
-  s.SetCursorShape(shape);
 }
 
 int Shell::RunMainMenu() {
