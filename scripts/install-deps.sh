@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when any is missing.
 set -euo pipefail
-need=(cmake g++ make pkg-config libncurses-dev libgtest-dev libbenchmark-dev libvterm-dev)
+need=(cmake g++ make pkg-config libncurses-dev libgtest-dev libbenchmark-dev libvterm-dev strace)
 [ "${1:-}" = "--fuzz" ] && need+=(clang libclang-rt-14-dev)
 missing=()
 for p in "${need[@]}"; do

@@ -32,6 +32,10 @@ class ColourScreen {
     s_.SetCursorShape(platform::CursorShape::kHidden);
 
     std::copy_n(inst_.screen_record.begin(), kColourPartSize, working_.begin());
+    // Colours chosen here reach the record only when they are saved.
+    platform::UnsavedWhile unsaved(ui_.console, [this] {
+      return !std::equal(working_.begin(), working_.end(), inst_.screen_record.begin());
+    });
     set_offset_ = ActiveSetIndex(s_) * kRolesPerSet;
     if (set_offset_ != 0 && Highlighted()) s_.SetBlink(false);
     palette_in_use_ =

@@ -141,6 +141,9 @@ void EditExternalEditor(areas::Installer& inst, toolkit::Ui& ui, const WindowMak
     rec = NewExtedRecord(inst.main_record);
   }
 
+  const ExtedRecord as_read = rec;
+  platform::UnsavedWhile unsaved(ui.console, [&] { return rec != as_read; });
+
   std::unique_ptr<EntryForm> form;
   try {
     form = make(ui);

@@ -111,7 +111,7 @@ void UpdateHelp(KbdScreen& screen, KbdPrompts& prompts, const std::string& targe
     prompts.ReadKey();
     return;
   }
-  UpdateHelpFile(screen, target_path, records, setup.learned ? &*setup.learned : nullptr);
+  UpdateHelpFile(screen, prompts, target_path, records, setup.learned ? &*setup.learned : nullptr);
 }
 
 }  // namespace vxq::keyboard

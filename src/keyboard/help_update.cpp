@@ -68,7 +68,7 @@ std::string_view FunctionKeyCommandName(const CommandRecords& records, uint8_t s
   return "(None)";
 }
 
-void UpdateHelpFile(KbdScreen& screen, const std::string& target_path,
+void UpdateHelpFile(KbdScreen& screen, KbdPrompts& prompts, const std::string& target_path,
                     const CommandRecords& records, const HelpReferences* learned) {
   const std::string wanted = HelpFilePath(target_path);
   const std::string path = platform::ResolveDosName(wanted).value_or(wanted);
@@ -99,6 +99,7 @@ void UpdateHelpFile(KbdScreen& screen, const std::string& target_path,
 
   screen.ClearRow(1, 1, screen.Attr().normal);
   screen.WriteAt("Updating Help file...", 1, 1, screen.Attr().normal);
+  prompts.Show();
   std::string help(help_bytes->begin(), help_bytes->end());
   // Every field is laid into a copy first, so a failure leaves the file as it was.
   if (!ApplyHelpReferences(help, refs, records)) FatalError(screen, "Error writing help file");

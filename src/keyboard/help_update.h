@@ -7,6 +7,7 @@
 
 #include "keyboard/command_table.h"
 #include "keyboard/help_references.h"
+#include "keyboard/kbd_prompts.h"
 #include "keyboard/kbd_screen.h"
 
 namespace vxq::keyboard {
@@ -29,8 +30,8 @@ bool ApplyHelpReferences(std::string& help, const HelpReferences& refs,
                          const CommandRecords& records);
 
 // The whole update; every failure is a fatal error. `learned` stands in for the data file
-// beside the help file when it is given.
-void UpdateHelpFile(KbdScreen& screen, const std::string& target_path,
+// beside the help file when it is given. The progress text shows before the file is written.
+void UpdateHelpFile(KbdScreen& screen, KbdPrompts& prompts, const std::string& target_path,
                     const CommandRecords& records, const HelpReferences* learned = nullptr);
 
 }  // namespace vxq::keyboard

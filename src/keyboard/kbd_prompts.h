@@ -20,6 +20,8 @@ class KbdPrompts {
 
   // One keystroke, whole: an extended key's zero byte and scan code together.
   platform::Key ReadKey() { return console_.ReadKey().key; }
+  // Shows the screen at once: a progress text before work that can take time.
+  void Show() { console_.Flush(); }
   // Question + " (Y/N/<Enter> for D) "; echoes the answer and ends the line; true for Y.
   bool YesNo(std::string_view question, char default_letter);
   // Writes the prompt and returns the first key, in upper case, among the letters.

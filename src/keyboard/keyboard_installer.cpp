@@ -99,6 +99,7 @@ void KeyboardInstaller::Run(const std::string& target_path) {
   kbd_.NewLine();
   kbd_.NewLine();
   target.Open(target_path);
+  console_.Flush();  // the banner shows while the search reads the file
 
   StartScreen(kbd_);
   screen_.SetCursor(3, 1);
@@ -106,6 +107,8 @@ void KeyboardInstaller::Run(const std::string& target_path) {
   InitRecords(working_);
   const std::vector<std::string> warnings = DecodeTable(area.buffer, working_);
   defaults_ = working_;
+  // Assignments changed but not yet written are what a way out must not drop silently.
+  platform::UnsavedWhile unsaved(console_, [this] { return working_ != defaults_; });
   const HelpSetup help = PrepareHelpReferences(kbd_, prompts, target_path, working_);
   for (const std::string& warning : warnings) {
     kbd_.ClearRow(1, 1, a.normal);
@@ -120,6 +123,7 @@ void KeyboardInstaller::Run(const std::string& target_path) {
   if (UpdateLoop(kbd_, prompts, editor, working_) == Outcome::kWrite) {
     kbd_.ClearRow(1, 1, a.normal);
     kbd_.WriteAt("Updating VX.EXE...", 1, 1, a.normal);
+    console_.Flush();  // shown before the write, which may take a while
     std::optional<TableBuffer> table = EncodeForArea(working_, area.len);
     if (!table) {
       // Cutting the table would lose assignments the reader relies on.

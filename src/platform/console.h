@@ -2,6 +2,11 @@
 // The input side of the machine and the hand-over to a real display. A console is
 // bound to the TextScreen it shows; ReadKey shows the screen before it waits.
 
+#include <algorithm>
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "platform/keys.h"
 #include "platform/text_screen.h"
 
@@ -33,8 +38,40 @@ class Console {
   // True where the display can really show the palette registers.
   virtual bool CanChangePalette() const = 0;
 
+  // Whether ending now would drop changes the user made: any query that says so. The shell
+  // answers for the records for the whole run; a screen that holds edits of its own answers
+  // for them while it runs (see UnsavedWhile).
+  void AddUnsavedQuery(const void* owner, std::function<bool()> query) {
+    unsaved_.emplace_back(owner, std::move(query));
+  }
+  void RemoveUnsavedQuery(const void* owner) {
+    unsaved_.erase(std::remove_if(unsaved_.begin(), unsaved_.end(),
+                                  [owner](const auto& q) { return q.first == owner; }),
+                   unsaved_.end());
+  }
+  bool Unsaved() const {
+    return std::any_of(unsaved_.begin(), unsaved_.end(), [](const auto& q) { return q.second(); });
+  }
+
  protected:
   TextScreen& screen_;
+
+ private:
+  std::vector<std::pair<const void*, std::function<bool()>>> unsaved_;
+};
+
+// A screen's own unsaved edits, answered for as long as the screen runs.
+class UnsavedWhile {
+ public:
+  UnsavedWhile(Console& console, std::function<bool()> query) : console_(console) {
+    console_.AddUnsavedQuery(this, std::move(query));
+  }
+  ~UnsavedWhile() { console_.RemoveUnsavedQuery(this); }
+  UnsavedWhile(const UnsavedWhile&) = delete;
+  UnsavedWhile& operator=(const UnsavedWhile&) = delete;
+
+ private:
+  Console& console_;
 };
 
 }  // namespace vxq::platform

@@ -3,12 +3,16 @@
 // alternate screen, sending only the cells that changed since the last flush; every PC
 // character goes out as its Unicode glyph (ASCII stand-ins outside UTF-8 locales), PC colour
 // numbers as the terminal's (red and blue swap places), bit 7 as blink or as an intense
-// background. Keys are decoded by KeyDecoder; Ctrl Shift F12 stands in for Scroll Lock where
-// the keyboard LEDs cannot be read. Signal keys are off while it runs, and the terminal is
-// given back on every way out (see TerminalSignals).
+// background. Keys are decoded by KeyDecoder, a lone Esc waiting ESCDELAY milliseconds where
+// that is set; Ctrl Shift F12 stands in for Scroll Lock where the keyboard LEDs cannot be
+// read. A terminal too small for the screen shows a sentence instead, and Esc, q or Ctrl C
+// there end the program (see terminal_too_small.h); one that can tell its size is asked to
+// grow by the missing rows. Signal keys are off while it runs, and the terminal is given
+// back on every way out (see TerminalSignals). The parts are in terminal_parts.h.
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/console.h"
@@ -42,6 +46,18 @@ struct TerminalFacts {
 TerminalInfo DecideTerminal(const TerminalFacts& facts);
 TerminalFacts GatherTerminalFacts();
 TerminalInfo ProbeTerminal();  // DecideTerminal(GatherTerminalFacts())
+
+// How long a lone Esc waits for the rest of a sequence, from ESCDELAY's value (milliseconds,
+// read as the terminal library reads it); null or not a number: the decoder's own delay.
+int EscapeDelayMs(const char* escdelay);
+
+// A window-size report (ESC [ 8 ; rows ; cols t) at the start of the bytes: its length,
+// rows and columns; length 0 where the bytes hold none.
+struct WindowSizeReport {
+  size_t length = 0;
+  int rows = 0, cols = 0;
+};
+WindowSizeReport ParseWindowSizeReport(std::string_view bytes);
 
 // Where the console runs; the defaults are the program's tty.
 struct TerminalOptions {

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -71,12 +73,50 @@ void DrainTerminalReplies(int fd) {
 
 namespace {
 
+// How long the way out waits for a terminal to take its bytes: one that has stopped reading
+// must not hold an ending signal for ever.
+constexpr long kDrainMs = 1000;
+
+long MsLeft(const timespec& deadline) {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return (deadline.tv_sec - now.tv_sec) * 1000 + (deadline.tv_nsec - now.tv_nsec) / 1000000;
+}
+
+// Writes what the terminal takes before the deadline; safe inside a signal handler.
+void WriteWithin(int fd, const char* p, size_t n, const timespec& deadline) {
+  while (n > 0) {
+    ssize_t w = write(fd, p, n);
+    if (w > 0) {
+      p += w;
+      n -= static_cast<size_t>(w);
+      continue;
+    }
+    if (w < 0 && errno == EINTR) continue;
+    const long left = MsLeft(deadline);
+    if (w == 0 || errno != EAGAIN || left <= 0) return;
+    pollfd out{fd, POLLOUT, 0};
+    poll(&out, 1, static_cast<int>(left));
+  }
+}
+
 void Leave() {
   if (!g_state.active) return;
   g_state.active = 0;
-  WriteAll(g_state.fd, g_state.leave, g_state.leave_len);
-  tcsetattr(g_state.fd, TCSADRAIN, &g_state.saved);
-  DrainTerminalReplies(g_state.fd);
+  timespec deadline{};
+  clock_gettime(CLOCK_MONOTONIC, &deadline);
+  deadline.tv_sec += kDrainMs / 1000;
+  const int fd = g_state.fd;
+  const int flags = fcntl(fd, F_GETFL);
+  fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  WriteWithin(fd, g_state.leave, g_state.leave_len, deadline);
+  // The modes change once the bytes are out, or once the wait is over.
+  int queued = 0;
+  while (ioctl(fd, TIOCOUTQ, &queued) == 0 && queued > 0 && MsLeft(deadline) > 0)
+    poll(nullptr, 0, 10);
+  fcntl(fd, F_SETFL, flags);
+  tcsetattr(fd, TCSANOW, &g_state.saved);
+  DrainTerminalReplies(fd);
 }
 
 // Lets the signal do what it would have done without the handler.

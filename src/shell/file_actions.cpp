@@ -20,20 +20,20 @@ void ShowResult(toolkit::Ui& ui, const areas::FileResult& result) {
 
 void LoadConfigFile(areas::Installer& inst, toolkit::Ui& ui) {
   if (!toolkit::AskYesNo(ui, "Read VXMAIN.CFG?", 'Y')) return;
-  toolkit::WriteStatus(ui, "Reading new defaults...", ui.StatusRow());
+  toolkit::WriteProgress(ui, "Reading new defaults...");
   ShowResult(ui, areas::ReadConfigFile(inst));
 }
 
 void StoreConfigFile(areas::Installer& inst, toolkit::Ui& ui) {
   if (!toolkit::AskYesNo(ui, "Save changes to VXMAIN.CFG?", 'Y')) return;
-  toolkit::WriteStatus(ui, kStoring, ui.StatusRow());
+  toolkit::WriteProgress(ui, kStoring);
   ShowResult(ui, areas::WriteConfigFile(inst));
 }
 
 void WriteAreas(areas::Installer& inst, toolkit::Ui& ui) {
   if (!areas::TargetOpen(inst)) return;
   if (!toolkit::AskYesNo(ui, "Save changes to VX.EXE?", 'Y')) return;
-  toolkit::WriteStatus(ui, kStoring, ui.StatusRow());
+  toolkit::WriteProgress(ui, kStoring);
   ShowResult(ui, areas::WriteRecordsToTarget(inst));
 }
 

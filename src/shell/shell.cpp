@@ -35,7 +35,11 @@ void RunWhenConfigured(areas::Installer& inst, toolkit::Ui& ui, size_t path_offs
 }  // namespace
 
 Shell::Shell(areas::Installer& inst, toolkit::Ui& ui, std::ostream& out)
-    : inst_(inst), ui_(ui), out_(out), keyboard_(ui.screen, ui.console) {}
+    : inst_(inst),
+      ui_(ui),
+      out_(out),
+      keyboard_(ui.screen, ui.console),
+      records_unsaved_(ui.console, [&inst] { return inst.records_changed; }) {}
 
 void Shell::StartUp() {
   PrepareTarget();

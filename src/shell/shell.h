@@ -29,6 +29,8 @@ class Shell {
   toolkit::Ui& ui_;
   std::ostream& out_;
   keyboard::KeyboardInstaller keyboard_;
+  // Records changed and not yet written back: the console must not drop them silently.
+  platform::UnsavedWhile records_unsaved_;
 };
 
 // Start-up and main menu in one, for runs that have no terminal to take over.

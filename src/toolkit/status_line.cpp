@@ -52,6 +52,11 @@ void WriteStatus(Ui& ui, std::string_view text, int row) {
   WriteRow(ui, Padded(text, ui.screen.Cols()), row);
 }
 
+void WriteProgress(Ui& ui, std::string_view text) {
+  WriteStatus(ui, text, ui.StatusRow());
+  ui.console.Flush();
+}
+
 void ShowMessage(Ui& ui, std::string_view text) {
   CursorKeeper keep(ui.screen);
   int row = ui.StatusRow();

@@ -11,6 +11,9 @@ namespace vxq::toolkit {
 // Writes text at column 1 of row, padded with blanks to the screen width, in the status
 // colours. The text cursor does not move. A longer text is cut at the screen width.
 void WriteStatus(Ui& ui, std::string_view text, int row);
+// A progress text, written before work that can take time: the status line as WriteStatus
+// writes it, shown on the display at once rather than at the next key.
+void WriteProgress(Ui& ui, std::string_view text);
 // text + ". Press any key..." on the status line, a bell, one key; then the row's
 // characters come back.
 void ShowMessage(Ui& ui, std::string_view text);

@@ -303,15 +303,18 @@ TEST(TerminalConsole, SmallTerminalGetsASentenceUntilItGrows) {
 }
 
 // Keys typed at the sentence would act on a screen the user cannot see (Enter takes the
-// default of a question nobody read): they are dropped until the screen shows again.
+// default of a question nobody read): all but those that leave are dropped until the screen
+// shows again.
 TEST(TerminalConsole, KeysTypedAtTheSmallTerminalSentenceDoNothing) {
   PtyRun run(Probe(20, 60));
   ASSERT_TRUE(run.WaitForText("The terminal is too small")) << run.ScreenText();
   run.Send("x");
   run.Click(5, 10);
-  run.SendKey(kEsc);
+  run.SendKey(platform::keys::kEnter);
+  run.Send("\x1a\x1c");  // Ctrl Z and Ctrl \ are keys here, and dropped too
+  run.SendKey(platform::keys::kF10);
   run.Settle();
-  EXPECT_TRUE(run.Running()) << "Esc reached the hidden screen";
+  EXPECT_TRUE(run.Running()) << "a key reached the hidden screen";
   run.Resize(25, 80);
   ASSERT_TRUE(run.WaitForTextAt(25, 80, "*")) << run.ScreenText();
   run.Settle();

@@ -6,12 +6,14 @@
 // foregrounds on blue; row 4: '#' on the 16 backgrounds in white (bit 7 set for 8-15);
 // rows 5 and 6: codes 128 to 255; the last cell of the screen holds '*'.
 // Keys: Esc ends (exit code 0); b toggles the blink switch; m shows the mouse cursor;
-// c steps the cursor shape; p loads a palette; g rings the bell; f ends as a fatal error
-// does (exit code 1 after the line); a aborts; h moves the highlight bar down a row.
+// c steps the cursor shape; u marks changes as unsaved; p loads a palette; g rings the bell; f ends
+// as a fatal error does (exit code 1 after the line); a aborts; h moves the highlight bar down a
+// row.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "platform/fatal.h"
 #include "platform/terminal_console.h"
 #include "platform/text_screen.h"
 
@@ -33,16 +35,7 @@ void Draw(TextScreen& s) {
   s.Put(s.Rows(), 80, '*', 0x07);
 }
 
-}  // namespace
-
-int main() {
-  TerminalInfo info = ProbeTerminal();
-  std::printf("probe: rows %d mode %d colours %d utf8 %d\n", info.rows, info.video_mode,
-              info.colours, info.utf8 ? 1 : 0);
-  TextScreen screen(info.rows, info.video_mode, info.display_class);
-  TerminalConsole console(screen);
-  Draw(screen);
-  console.Start();
+int Run(TerminalConsole& console, TextScreen& screen, bool& unsaved) {
   int highlight = 0;
   int shape = 0;
   for (;;) {
@@ -70,6 +63,9 @@ int main() {
         screen.LoadPalette(p);
         break;
       }
+      case 'u':
+        unsaved = true;
+        break;
       case 'g':
         console.Bell();
         break;
@@ -91,4 +87,26 @@ int main() {
   console.Stop();
   std::printf("probe: done\n");
   return 0;
+}
+
+}  // namespace
+
+int main() {
+  TerminalInfo info = ProbeTerminal();
+  std::printf("probe: rows %d mode %d colours %d utf8 %d\n", info.rows, info.video_mode,
+              info.colours, info.utf8 ? 1 : 0);
+  TextScreen screen(info.rows, info.video_mode, info.display_class);
+  TerminalConsole console(screen);
+  // u: the probe holds unsaved changes from here on.
+  bool unsaved = false;
+  console.AddUnsavedQuery(&unsaved, [&unsaved] { return unsaved; });
+  Draw(screen);
+  try {
+    console.Start();
+    return Run(console, screen, unsaved);
+  } catch (const FatalExit& e) {
+    console.Stop();
+    std::printf("%s\n", e.line.c_str());
+    return e.exit_code;
+  }
 }

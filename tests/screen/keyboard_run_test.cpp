@@ -128,6 +128,22 @@ TEST(KeyboardRun, QuitLeavesBothFilesAsTheyWere) {
   EXPECT_EQ(fixtures::ReadFile(d.dir / "VX.HLP"), d.help);
 }
 
+// Assignments changed and not yet written are unsaved for the console (a terminal that
+// becomes too small must not drop them on one key); the run's end takes the answer away.
+TEST(KeyboardRun, ChangedAssignmentsAreUnsavedWhileTheRunLasts) {
+  ReaderDir d;
+  Rig rig;
+  rig.con.Key(keys::kEnter).Then([&](platform::TextScreen&) {
+    EXPECT_FALSE(rig.con.Unsaved()) << "nothing changed yet";
+  });
+  rig.con.Keys({keys::kDown, keys::kEnter, CharKey('c'), CtrlKey('k'), CtrlKey('b'), keys::kEnter})
+      .Then([&](platform::TextScreen&) { EXPECT_TRUE(rig.con.Unsaved()); });
+  rig.con.Keys({keys::kEsc, CharKey('q')});
+  EXPECT_EQ(rig.Run(d.Exe()), "");
+  EXPECT_EQ(rig.con.Remaining(), 0u);
+  EXPECT_FALSE(rig.con.Unsaved()) << "the run's question outlived the run";
+}
+
 TEST(KeyboardRun, ScreensOfARun) {
   ReaderDir d;
   Rig rig;

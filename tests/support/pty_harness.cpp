@@ -10,9 +10,11 @@
 #include <vterm.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 #include "support/xterm_key_bytes.h"
 
@@ -168,6 +170,8 @@ PtyRun::PtyRun(const RunOptions& options)
   if (out_fd >= 0) close(out_fd);
   if (err_fd >= 0) close(err_fd);
   impl_->master = master_;
+  window_ops_ = options.window_ops;
+  window_report_swapped_ = options.window_report_swapped;
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
 }
 
@@ -189,9 +193,41 @@ void PtyRun::Pump(std::chrono::milliseconds wait) {
     ssize_t n = read(master_, buf, sizeof buf);
     if (n <= 0) break;  // EAGAIN: drained; EIO: the child closed its side
     output_.append(buf, static_cast<size_t>(n));
-    vterm_input_write(impl_->vt, buf, static_cast<size_t>(n));
+    FeedEmulator();
   }
   vterm_screen_flush_damage(impl_->screen);
+}
+
+// Feeds the emulator what the program wrote; with window operations on, each window-size
+// report is answered and each size request taken in the order the program sent them.
+void PtyRun::FeedEmulator() {
+  while (fed_ < output_.size()) {
+    size_t upto = output_.size();
+    std::string params;
+    for (size_t at = output_.find("\x1b[", fed_); window_ops_ && at != std::string::npos;
+         at = output_.find("\x1b[", at + 1)) {
+      size_t end = at + 2;
+      while (end < output_.size() &&
+             ((output_[end] >= '0' && output_[end] <= '9') || output_[end] == ';'))
+        ++end;
+      if (end < output_.size() && output_[end] == 't') {
+        params = output_.substr(at + 2, end - at - 2);
+        upto = end + 1;
+        break;
+      }
+    }
+    vterm_input_write(impl_->vt, output_.data() + fed_, upto - fed_);
+    fed_ = upto;
+    int rows = 0, cols = 0;
+    vterm_get_size(impl_->vt, &rows, &cols);
+    if (window_report_swapped_) std::swap(rows, cols);
+    if (params == "18") {
+      const std::string reply = "\x1b[8;" + std::to_string(rows) + ";" + std::to_string(cols) + "t";
+      Impl::Output(reply.data(), reply.size(), impl_.get());
+    } else if (std::sscanf(params.c_str(), "8;%d;%d", &rows, &cols) == 2 && rows > 0 && cols > 0) {
+      Resize(rows, cols);
+    }
+  }
 }
 
 void PtyRun::Send(std::string_view bytes) {
@@ -284,6 +320,12 @@ TermCell PtyRun::Cell(int row, int col) const {
   if (out.bold && out.fg < 8) out.fg |= 8;
   if (out.reverse) std::swap(out.fg, out.bg);
   return out;
+}
+
+int PtyRun::Rows() const {
+  int rows = 0, cols = 0;
+  vterm_get_size(impl_->vt, &rows, &cols);
+  return rows;
 }
 
 std::string PtyRun::RowText(int row) const {

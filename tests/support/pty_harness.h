@@ -23,6 +23,10 @@ struct RunOptions {
   std::string term = "xterm-256color";
   std::string binary;             // empty: the built vxqinst
   std::vector<std::string> args;  // arguments after the program name
+  // Answers the window-size report (ESC [ 18 t) and takes a size request (ESC [ 8 ; r ; c t)
+  // as a terminal emulator that allows window operations does; libvterm does neither.
+  bool window_ops = false;
+  bool window_report_swapped = false;  // the report gives the width first, as tmux 3.3 does
   // Where standard output or standard error go instead of the terminal (a file the run
   // creates or truncates); empty: the terminal.
   std::string stdout_path, stderr_path;
@@ -58,6 +62,7 @@ class PtyRun {
   // Waits until the screen stops changing for quiet (the program waits for a key).
   void Settle(std::chrono::milliseconds quiet = 150ms);
 
+  int Rows() const;                    // the emulated terminal's size now
   std::string RowText(int row) const;  // UTF-8, 1-based row, trailing blanks kept
   std::string ScreenText() const;      // rows joined by '\n'
   TermCell Cell(int row, int col) const;
@@ -77,6 +82,7 @@ class PtyRun {
 
  private:
   void Pump(std::chrono::milliseconds wait);
+  void FeedEmulator();
   struct Impl;
   std::unique_ptr<Impl> impl_;
   int pid_ = -1;
@@ -84,6 +90,9 @@ class PtyRun {
   int exit_status_ = 0;
   bool exited_ = false;
   std::string output_;
+  bool window_ops_ = false;
+  bool window_report_swapped_ = false;
+  size_t fed_ = 0;  // output before this offset has reached the emulator
 };
 
 }  // namespace vxq::testing

@@ -1,6 +1,7 @@
 // What start-up decides from the terminal it finds: rows, colour or monochrome.
 #include <gtest/gtest.h>
 
+#include "platform/key_decoder.h"
 #include "platform/terminal_console.h"
 
 namespace vxq::platform {
@@ -46,6 +47,57 @@ TEST(DecideTerminal, SmallTerminalIsNoted) {
     EXPECT_EQ(info.large_enough, c.ok) << c.rows << "x" << c.cols;
     EXPECT_EQ(info.terminal_cols, c.cols);
   }
+}
+
+// The terminal's answer to the window-size report; anything else is left for the keys.
+TEST(WindowSizeReport, OnlyAWholeReportCounts) {
+  struct Case {
+    const char* bytes;
+    size_t length;
+    int rows, cols;
+  } cases[] = {
+      {"\x1b[8;24;80t", 10, 24, 80},
+      {"\x1b[8;24;80tq", 10, 24, 80},  // a key typed behind it stays
+      {"\x1b[8;132;9999t", 13, 132, 9999},
+      {"\x1b[8;24;80", 0, 0, 0},     // not whole yet
+      {"\x1b[8;;80t", 0, 0, 0},      // a number missing
+      {"\x1b[8;24;80;1t", 0, 0, 0},  // one number too many
+      {"\x1b[4;600;800t", 0, 0, 0},  // the size in pixels
+      {"\x1b[8;123456;80t", 0, 0, 0},
+      {"\x1b[?1;2c", 0, 0, 0},
+      {"q", 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes + 1);
+    const WindowSizeReport r = ParseWindowSizeReport(c.bytes);
+    EXPECT_EQ(r.length, c.length);
+    if (c.length == 0) continue;
+    EXPECT_EQ(r.rows, c.rows);
+    EXPECT_EQ(r.cols, c.cols);
+  }
+}
+
+// Answers that come after start-up stopped waiting for them reach the key decoder: they
+// must not turn into keys.
+TEST(WindowSizeReport, LateAnswersAreNoKeys) {
+  for (const char* late : {"\x1b[8;24;80t", "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c", "\x1b[?6c"}) {
+    KeyDecoder d;
+    d.Feed(late);
+    d.Timeout();
+    InputEvent e;
+    EXPECT_FALSE(d.Pop(e)) << late + 1 << " gave key " << e.key.key;
+  }
+}
+
+// ESCDELAY as the terminal library reads it: a whole number of milliseconds, else the
+// decoder's own delay.
+TEST(EscapeDelay, FromEscDelay) {
+  const int def = KeyDecoder::kEscapeDelayMs;
+  const std::pair<const char*, int> cases[] = {
+      {nullptr, def}, {"", def},   {"200", 200},         {"0", 0},     {"1000", 1000}, {"-5", def},
+      {"20ms", def},  {" 50", 50}, {"99999999999", def}, {"abc", def},
+  };
+  for (auto [value, ms] : cases) EXPECT_EQ(EscapeDelayMs(value), ms) << (value ? value : "unset");
 }
 
 }  // namespace

@@ -1,0 +1,170 @@
+// Bytes from the terminal to keys: the decoder with the keys the terminal description names,
+// the Escape wait, the pointer's cell from mouse reports, and the Scroll Lock state from the
+// keyboard LEDs or the substitute key.
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+
+#include "platform/terminal_parts.h"
+
+namespace vxq::platform {
+
+namespace {
+
+// Terminal description keys that the built-in table may lack, with the PC key each is.
+struct NamedKey {
+  const char* cap;
+  Key key;
+};
+constexpr NamedKey kTerminfoKeys[] = {
+    {"kcuu1", keys::kUp},        {"kcud1", keys::kDown},
+    {"kcub1", keys::kLeft},      {"kcuf1", keys::kRight},
+    {"khome", keys::kHome},      {"kend", keys::kEnd},
+    {"kpp", keys::kPgUp},        {"knp", keys::kPgDn},
+    {"kich1", keys::kIns},       {"kdch1", keys::kDel},
+    {"kcbt", keys::kShiftTab},   {"kUP5", keys::kCtrlUp},
+    {"kDN5", keys::kCtrlDown},   {"kLFT5", keys::kCtrlLeft},
+    {"kRIT5", keys::kCtrlRight}, {"kHOM5", keys::kCtrlHome},
+    {"kEND5", keys::kCtrlEnd},   {"kPRV5", keys::kCtrlPgUp},
+    {"kNXT5", keys::kCtrlPgDn},  {"kIC5", keys::kCtrlIns},
+    {"kDC5", keys::kCtrlDel},    {"kUP3", keys::kAltUp},
+    {"kDN3", keys::kAltDown},    {"kLFT3", keys::kAltLeft},
+    {"kRIT3", keys::kAltRight},  {"kHOM3", keys::kAltHome},
+    {"kEND3", keys::kAltEnd},    {"kPRV3", keys::kAltPgUp},
+    {"kNXT3", keys::kAltPgDn},   {"kIC3", keys::kAltIns},
+    {"kDC3", keys::kAltDel},     {"kb2", 0x4C00},
+};
+
+// The function keys by number: kf1-12 plain, kf13-24 Shift, kf25-36 Ctrl, kf49-60 Alt.
+Key FunctionKey(int n) {
+  static constexpr uint8_t kPlain[12] = {59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 133, 134};
+  static constexpr uint8_t kShift[12] = {84, 85, 86, 87, 88, 89, 90, 91, 92, 93, 135, 136};
+  static constexpr uint8_t kCtrl[12] = {94, 95, 96, 97, 98, 99, 100, 101, 102, 103, 137, 138};
+  static constexpr uint8_t kAlt[12] = {104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 139, 140};
+  const int i = (n - 1) % 12;
+  switch ((n - 1) / 12) {
+    case 0:
+      return ExtKey(kPlain[i]);
+    case 1:
+      return ExtKey(kShift[i]);
+    case 2:
+      return ExtKey(kCtrl[i]);
+    case 4:
+      return ExtKey(kAlt[i]);
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+int EscapeDelayMs(const char* escdelay) {
+  // A whole non-negative decimal number, or the value does not count.
+  if (escdelay == nullptr || *escdelay == '\0') return KeyDecoder::kEscapeDelayMs;
+  char* end = nullptr;
+  errno = 0;
+  const long v = std::strtol(escdelay, &end, 10);
+  if (errno != 0 || *end != '\0' || v < 0 || v > INT_MAX) return KeyDecoder::kEscapeDelayMs;
+  return static_cast<int>(v);
+}
+
+TerminalInput::TerminalInput()
+    : escape_delay_ms_(platform::EscapeDelayMs(std::getenv("ESCDELAY"))),
+      scroll_lock_(-1, platform::ScrollLock::KernelLeds()) {}
+
+void TerminalInput::AddTerminalKeys() {
+  for (const NamedKey& k : kTerminfoKeys) decoder_.AddFallback(Cap(k.cap), k.key);
+  for (int n = 1; n <= 60; ++n) {
+    std::string name = "kf" + std::to_string(n);
+    if (Key k = FunctionKey(n)) decoder_.AddFallback(Cap(name.c_str()), k);
+  }
+}
+
+void TerminalInput::Attach(int in_fd) {
+  scroll_lock_ = platform::ScrollLock(in_fd, platform::ScrollLock::KernelLeds());
+  scroll_state_ = scroll_lock_.Get();  // also learns whether the real key can be seen here
+}
+
+void TerminalInput::Feed(const std::string& bytes) {
+  if (bytes.empty()) return;
+  last_byte_at_ = std::chrono::steady_clock::now();
+  decoder_.Feed(bytes);
+  Deliver();
+}
+
+void TerminalInput::Deliver() {
+  InputEvent e;
+  while (decoder_.Pop(e)) {
+    switch (e.kind) {
+      case InputEvent::Kind::kKey:
+        if (e.key.IsMouse()) {
+          pointer_row_ = e.key.row;
+          pointer_col_ = e.key.col;
+        }
+        keys_.push_back(e.key);
+        break;
+      case InputEvent::Kind::kPointer:
+        pointer_row_ = e.key.row;
+        pointer_col_ = e.key.col;
+        break;
+      case InputEvent::Kind::kScrollLockToggle:
+        scroll_lock_.Toggle();
+        scroll_state_ = !scroll_state_;
+        scroll_toggled_ = true;
+        break;
+    }
+  }
+}
+
+void TerminalInput::Pump(const TerminalSession& session, int timeout_ms) {
+  if (!session.Started()) return;
+  using Clock = std::chrono::steady_clock;
+  pollfd fds[2] = {{session.InFd(), POLLIN, 0}, {session.WakeFd(), POLLIN, 0}};
+  // Bytes of a sequence wait at most the Escape delay, counted from the last byte that came,
+  // however often the program looks.
+  int wait = timeout_ms;
+  int escape_left = -1;
+  if (decoder_.Waiting()) {
+    const auto since =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - last_byte_at_);
+    escape_left = std::max(0, escape_delay_ms_ - static_cast<int>(since.count()));
+    if (wait < 0 || wait > escape_left) wait = escape_left;
+  }
+  // On the Linux console the Scroll Lock key sends nothing: its LED is looked at instead.
+  constexpr int kLedLookMs = 50;
+  const bool leds = scroll_lock_.Real();
+  if (leds && (wait < 0 || wait > kLedLookMs)) wait = kLedLookMs;
+  int n = poll(fds, 2, wait);
+  if (leds) {
+    const bool before = scroll_state_;
+    scroll_state_ = scroll_lock_.Get();
+    if (scroll_state_ != before) scroll_toggled_ = true;
+  }
+  if (n < 0) return;  // a signal: the caller flushes and comes back
+  if (n == 0) {
+    if (decoder_.Waiting() && wait == escape_left) {
+      decoder_.Timeout();
+      Deliver();
+    }
+    return;
+  }
+  if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+    unsigned char buf[512];
+    ssize_t got = read(session.InFd(), buf, sizeof buf);
+    if (got > 0) {
+      last_byte_at_ = Clock::now();
+      for (ssize_t i = 0; i < got; ++i) decoder_.Feed(buf[i]);
+      Deliver();
+    } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+      // The terminal went away: end as a hang-up does, terminal given back on the way.
+      std::raise(SIGHUP);
+    }
+  }
+}
+
+}  // namespace vxq::platform
