@@ -90,7 +90,7 @@ bool AskYesNo(Ui& ui, std::string_view prompt, char default_letter) {
 
 void ReportNoMemory(Ui& ui) { ShowMessage(ui, "Insufficient memory"); }
 
-void ReportToolkitError(Ui& ui, int /*unit*/, int code, std::string_view message) {
+void ReportToolkitError(Ui& ui, int code, std::string_view message) {
   if (message.empty()) {
     ShowMessage(ui, "Internal error " + std::to_string(code));
   } else {
