@@ -9,7 +9,6 @@
 #include "areas/main_record.h"
 #include "exted/editor_spec_check.h"
 #include "exted/exted_record.h"
-#include "platform/fatal.h"
 #include "platform/files.h"
 #include "toolkit/status_line.h"
 
@@ -110,11 +109,11 @@ std::unique_ptr<EntryForm> MakeEditorWindow(toolkit::Ui& ui) {
   return form;
 }
 
-void EditExternalEditor(areas::Installer& inst, toolkit::Ui& ui) {
-  EditExternalEditor(inst, ui, MakeEditorWindow);
+EditorEnd EditExternalEditor(areas::Installer& inst, toolkit::Ui& ui) {
+  return EditExternalEditor(inst, ui, MakeEditorWindow);
 }
 
-void EditExternalEditor(areas::Installer& inst, toolkit::Ui& ui, const WindowMaker& make) {
+EditorEnd EditExternalEditor(areas::Installer& inst, toolkit::Ui& ui, const WindowMaker& make) {
   std::string name = ExtedFileName(inst.target_name);
   // DOS names are case-insensitive: an existing file of another case is the file.
   std::optional<std::string> found =
@@ -124,10 +123,12 @@ void EditExternalEditor(areas::Installer& inst, toolkit::Ui& ui, const WindowMak
   bool exists = found.has_value() || platform::IsDirectory(name);
 
   if (exists) {
-    if (!toolkit::AskYesNo(ui, "Edit configuration for external editor?", 'Y')) return;
+    if (!toolkit::AskYesNo(ui, "Edit configuration for external editor?", 'Y'))
+      return EditorEnd::kBackToMenu;
   } else {
     toolkit::ShowMessage(ui, "Did not locate " + name);
-    if (!toolkit::AskYesNo(ui, "Configure for external editor?", 'Y')) return;
+    if (!toolkit::AskYesNo(ui, "Configure for external editor?", 'Y'))
+      return EditorEnd::kBackToMenu;
   }
 
   ExtedRecord rec{};
@@ -135,7 +136,7 @@ void EditExternalEditor(areas::Installer& inst, toolkit::Ui& ui, const WindowMak
   if (exists) {
     if (!ReadRecord(name, rec, tail)) {
       toolkit::ShowMessage(ui, "Error reading " + name);
-      return;
+      return EditorEnd::kBackToMenu;
     }
   } else {
     rec = NewExtedRecord(inst.main_record);
@@ -150,7 +151,7 @@ void EditExternalEditor(areas::Installer& inst, toolkit::Ui& ui, const WindowMak
     if (!form) throw std::bad_alloc();
     AddFields(*form, rec);
   } catch (const std::bad_alloc&) {
-    platform::QuietExit();
+    return EditorEnd::kEndInstaller;
   }
 
   EntryForm& f = *form;
@@ -201,6 +202,7 @@ void EditExternalEditor(areas::Installer& inst, toolkit::Ui& ui, const WindowMak
       toolkit::ShowMessage(ui, "Error writing " + name);
   }
   f.Close();
+  return EditorEnd::kBackToMenu;
 }
 
 }  // namespace vxq::exted

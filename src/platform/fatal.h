@@ -24,8 +24,4 @@ struct FatalExit : std::runtime_error {
   throw FatalExit(std::move(line), blank_line_first);
 }
 
-// An end with exit code 0 that skips the shell's shutdown (the editor screen that
-// cannot be built ends the installer this way).
-[[noreturn]] inline void QuietExit() { throw FatalExit("", false, 0); }
-
 }  // namespace vxq::platform

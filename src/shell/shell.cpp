@@ -24,13 +24,10 @@ constexpr uint8_t kShade = 177;
 
 // "Editor" and "Options" need a path of the reader's own set first; without it the user
 // is told so and the menu comes back.
-void RunWhenConfigured(areas::Installer& inst, toolkit::Ui& ui, size_t path_offset,
-                       void (*screen)(areas::Installer&, toolkit::Ui&)) {
-  if (areas::StringEmpty(inst.main_record, path_offset)) {
-    toolkit::ShowMessage(ui, kConfigureFirst);
-  } else {
-    screen(inst, ui);
-  }
+bool Configured(areas::Installer& inst, toolkit::Ui& ui, size_t path_offset) {
+  if (!areas::StringEmpty(inst.main_record, path_offset)) return true;
+  toolkit::ShowMessage(ui, kConfigureFirst);
+  return false;
 }
 }  // namespace
 
@@ -94,13 +91,16 @@ int Shell::RunMainMenu() {
         menu.Draw(s);
         break;
       case kEditorKey:
-        RunWhenConfigured(inst_, ui_, areas::kWorkPathOffset, exted::EditExternalEditor);
+        // Without its window the installer ends there, records unwritten, as it always has.
+        if (Configured(inst_, ui_, areas::kWorkPathOffset) &&
+            exted::EditExternalEditor(inst_, ui_) == exted::EditorEnd::kEndInstaller)
+          return 0;
         break;
       case kKeyboardKey:
         RunKeyboard();
         break;
       case kOptionsKey:
-        RunWhenConfigured(inst_, ui_, areas::kSupportPathOffset, options::EditOptions);
+        if (Configured(inst_, ui_, areas::kSupportPathOffset)) options::EditOptions(inst_, ui_);
         break;
       case kQuitKey:
         if (inst_.records_changed) WriteAreas(inst_, ui_);
