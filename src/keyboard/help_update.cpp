@@ -90,8 +90,8 @@ void UpdateHelpFile(KbdScreen& screen, KbdPrompts& prompts, const std::string& t
         std::string_view(reinterpret_cast<const char*>(ref_bytes->data()), ref_bytes->size()),
         help_bytes->size());
     if (!parsed.refs) {
-      FatalError(screen, "Installation data file not found\n" + *ref_path + ", line " +
-                             std::to_string(parsed.line) + ": " + parsed.reason);
+      FatalError(screen,
+                 "Installation data file not found\n" + *ref_path + ", " + parsed.Sentence());
     }
     from_file = std::move(parsed.refs);
   }

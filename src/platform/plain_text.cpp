@@ -2,6 +2,10 @@
 
 namespace vxq::platform {
 
+std::string Refusal::Sentence() const {
+  return line > 0 ? "line " + std::to_string(line) + ": " + reason : reason;
+}
+
 std::vector<std::string_view> SplitLines(std::string_view text, CarriageReturns cr) {
   std::vector<std::string_view> lines;
   size_t start = 0;

@@ -5,10 +5,21 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 namespace vxq::platform {
+
+// Why a plain-text input was refused: the line at fault (1-based; 0 when the fault is no
+// single line's) and a short sentence. A parser's result is this and its value, which is
+// there only when nothing was refused.
+struct Refusal {
+  int line = 0;
+  std::string reason;
+  // "line L: reason", or the reason alone.
+  std::string Sentence() const;
+};
 
 enum class CarriageReturns { kKeep, kDrop };
 

@@ -12,13 +12,11 @@
 namespace vxq::testing {
 
 inline std::vector<uint8_t> CompileHelp(std::string_view source) {
-  helpfile::HelpDocument doc;
-  std::string error;
-  std::vector<uint8_t> bytes;
-  if (!helpfile::ParseHelpSource(source, &doc, &error) ||
-      !helpfile::BuildIndexedHelpFile(doc, &bytes, &error))
-    throw std::runtime_error("help source: " + error);
-  return bytes;
+  helpfile::HelpSourceParse parsed = helpfile::ParseHelpSource(source);
+  if (!parsed.doc) throw std::runtime_error("help source: " + parsed.Sentence());
+  helpfile::HelpFileBuild built = helpfile::BuildIndexedHelpFile(*parsed.doc);
+  if (!built.bytes) throw std::runtime_error("help source: " + built.Sentence());
+  return *std::move(built.bytes);
 }
 
 // Bounds-checked, as tests point these at offsets they compute.
