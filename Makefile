@@ -1,37 +1,47 @@
 # The two commands of the README: `make run` and `make test`.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test build deps clean fuzz bench
+.PHONY: run test build deps clean fuzz bench deb format
 
 deps:
 	bash scripts/install-deps.sh
 
+# The program, its help file and the demo generator; no tests.
 build: deps
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
-	cmake --build build -j $(JOBS)
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+	cmake --build build -j $(JOBS) --target vxqinst vxq_make_demo
 
 # Builds, writes the demo reader directory under build/demo and starts the installer there.
 run: build
 	rm -rf build/demo && ./build/tools/vxq_make_demo build/demo
 	cd build/demo && PATH="$(CURDIR)/build:$$PATH" ../vxqinst
 
-# Builds with AddressSanitizer and UBSan and runs every test through CTest.
+# Builds with AddressSanitizer and UBSan, warnings as errors, and runs every test through
+# CTest (the format check, the manual page lint and the package among them).
 test: deps
-	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DVXQ_SANITIZE=ON
+	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DVXQ_SANITIZE=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 	cmake --build build-test -j $(JOBS)
 	cd build-test && ctest --output-on-failure -j $(JOBS) --timeout 300
+
+# The Debian package build/vxqinst_<version>_<arch>.deb: binary, help file, manual page.
+deb: build
+	cd build && cpack -G DEB
+
+# Lays out every source as .clang-format says.
+format:
+	find src tests tools bench -type f \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format -i
 
 # Builds the fuzz targets with clang and runs each for FUZZ_SECONDS, several at once.
 FUZZ_SECONDS ?= 60
 fuzz:
 	bash scripts/install-deps.sh --fuzz
-	cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVXQ_FUZZ=ON -DVXQ_TESTS=OFF
+	cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVXQ_FUZZ=ON -DBUILD_TESTING=OFF
 	cmake --build build-fuzz -j $(JOBS)
 	bash tests/fuzz/run_fuzzers.sh build-fuzz $(FUZZ_SECONDS) $(JOBS)
 
 # Builds and runs the benchmarks of the terminal console (bytes sent per flush).
 bench: deps
-	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVXQ_BENCH=ON -DVXQ_TESTS=OFF
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVXQ_BENCH=ON -DBUILD_TESTING=OFF
 	cmake --build build-bench -j $(JOBS) --target vxq_bench
 	./build-bench/bench/vxq_bench
 

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when any is missing.
 set -euo pipefail
-need=(cmake g++ make pkg-config libncurses-dev libgtest-dev libbenchmark-dev libvterm-dev strace)
+# dpkg-dev: dpkg-shlibdeps for the package; mandoc: the manual page lint; clang-format: the
+# layout check.
+need=(cmake g++ make pkg-config libncurses-dev libgtest-dev libbenchmark-dev libvterm-dev strace
+      dpkg-dev mandoc clang-format)
 [ "${1:-}" = "--fuzz" ] && need+=(clang libclang-rt-14-dev)
 missing=()
 for p in "${need[@]}"; do

@@ -11,12 +11,14 @@
 
 #include "areas/installer.h"
 #include "areas/visible_text.h"
+#include "cli/settings_command.h"
 #include "platform/fatal.h"
 #include "platform/files.h"
 #include "platform/plain_text.h"
 #include "platform/terminal_console.h"
 #include "shell/command_line.h"
 #include "shell/shell.h"
+#include "shell/version.h"
 
 namespace {
 
@@ -73,6 +75,7 @@ int main(int argc, char** argv) {
       std::cerr << "vxqinst: " << line.error << "\n" << shell::UsageText();
       return shell::kUsageExitCode;
     case shell::CommandAction::kRun:
+    case shell::CommandAction::kSettings:
       break;
   }
   // DIR stands for the directory the installer was started in: every look-up that starts in
@@ -82,6 +85,15 @@ int main(int argc, char** argv) {
     PrintFatalLines("Unable to change to the directory " + line.directory + ": " +
                     std::strerror(err));
     return 1;
+  }
+  if (line.action == shell::CommandAction::kSettings) {
+    cli::SettingsRequest request;
+    request.action = line.settings;
+    request.file = line.settings_file;
+    request.items = line.settings_items;
+    request.own_directory = platform::SelfDirectory();
+    request.version = VXQ_VERSION;
+    return cli::RunSettingsCommand(request, std::cout, std::cerr);
   }
   return RunFullScreen();
 }

@@ -8,6 +8,8 @@
 
 #include "areas/main_record.h"
 #include "exted/editor_spec_check.h"
+#include "exted/exted_fields.h"
+#include "exted/exted_file.h"
 #include "exted/exted_record.h"
 #include "platform/files.h"
 #include "toolkit/status_line.h"
@@ -20,84 +22,37 @@ using toolkit::EntryKind;
 
 namespace {
 
-struct EditorField {
-  int label_row, label_col;
-  std::string_view label;
-  int col;
-  EntryKind kind;
-  size_t offset;
-  int help;
-  std::string_view prompt;
-};
-
-enum : int { kEdSpecId = 1, kSwappingId = 8, kSmartSwapId = 9, kEmsSwapId = 10 };
-
-// The swap fields share the help topics of the matching options fields.
-constexpr EditorField kFields[] = {
-    {2, 2, "Use 2 file names :", 21, EntryKind::kYesNo, kTwoNamesOffset, 201,
-     "Does your editor accept 2 file names on the command line?"},
-    {3, 2, "Ed. spec :", 13, EntryKind::kText, kEdSpecOffset, 202,
-     "Enter the full file spec (including extension) for your editor"},
-    {4, 2, "Refer    :", 13, EntryKind::kText, kReferOffset, 203,
-     "File spec to use for referenced message when replying and using 2 file names"},
-    {5, 2, "Message  :", 13, EntryKind::kText, kMessageOffset, 204,
-     "File spec for the message that YOU write"},
-    {6, 2, "Options  :", 13, EntryKind::kText, kOptionsOffset, 205,
-     "Command line options to add for your editor (if any)"},
-    {7, 2, "Address first    :", 21, EntryKind::kYesNo, kAddressFirstOffset, 206,
-     "Complete address information before invoking editor?"},
-    {8, 2, "RAM to make free in shell swap  :", 36, EntryKind::kNumber, kRamToFreeOffset, 92,
-     "Enter amount (in K bytes) to make free in O/S shell for editor"},
-    {9, 2, "Min. RAM free before smart swap :", 36, EntryKind::kNumber, kMinRamFreeOffset, 91,
-     "Enter amount (in K bytes) before smart shell swap"},
-    {10, 2, "Swapping shell   :", 21, EntryKind::kYesNo, kSwappingOffset, 89,
-     "Allow VX to swap RAM for O/S shell for editor?"},
-    {11, 2, "Smart swap shell :", 21, EntryKind::kYesNo, kSmartSwapOffset, 90,
-     "Swap only if RAM available is less than Min. RAM free?"},
-    {12, 2, "Use EMS for swap :", 21, EntryKind::kYesNo, kEmsSwapOffset, 93,
-     "Try to use EMS for O/S shell for editor?"},
-};
-
 constexpr platform::Rect kInterior{5, 15, 16, 75};
 
 void AddFields(EntryForm& form, ExtedRecord& rec) {
-  for (const EditorField& ef : kFields) {
+  for (const ExtedField& ef : kExtedFields) {
     form.AddText(ef.label_row, ef.label_col, std::string(ef.label));
     EntryField f;
     f.row = ef.label_row;
     f.col = ef.col;
-    f.kind = ef.kind;
     f.help = ef.help;
     switch (ef.kind) {
-      case EntryKind::kText:
+      case ExtedKind::kText:
+        f.kind = EntryKind::kText;
         f.picture = std::string(kStringChars, '!');
         f.shown_width = 40;
         f.storage = std::span<uint8_t>(rec).subspan(ef.offset, kStringChars + 1);
         break;
-      case EntryKind::kNumber:
+      case ExtedKind::kNumber:
+        f.kind = EntryKind::kNumber;
         f.picture = "999";
-        f.min = 0;
-        f.max = 600;
+        f.min = kNumberMin;
+        f.max = kNumberMax;
         f.storage = std::span<uint8_t>(rec).subspan(ef.offset, 2);
         break;
-      default:
+      case ExtedKind::kYesNo:
+        f.kind = EntryKind::kYesNo;
         f.picture = "Y";
         f.storage = std::span<uint8_t>(rec).subspan(ef.offset, 1);
         break;
     }
     form.AddField(std::move(f));
   }
-}
-
-// Reads the record; a file longer than the record keeps its extra bytes in tail, so a
-// save gives them back unchanged.
-bool ReadRecord(const std::string& path, ExtedRecord& rec, std::vector<uint8_t>& tail) {
-  if (!platform::IsRegularFile(path)) return false;
-  std::optional<std::vector<uint8_t>> bytes = platform::ReadWholeFile(path);
-  if (!bytes || bytes->size() < kExtedRecordSize) return false;
-  std::copy_n(bytes->begin(), kExtedRecordSize, rec.begin());
-  tail.assign(bytes->begin() + kExtedRecordSize, bytes->end());
-  return true;
 }
 
 }  // namespace
@@ -114,13 +69,9 @@ EditorEnd EditExternalEditor(areas::Installer& inst, toolkit::Ui& ui) {
 }
 
 EditorEnd EditExternalEditor(areas::Installer& inst, toolkit::Ui& ui, const WindowMaker& make) {
-  std::string name = ExtedFileName(inst.target_name);
-  // DOS names are case-insensitive: an existing file of another case is the file.
-  std::optional<std::string> found =
-      platform::FindInDirectory(platform::DirectoryOf(name), kExtedFileName);
-  if (found) name = *found;
-  // Something under that name that is not a regular file is there but cannot be read.
-  bool exists = found.has_value() || platform::IsDirectory(name);
+  const ExtedLocation where = LocateExtedFile(inst.target_name);
+  const std::string& name = where.name;
+  const bool exists = where.exists;
 
   if (exists) {
     if (!toolkit::AskYesNo(ui, "Edit configuration for external editor?", 'Y'))
@@ -134,7 +85,7 @@ EditorEnd EditExternalEditor(areas::Installer& inst, toolkit::Ui& ui, const Wind
   ExtedRecord rec{};
   std::vector<uint8_t> tail;
   if (exists) {
-    if (!ReadRecord(name, rec, tail)) {
+    if (!ReadExtedFile(name, rec, tail)) {
       toolkit::ShowMessage(ui, "Error reading " + name);
       return EditorEnd::kBackToMenu;
     }
@@ -156,7 +107,8 @@ EditorEnd EditExternalEditor(areas::Installer& inst, toolkit::Ui& ui, const Wind
 
   EntryForm& f = *form;
   f.pre_edit = [&](int id) {
-    toolkit::WriteStatus(ui, kFields[static_cast<size_t>(id)].prompt.substr(0, 80), ui.StatusRow());
+    toolkit::WriteStatus(ui, kExtedFields[static_cast<size_t>(id)].prompt.substr(0, 80),
+                         ui.StatusRow());
   };
   f.post_edit = [&](int id) {
     switch (id) {
@@ -166,40 +118,22 @@ EditorEnd EditExternalEditor(areas::Installer& inst, toolkit::Ui& ui, const Wind
           toolkit::ShowMessage(ui, spec + " not found.");
         break;
       }
-      case kSwappingId:
-        if (rec[kSwappingOffset] == 0) {
-          f.SetByte(kSmartSwapId, 0);
-          f.SetByte(kEmsSwapId, 0);
-        }
-        break;
-      case kSmartSwapId:
-        if (rec[kSmartSwapOffset] != 0) f.SetByte(kSwappingId, 1);
-        break;
-      case kEmsSwapId:
-        if (rec[kEmsSwapOffset] != 0) f.SetByte(kSwappingId, 1);
-        break;
       default:
+        for (const ExtedRuleEffect& e : ExtedRuleEffects(id, rec)) f.SetByte(e.field, e.on ? 1 : 0);
         break;
     }
   };
 
   f.Open();
   int command = 0;
-  for (;;) {
+  // Ctrl Break has undone the current field and a click beside the fields did nothing:
+  // both carry on, as on the options screen.
+  do {
     command = f.Process();
-    if (command == toolkit::cmd::kDone || command == toolkit::cmd::kError) break;
-    // Ctrl Break leaves without saving; a click beside the fields carries on.
-    if (command == toolkit::entry_cmd::kBreak) {
-      command = toolkit::cmd::kQuit;
-      break;
-    }
-  }
+  } while (command != toolkit::cmd::kDone && command != toolkit::cmd::kError);
 
   if (command == toolkit::cmd::kDone && toolkit::AskYesNo(ui, "Save this information?", 'Y')) {
-    std::vector<uint8_t> bytes(rec.begin(), rec.end());
-    bytes.insert(bytes.end(), tail.begin(), tail.end());
-    if (platform::ReplaceFileContents(name, bytes) != 0)
-      toolkit::ShowMessage(ui, "Error writing " + name);
+    if (!WriteExtedFile(name, rec, tail)) toolkit::ShowMessage(ui, "Error writing " + name);
   }
   f.Close();
   return EditorEnd::kBackToMenu;

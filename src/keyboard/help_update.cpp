@@ -68,43 +68,55 @@ std::string_view FunctionKeyCommandName(const CommandRecords& records, uint8_t s
   return "(None)";
 }
 
-void UpdateHelpFile(KbdScreen& screen, KbdPrompts& prompts, const std::string& target_path,
-                    const CommandRecords& records, const HelpReferences* learned) {
+HelpUpdate PrepareHelpUpdate(const std::string& target_path, const CommandRecords& records,
+                             const HelpReferences* learned) {
+  HelpUpdate u;
   const std::string wanted = HelpFilePath(target_path);
-  const std::string path = platform::ResolveDosName(wanted).value_or(wanted);
+  u.path = platform::ResolveDosName(wanted).value_or(wanted);
   {
     platform::DosFile probe;
-    if (!OpenTest(path, probe)) FatalError(screen, wanted + " help file not found");
+    if (!OpenTest(u.path, probe)) return u.Failed(wanted + " help file not found");
   }
-  std::optional<std::vector<uint8_t>> help_bytes = platform::ReadWholeFile(path);
-  if (!help_bytes) FatalError(screen, wanted + " help file not found");
+  std::optional<std::vector<uint8_t>> help_bytes = platform::ReadWholeFile(u.path);
+  if (!help_bytes) return u.Failed(wanted + " help file not found");
 
   std::optional<HelpReferences> from_file;
   if (learned == nullptr) {
-    const std::string ref_wanted = HelpReferencesName(path);
+    const std::string ref_wanted = HelpReferencesName(u.path);
     const std::optional<std::string> ref_path = platform::ResolveDosName(ref_wanted);
     std::optional<std::vector<uint8_t>> ref_bytes;
     if (ref_path) ref_bytes = platform::ReadWholeFile(*ref_path);
-    if (!ref_bytes) FatalError(screen, "Installation data file not found");
+    if (!ref_bytes) return u.Failed("Installation data file not found");
     HelpReferencesParse parsed = ParseHelpReferences(
         std::string_view(reinterpret_cast<const char*>(ref_bytes->data()), ref_bytes->size()),
         help_bytes->size());
     if (!parsed.refs) {
-      FatalError(screen,
-                 "Installation data file not found\n" + *ref_path + ", " + parsed.Sentence());
+      return u.Failed("Installation data file not found\n" + *ref_path + ", " + parsed.Sentence());
     }
     from_file = std::move(parsed.refs);
   }
   const HelpReferences& refs = learned != nullptr ? *learned : *from_file;
 
+  u.prepared = true;
+  u.help.assign(help_bytes->begin(), help_bytes->end());
+  // Every field is laid into a copy first, so a failure leaves the file as it was.
+  if (!ApplyHelpReferences(u.help, refs, records)) return u.Failed("Error writing help file");
+  return u;
+}
+
+bool WriteHelpUpdate(const HelpUpdate& update) {
+  return platform::ReplaceFileContents(
+             update.path, std::vector<uint8_t>(update.help.begin(), update.help.end())) == 0;
+}
+
+void UpdateHelpFile(KbdScreen& screen, KbdPrompts& prompts, const std::string& target_path,
+                    const CommandRecords& records, const HelpReferences* learned) {
+  HelpUpdate u = PrepareHelpUpdate(target_path, records, learned);
+  if (!u.prepared) FatalError(screen, u.error);
   screen.ClearRow(1, 1, screen.Attr().normal);
   screen.WriteAt("Updating Help file...", 1, 1, screen.Attr().normal);
   prompts.Show();
-  std::string help(help_bytes->begin(), help_bytes->end());
-  // Every field is laid into a copy first, so a failure leaves the file as it was.
-  if (!ApplyHelpReferences(help, refs, records)) FatalError(screen, "Error writing help file");
-  if (platform::ReplaceFileContents(path, std::vector<uint8_t>(help.begin(), help.end())) != 0)
-    FatalError(screen, "Error writing help file");
+  if (!u.error.empty() || !WriteHelpUpdate(u)) FatalError(screen, "Error writing help file");
 }
 
 }  // namespace vxq::keyboard

@@ -29,6 +29,25 @@ std::string HelpFilePath(const std::string& target_path);
 bool ApplyHelpReferences(std::string& help, const HelpReferences& refs,
                          const CommandRecords& records);
 
+// The help file's new content, worked out before anything is written. prepared is false
+// when the file or its reference table cannot be had; error then holds the fatal line. A
+// prepared update with an error could not lay every field into the file. `learned` stands
+// in for the data file beside the help file when it is given.
+struct HelpUpdate {
+  std::string path;
+  std::string help;
+  bool prepared = false;
+  std::string error;
+  HelpUpdate& Failed(std::string line) {
+    error = std::move(line);
+    return *this;
+  }
+};
+HelpUpdate PrepareHelpUpdate(const std::string& target_path, const CommandRecords& records,
+                             const HelpReferences* learned = nullptr);
+// Puts a prepared update in place of the help file; false on failure.
+bool WriteHelpUpdate(const HelpUpdate& update);
+
 // The whole update; every failure is a fatal error. `learned` stands in for the data file
 // beside the help file when it is given. The progress text shows before the file is written.
 void UpdateHelpFile(KbdScreen& screen, KbdPrompts& prompts, const std::string& target_path,

@@ -27,7 +27,17 @@ void KbdScreen::Init() {
 }
 
 void KbdScreen::WriteAt(std::string_view text, int row, int col, uint8_t attr) {
-  for (char ch : text) screen_.Put(row, col++, static_cast<uint8_t>(ch), attr);
+  for (char ch : text) {
+    if (col > 80) {
+      ++row;
+      col = 1;
+    }
+    screen_.Put(row, col++, static_cast<uint8_t>(ch), attr);
+  }
+}
+
+void KbdScreen::PlaceCursor(int row, int col) {
+  screen_.SetCursor(row + (col - 1) / 80, (col - 1) % 80 + 1);
 }
 
 void KbdScreen::ClearRow(int col, int row, uint8_t attr) {

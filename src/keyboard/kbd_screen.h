@@ -33,7 +33,11 @@ class KbdScreen {
   const KbdAttributes& Attr() const { return attr_; }
   bool SnowCheck() const { return snow_check_; }
 
+  // The screen is one run of 80-column rows, as the video buffer was: a text that passes
+  // column 80 goes on at the start of the next row (past the last row nothing shows).
   void WriteAt(std::string_view text, int row, int col, uint8_t attr);
+  // The cursor at (row, col), a column past 80 counted on into the next row likewise.
+  void PlaceCursor(int row, int col);
   // Spaces from col to the end of the row.
   void ClearRow(int col, int row, uint8_t attr);
   // The whole row cleared, then the text centred on it.

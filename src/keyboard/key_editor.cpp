@@ -9,6 +9,7 @@ namespace {
 
 constexpr char kDoubleLine = '\xCD';
 constexpr int kIndicatorCol = 70;
+constexpr int kFastFieldWidth = 21;  // columns of the fast entry's field
 constexpr platform::Rect kCommandRows{kFirstCommandRow, 1, kLastCommandRow, 80};
 
 constexpr char kBrowseHelp[] =
@@ -60,7 +61,7 @@ void KeyEditor::DrawSlot(uint8_t attr, int row, const KeySlot& slot) {
   std::string text = KeySequenceText(slot.sequence);
   if (static_cast<int>(text.size()) > width) text.resize(static_cast<size_t>(width));
   screen_.WriteAt(RightPad(text, width), row, slot.first_col, attr);
-  screen_.Screen().SetCursor(row, slot.first_col + static_cast<int>(text.size()));
+  screen_.PlaceCursor(row, slot.first_col + static_cast<int>(text.size()));
 }
 
 void KeyEditor::DrawCommandRow(uint8_t entry, int row) {
@@ -171,9 +172,15 @@ void KeyEditor::FastEntry() {
       // A line that filled the row has moved the teletype on to the next one; the field
       // goes there, not past column 80 where nothing shows.
       if (s.CursorCol() > s.Window().right) screen_.NewLine();
-      const int row = s.CursorRow();
+      int row = s.CursorRow();
       const auto col = static_cast<uint8_t>(s.CursorCol());
-      KeySlot fresh{false, false, {}, col, static_cast<uint8_t>(col + 20)};
+      // A field that passes column 80 goes on at the start of the next row; on the last
+      // row the teletype scrolls first, so that the row is there to be seen.
+      if (col + kFastFieldWidth - 1 > s.Window().right && row == s.Window().bottom) {
+        screen_.NewLine();
+        s.SetCursor(--row, col);
+      }
+      KeySlot fresh{false, false, {}, col, static_cast<uint8_t>(col + kFastFieldWidth - 1)};
       const LineEditResult res = EditLine(fresh, row);
       if (res.changed) {
         target.sequence = fresh.sequence;

@@ -1,42 +1,15 @@
 #include "keyboard/keyboard_installer.h"
 
-#include <cstring>
-
 #include "keyboard/conflict_check.h"
 #include "keyboard/help_learning_run.h"
 #include "keyboard/kbd_prompts.h"
 #include "keyboard/key_editor.h"
+#include "keyboard/table_area.h"
 #include "keyboard/target_file.h"
-#include "platform/little_endian.h"
 #include "platform/screen_state.h"
 
 namespace vxq::keyboard {
 namespace {
-
-struct Area {
-  uint32_t table_pos = 0;
-  int len = 0;
-  TableBuffer buffer{};
-};
-
-Area ReadArea(KbdScreen& screen, platform::Console& console, TargetFile& target) {
-  std::array<uint8_t, kAreaReadSize> raw{};
-  const uint32_t start = target.Search(std::string_view(kKeyboardAreaId), raw.data(), raw.size());
-  if (start == 0) FatalError(screen, "Unable to locate keyboard installation area");
-  Area area;
-  area.len = static_cast<int16_t>(platform::LoadLe16(raw, 0));
-  // A negative length would pass the size test and then ask for a huge write.
-  if (area.len > kTableMax || area.len < 0) {
-    screen.Tty("TR^.Len = " + std::to_string(area.len) + " max is " + std::to_string(kTableMax));
-    screen.NewLine();
-    console.Flush();  // shown before the fatal error clears the screen
-    FatalError(screen, "Command list is too large. VX.EXE may be corrupted.");
-  }
-  std::memcpy(area.buffer.data(), raw.data() + 2, kTableMax);
-  area.buffer[kTableMax] = 0;
-  area.table_pos = start + 2;
-  return area;
-}
 
 void StartScreen(KbdScreen& screen) {
   screen.ClearScreen();
@@ -103,7 +76,7 @@ void KeyboardInstaller::Run(const std::string& target_path) {
 
   StartScreen(kbd_);
   screen_.SetCursor(3, 1);
-  Area area = ReadArea(kbd_, console_, target);
+  TableArea area = ReadTableArea(kbd_, target, [this] { console_.Flush(); });
   InitRecords(working_);
   const std::vector<std::string> warnings = DecodeTable(area.buffer, working_);
   defaults_ = working_;
@@ -124,8 +97,7 @@ void KeyboardInstaller::Run(const std::string& target_path) {
     kbd_.ClearRow(1, 1, a.normal);
     kbd_.WriteAt("Updating VX.EXE...", 1, 1, a.normal);
     console_.Flush();  // shown before the write, which may take a while
-    std::optional<TableBuffer> table = EncodeForArea(working_, area.len);
-    if (!table) {
+    if (WriteTableArea(kbd_, target, area, working_) == TableWrite::kTooLarge) {
       // Cutting the table would lose assignments the reader relies on.
       kbd_.ClearRow(1, 1, a.normal);
       kbd_.WriteAt("New command table: " + std::to_string(EncodeTable(working_).size()) +
@@ -135,13 +107,6 @@ void KeyboardInstaller::Run(const std::string& target_path) {
       kbd_.WriteAt(" Press a key...", 2, 1, a.normal);
       prompts.ReadKey();
     } else {
-      const TableBuffer old = area.buffer;
-      area.buffer = *table;
-      if (!target.WriteAt(area.table_pos, area.buffer.data(), static_cast<size_t>(area.len))) {
-        // A write that stopped part-way would leave a torn table: the old one goes back.
-        target.WriteAt(area.table_pos, old.data(), static_cast<size_t>(area.len));
-        FatalError(kbd_, "Error writing to keyboard installation area");
-      }
       written = true;
     }
   }

@@ -4,10 +4,19 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "options/option_fields.h"
 
 namespace vxq::options {
+
+// The texts a choice field steps through; the first stands for the value lo.
+struct ChoiceList {
+  int lo = 0;
+  std::span<const std::string_view> texts;
+};
+// For the three-way kinds and the three list kinds; empty for every other kind.
+ChoiceList ChoicesOf(OptionKind kind);
 
 // Steps a three-way group of the 16-bit word in storage (0 -> 1 -> 2 -> 0 for either
 // direction; only the group's two bits change) and returns the text of its value.

@@ -23,6 +23,26 @@ struct OptionRow {
   void (*apply)(CommandLine& line, const char* arg);
 };
 
+void SetError(CommandLine& line, std::string error);
+
+// One settings command a run; --set may come more than once.
+void TakeSettings(CommandLine& line, cli::SettingsAction action, const char* arg) {
+  if (line.action == CommandAction::kUsageError || line.action == CommandAction::kHelp) return;
+  if (line.action == CommandAction::kSettings &&
+      (line.settings != action || action != cli::SettingsAction::kSet)) {
+    SetError(line, "only one of --export, --import, --get and --set can be given");
+    return;
+  }
+  line.action = CommandAction::kSettings;
+  line.settings = action;
+  if (action == cli::SettingsAction::kSet || action == cli::SettingsAction::kGet) {
+    line.settings_items.emplace_back(arg);
+  } else if (arg) {
+    line.settings_file = arg;
+    line.settings_file_given = true;
+  }
+}
+
 // The options, in the order the usage lists them.
 constexpr OptionRow kOptions[] = {
     {"help", no_argument, nullptr, "show this text and end",
@@ -30,6 +50,23 @@ constexpr OptionRow kOptions[] = {
     {"version", no_argument, nullptr, "show the version and end",
      [](CommandLine& line, const char*) {
        if (line.action == CommandAction::kRun) line.action = CommandAction::kVersion;
+     }},
+    {"export", optional_argument, "FILE",
+     "write every setting to FILE (none or -: standard output)",
+     [](CommandLine& line, const char* arg) {
+       TakeSettings(line, cli::SettingsAction::kExport, arg);
+     }},
+    {"import", required_argument, "FILE", "apply the settings that FILE names (-: standard input)",
+     [](CommandLine& line, const char* arg) {
+       TakeSettings(line, cli::SettingsAction::kImport, arg);
+     }},
+    {"get", required_argument, "NAME", "print the value of one setting",
+     [](CommandLine& line, const char* arg) {
+       TakeSettings(line, cli::SettingsAction::kGet, arg);
+     }},
+    {"set", required_argument, "NAME=VALUE", "set settings; more NAME=VALUE arguments may follow",
+     [](CommandLine& line, const char* arg) {
+       TakeSettings(line, cli::SettingsAction::kSet, arg);
      }},
 };
 constexpr size_t kOptionCount = std::size(kOptions);
@@ -40,8 +77,8 @@ constexpr int kFirstVal = 256;
 
 std::string OptionSpelling(const OptionRow& row) {
   std::string text = std::string("--") + row.name;
-  if (row.has_arg == required_argument) text += std::string("=") + row.arg_name;
-  if (row.has_arg == optional_argument) text += std::string("[=") + row.arg_name + "]";
+  if (row.has_arg == required_argument) text += std::string(" ") + row.arg_name;
+  if (row.has_arg == optional_argument) text += std::string(" [") + row.arg_name + "]";
   return text;
 }
 
@@ -52,9 +89,30 @@ void SetError(CommandLine& line, std::string error) {
   line.error = std::move(error);
 }
 
-// The full-screen run takes at most one operand, the reader's directory.
-void TakeOperands(CommandLine& line, const std::vector<std::string>& operands) {
-  if (line.action != CommandAction::kRun || operands.empty()) return;
+// The full-screen run takes at most one operand, the reader's directory; so does a settings
+// command, after the FILE of --export and the further assignments of --set.
+void TakeOperands(CommandLine& line, std::vector<std::string> operands) {
+  if (line.action == CommandAction::kSettings) {
+    if (line.settings == cli::SettingsAction::kExport && !line.settings_file_given &&
+        !operands.empty()) {
+      line.settings_file = operands.front();
+      operands.erase(operands.begin());
+    }
+    if (line.settings == cli::SettingsAction::kSet) {
+      std::vector<std::string> rest;
+      for (std::string& op : operands) {
+        if (op.find('=') != std::string::npos) {
+          line.settings_items.push_back(std::move(op));
+        } else {
+          rest.push_back(std::move(op));
+        }
+      }
+      operands = std::move(rest);
+    }
+  } else if (line.action != CommandAction::kRun) {
+    return;
+  }
+  if (operands.empty()) return;
   if (operands.size() > 1) {
     SetError(line, "unexpected argument " + Quoted(operands[1]) + " (only one directory)");
     return;
@@ -78,12 +136,13 @@ CommandLine ParseCommandLine(int argc, char** argv) {
     int index = -1;
     const int c = getopt_long(argc, argv, ":", longopts.data(), &index);
     if (c == -1) break;
+    // After the first wrong option nothing more counts; the scan only runs to its end.
+    if (failed) continue;
     const char* arg_seen = argv[optind - 1];
     if (c >= kFirstVal && c < kFirstVal + static_cast<int>(kOptionCount)) {
       kOptions[c - kFirstVal].apply(line, optarg);
       continue;
     }
-    if (failed) continue;
     failed = true;
     const bool long_opt =
         optopt >= kFirstVal && optopt < kFirstVal + static_cast<int>(kOptionCount);
@@ -114,6 +173,10 @@ CommandLine ParseCommandLine(std::vector<std::string> args) {
 
 std::string UsageText() {
   std::string text = std::string("Usage: ") + kProgram + " [--help] [--version] [DIR]\n";
+  text += std::string("       ") + kProgram + " --export [FILE] [DIR]\n";
+  text += std::string("       ") + kProgram + " --import FILE [DIR]\n";
+  text += std::string("       ") + kProgram + " --get NAME [DIR]\n";
+  text += std::string("       ") + kProgram + " --set NAME=VALUE [NAME=VALUE ...] [DIR]\n";
   text +=
       "Sets up the Vexmail mail reader in DIR (default: the current directory): its\n"
       "options, colours, external editor and key assignments, kept in VX.EXE,\n"
@@ -121,7 +184,7 @@ std::string UsageText() {
       "\n";
   auto line = [&text](const std::string& left, const char* help) {
     std::string row = "  " + left;
-    row.resize(std::max<size_t>(row.size() + 2, 16), ' ');
+    row.resize(std::max<size_t>(row.size() + 2, 24), ' ');
     text += row + help + "\n";
   };
   line("DIR", "work in the reader's directory DIR, as if started there");
@@ -133,7 +196,14 @@ std::string UsageText() {
       "beside VX.EXE; VXQINST.HLP in the current directory, the installer's directory,\n"
       "../share/vxqinst beside it, then along PATH.\n"
       "\n"
-      "Exit status: 0 normal end, 1 fatal failure, 2 wrong command line.\n"
+      "The settings commands work without a screen. A setting is named by its\n"
+      "section (options, editor, colours, palette, keys), a dot and the label its\n"
+      "screen shows, such as options.work-path or keys.character-left.primary;\n"
+      "--export lists them all with their values. --import and --set check every\n"
+      "value as the screens do and write nothing when one is refused.\n"
+      "\n"
+      "Exit status: 0 normal end, 1 fatal failure or a refused setting,\n"
+      "2 wrong command line.\n"
       "See vxqinst(1) for the keys and the details.\n";
   return text;
 }

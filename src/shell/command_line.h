@@ -1,11 +1,13 @@
 #pragma once
-// The command line: vxqinst [--help] [--version] [DIR]. Each option is one row of the table
-// in command_line.cpp (its name, argument, usage text and what it sets), so a new option is
-// a new row, a field here for its value and, when it runs something else than the full
+// The command line: vxqinst [--help] [--version] [settings command] [DIR]. Each option is one row
+// of the table in command_line.cpp (its name, argument, usage text and what it sets), so a new
+// option is a new row, a field here for its value and, when it runs something else than the full
 // screen, an action.
 
 #include <string>
 #include <vector>
+
+#include "cli/settings_command.h"
 
 namespace vxq::shell {
 
@@ -14,12 +16,18 @@ enum class CommandAction {
   kHelp,        // the usage on standard output, exit code 0
   kVersion,     // "vxqinst VERSION" on standard output, exit code 0
   kUsageError,  // error and the usage on standard error, exit code 2
+  kSettings,    // --export, --import, --get or --set, without a screen
 };
 
 struct CommandLine {
   CommandAction action = CommandAction::kRun;
   std::string directory;  // DIR; empty: the current directory
   std::string error;      // kUsageError: what was wrong, one line without the program name
+  // kSettings: what to do; file and items as the settings command takes them.
+  cli::SettingsAction settings = cli::SettingsAction::kExport;
+  std::string settings_file;
+  bool settings_file_given = false;  // --export=FILE (else its FILE may be an operand)
+  std::vector<std::string> settings_items;
 };
 
 inline constexpr int kUsageExitCode = 2;

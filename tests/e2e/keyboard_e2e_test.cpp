@@ -166,16 +166,22 @@ TEST(KeyboardEndToEnd, MissingHelpFileEndsWithItsLineAfterTheTableWasWritten) {
   EXPECT_NE(fixtures::ReadFile(d.dir / "VX.EXE"), d.exe);
 }
 
-// The data file's fault is named on a line of its own, never as a "^J" inside one line.
-TEST(KeyboardEndToEnd, MalformedDataFileShowsItsSecondLineOnARowOfItsOwn) {
-  Demo d;
+// Into the key editor, out again at once and W: with a malformed data file the run ends
+// with exit code 1.
+void WriteWithAMalformedDataFile(const Demo& d, PtyRun& run) {
   fixtures::WriteFile(d.dir / "VX.HLP.REF", std::vector<uint8_t>{'b', 'a', 'd', '\n'});
-  PtyRun run(d.Options());
   OpenKeyEditor(run);
   run.SendKey(keys::kEsc);
   EXPECT_TRUE(run.WaitForText("W to update"));
   run.Send("w");
   EXPECT_EQ(run.WaitExit(), 1);
+}
+
+// The data file's fault is named on a line of its own, never as a "^J" inside one line.
+TEST(KeyboardEndToEnd, MalformedDataFileShowsItsSecondLineOnARowOfItsOwn) {
+  Demo d;
+  PtyRun run(d.Options());
+  WriteWithAMalformedDataFile(d, run);
   // The reader's directory is the current one, so the file is named as found there.
   const std::string second = "VX.HLP.REF, line 1: unknown line: bad";
   EXPECT_TRUE(run.WaitForText(second));
@@ -184,6 +190,22 @@ TEST(KeyboardEndToEnd, MalformedDataFileShowsItsSecondLineOnARowOfItsOwn) {
   while (row < 25 && run.RowText(row).rfind("Installation data file not found", 0) != 0) ++row;
   EXPECT_EQ(run.RowText(row + 1).substr(0, second.size()), second) << screen;
   EXPECT_EQ(screen.find("^J"), std::string::npos) << screen;
+}
+
+// The fatal lines, the empty one first, go to standard error once the full screen has
+// been given back; the terminal gets none of them.
+TEST(KeyboardEndToEnd, FatalLinesGoToStandardError) {
+  Demo d;
+  fixtures::TempDir streams;
+  RunOptions o = d.Options();
+  o.stderr_path = streams / "stderr";
+  PtyRun run(o);
+  WriteWithAMalformedDataFile(d, run);
+  EXPECT_FALSE(run.AltScreen());
+  EXPECT_EQ(run.Output().find("Installation data file not found"), std::string::npos);
+  const std::vector<uint8_t> err = fixtures::ReadFile(streams / "stderr");
+  EXPECT_EQ(std::string(err.begin(), err.end()),
+            "\nInstallation data file not found\nVX.HLP.REF, line 1: unknown line: bad\n");
 }
 
 }  // namespace

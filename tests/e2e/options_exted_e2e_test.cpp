@@ -16,16 +16,9 @@ namespace {
 using platform::CharKey;
 namespace keys = platform::keys;
 
-std::vector<uint8_t> ReaderRecord(const std::string& work) {
-  areas::MainRecord r = areas::BuiltInMainRecord();
-  areas::WriteString(r, areas::kSupportPathOffset, 64, "C:\\VX\\");
-  areas::WriteString(r, areas::kWorkPathOffset, 64, work);
-  return std::vector<uint8_t>(r.begin(), r.end());
-}
-
 struct Reader {
   explicit Reader(const std::string& work = "C:\\VX\\WORK\\") {
-    spec.main_record = ReaderRecord(work);
+    spec.main_record = fixtures::ConfiguredMainRecord(work);
     spec.screen_record.assign(63, 0x17);
     exe = fixtures::BuildExe(spec);
     fixtures::WriteFile(dir / "VX.EXE", exe);
@@ -60,7 +53,7 @@ TEST(OptionsEndToEnd, NewWorkPathReachesTheExecutableOnQuit) {
   EXPECT_EQ(run.WaitExit(), 0);
 
   fixtures::ExeSpec want = r.spec;
-  want.main_record = ReaderRecord("D:\\NEW\\WORK\\");
+  want.main_record = fixtures::ConfiguredMainRecord("D:\\NEW\\WORK\\");
   EXPECT_EQ(fixtures::ReadFile(r.dir / "VX.EXE"), fixtures::BuildExe(want));
 }
 

@@ -9,6 +9,7 @@
 
 #include "platform/cp437.h"
 #include "support/pty_harness.h"
+#include "support/utf8.h"
 
 namespace vxq::testing {
 namespace {
@@ -21,21 +22,6 @@ RunOptions Probe(int rows = 25, int cols = 80) {
   o.rows = rows;
   o.cols = cols;
   return o;
-}
-
-std::string Utf8(char32_t c) {
-  std::string s;
-  if (c < 0x80) {
-    s += static_cast<char>(c);
-  } else if (c < 0x800) {
-    s += static_cast<char>(0xC0 | (c >> 6));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    s += static_cast<char>(0xE0 | (c >> 12));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return s;
 }
 
 // The first byte of the output that is a control byte outside an escape sequence, other

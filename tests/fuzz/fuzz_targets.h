@@ -19,6 +19,9 @@
 #include "areas/config_file.h"
 #include "areas/installer.h"
 #include "areas/patch_file.h"
+#include "cli/setting_values.h"
+#include "cli/settings_table.h"
+#include "cli/settings_text.h"
 #include "colours/colour_library.h"
 #include "colours/colour_preview.h"
 #include "exted/exted_record.h"
@@ -477,6 +480,36 @@ inline int FuzzHelpReferences(const uint8_t* data, size_t size) {
   }
   std::string help(help_size, '\xB0');
   if (keyboard::ApplyHelpReferences(help, refs, records)) VXQ_FUZZ_CHECK(help.size() == help_size);
+  return 0;
+}
+
+// --- Settings files of the command line ---------------------------------------------------
+
+// A settings file as --import reads it: every line is an assignment or an error with its
+// line number, no diagnostic carries a control byte, and every value that reads reads back
+// the same from what the export would write for it.
+inline int FuzzSettingsText(const uint8_t* data, size_t size) {
+  std::string_view text(reinterpret_cast<const char*>(data), size);
+  cli::ParsedText parsed = cli::ParseSettingsText(text, "in.txt");
+  for (const cli::Diagnostic& d : parsed.errors) {
+    VXQ_FUZZ_CHECK(d.origin.line >= 1);
+    for (char c : cli::FormatDiagnostic(d)) VXQ_FUZZ_CHECK(static_cast<uint8_t>(c) >= 0x20);
+  }
+  for (const cli::Assignment& a : parsed.assignments) {
+    VXQ_FUZZ_CHECK(!a.name.empty() && a.origin.line >= 1);
+    // The value is tried on a setting of every kind, whatever name the line gave.
+    for (const char* name :
+         {"options.work-path", "options.use-tag-lines", "options.beep-on-personal",
+          "options.printer-port", "options.page-length", "colours.normal-text", "palette.border",
+          "keys.word-left.primary"}) {
+      const cli::Setting& s = *cli::FindSetting(name);
+      cli::ParsedValue p = cli::ParseValue(s, a.value);
+      VXQ_FUZZ_CHECK(p.value.has_value() || !p.error.empty());
+      if (!p.value) continue;
+      cli::ParsedValue back = cli::ParseValue(s, cli::FormatValue(s, *p.value));
+      VXQ_FUZZ_CHECK(back.value.has_value() && *back.value == *p.value);
+    }
+  }
   return 0;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/fatal.h"
 #include "platform/scripted_console.h"
 #include "shell/file_actions.h"
+#include "support/screen_text.h"
 
 namespace vxq::areas {
 namespace {
@@ -23,7 +24,7 @@ using shell::LoadConfigFile;
 using shell::StoreConfigFile;
 namespace keys = platform::keys;
 
-std::string Padded(const std::string& s) { return s + std::string(80 - s.size(), ' '); }
+using testing::Padded;
 
 std::vector<uint8_t> Pattern(size_t n) {
   std::vector<uint8_t> v(n);

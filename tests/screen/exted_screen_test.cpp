@@ -24,6 +24,7 @@ using platform::CharKey;
 using platform::Key;
 using platform::ScriptedConsole;
 using platform::TextScreen;
+using testing::Padded;
 using testing::TextAt;
 namespace keys = platform::keys;
 
@@ -200,7 +201,8 @@ TEST(ExtedScreen, AnswersThatLeaveTheFileAsItWas) {
   } cases[] = {
       {"no to editing it", {CharKey('n')}},
       {"no to saving", {keys::kEnter, CharKey('x'), keys::kEsc, CharKey('n')}},
-      {"Ctrl Break leaves without the question", {keys::kEnter, CharKey('x'), 0x0000}},
+      {"Ctrl Break, then no to saving",
+       {keys::kEnter, CharKey('x'), toolkit::kCtrlBreakKey, keys::kEsc, CharKey('n')}},
   };
   for (const Case& c : cases) {
     ExtedFixture f;
@@ -216,6 +218,29 @@ TEST(ExtedScreen, AnswersThatLeaveTheFileAsItWas) {
     f.Run();
     EXPECT_EQ(fixtures::ReadFile(f.File()), before) << c.name;
   }
+}
+
+TEST(ExtedScreen, CtrlBreakUndoesTheCurrentFieldAndTheScreenGoesOn) {
+  ExtedFixture f;
+  ExtedSpec spec;
+  spec.message = "M.TXT";
+  fixtures::WriteFile(f.File(), BuildExtedFile(spec));
+  f.console.Keys({keys::kEnter, keys::kDown, keys::kDown});  // edit it; to "Refer"
+  f.console.Type("c:\\r.txt").Key(keys::kEnter);             // on to "Message"
+  f.console.Type("zzz").Then(
+      [&](TextScreen& s) { EXPECT_EQ(TextAt(s, Row(5), Col(13), 6), "ZZZ   "); });
+  f.console.Key(toolkit::kCtrlBreakKey).Then([&](TextScreen& s) {
+    EXPECT_EQ(TextAt(s, Row(5), Col(13), 6), "M.TXT ");
+    EXPECT_EQ(TextAt(s, Row(4), Col(13), 9), "C:\\R.TXT ");
+    EXPECT_EQ(f.Status(), Padded("File spec for the message that YOU write"));
+  });
+  f.console.Key(keys::kEsc).Then([&](TextScreen&) {
+    EXPECT_EQ(f.Status().substr(0, 26), "Save this information? [Y]");
+  });
+  f.console.Key(keys::kEnter);
+  f.Run();
+  spec.refer = "C:\\R.TXT";
+  EXPECT_EQ(fixtures::ReadFile(f.File()), BuildExtedFile(spec));
 }
 
 TEST(ExtedScreen, FilesThatCannotBeRead) {

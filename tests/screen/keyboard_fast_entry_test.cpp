@@ -126,5 +126,66 @@ TEST(FastEntry, LineFillingTheRowPutsTheFieldOnTheNextRow) {
   EXPECT_EQ(rig.working[0].primary.sequence, "\x11");
 }
 
+// A current sequence of 30 characters puts the field's start at column 71: its 21 columns
+// run 71 to 80 and go on at columns 1 to 11 of the next row, as the screen writer draws.
+const std::string kThreeCtrlPgDn("\0\x76\0\x76\0\x76", 6);
+
+TEST(FastEntry, AFieldPastColumnEightyGoesOnAtTheStartOfTheNextRow) {
+  Rig rig;
+  const KbdAttributes a = rig.kbd.Attr();
+  rig.working[0].primary.sequence = kThreeCtrlPgDn;
+  rig.con.Then([&](platform::TextScreen& s) {
+    EXPECT_EQ(TextAt(s, 12, 40, 31), "<CtrlPgDn><CtrlPgDn><CtrlPgDn> ");
+    for (int col = 71; col <= 80; ++col) EXPECT_EQ(AttrAt(s, 12, col), a.edit) << col;
+    for (int col = 1; col <= 11; ++col) EXPECT_EQ(AttrAt(s, 13, col), a.edit) << col;
+    EXPECT_NE(AttrAt(s, 13, 12), a.edit);
+    EXPECT_EQ(s.CursorRow(), 12);
+    EXPECT_EQ(s.CursorCol(), 71);
+  });
+  rig.con.Keys({CtrlKey('a'), CtrlKey('b')}).Then([&](platform::TextScreen& s) {
+    EXPECT_EQ(TextAt(s, 12, 71, 10), "<CtrlA><Ct");
+    EXPECT_EQ(TextAt(s, 13, 1, 11), "rlB>       ");
+    EXPECT_EQ(s.CursorRow(), 13);
+    EXPECT_EQ(s.CursorCol(), 5);
+  });
+  // The field filled: the cursor stands on the column after it.
+  rig.con.Keys({CtrlKey('c'), CtrlKey('d')}).Then([&](platform::TextScreen& s) {
+    EXPECT_EQ(TextAt(s, 13, 1, 11), "rlB><CtrlC>");
+    EXPECT_EQ(s.CursorRow(), 13);
+    EXPECT_EQ(s.CursorCol(), 12);
+  });
+  // The next line comes below the field's second row.
+  rig.con.Key(keys::kEnter).Then([&](platform::TextScreen& s) {
+    EXPECT_EQ(AttrAt(s, 12, 71), a.changed);
+    EXPECT_EQ(AttrAt(s, 13, 11), a.changed);
+    EXPECT_EQ(TextAt(s, 14, 1, 39), "Character left            (Secondary): ");
+  });
+  rig.con.Keys({keys::kEsc, keys::kEnter});
+  rig.editor.FastEntry();
+  EXPECT_EQ(rig.working[0].primary.sequence, "\x01\x02\x03\x04");
+}
+
+TEST(FastEntry, OnTheLastRowTheLinesScrollToMakeRoomForTheFieldsSecondRow) {
+  Rig rig;
+  const KbdAttributes a = rig.kbd.Attr();
+  rig.working[0].primary.sequence = kThreeCtrlPgDn;
+  rig.screen.SetCursor(17, 1);  // the first command's line falls on row 25
+  rig.con.Then([&](platform::TextScreen& s) {
+    EXPECT_EQ(TextAt(s, 24, 1, 70),
+              "Character left            ( Primary ): <CtrlPgDn><CtrlPgDn><CtrlPgDn> ");
+    EXPECT_EQ(TextAt(s, 17, 1, 31), "Press <Enter> to accept default");  // up one row
+    EXPECT_EQ(AttrAt(s, 24, 71), a.edit);
+    EXPECT_EQ(AttrAt(s, 25, 11), a.edit);
+    EXPECT_EQ(s.CursorRow(), 24);
+    EXPECT_EQ(s.CursorCol(), 71);
+  });
+  rig.con.Key(keys::kEnter).Then([&](platform::TextScreen& s) {
+    EXPECT_EQ(TextAt(s, 25, 1, 39), "Character left            (Secondary): ");
+  });
+  rig.con.Keys({keys::kEsc, keys::kEnter});
+  rig.editor.FastEntry();
+  EXPECT_EQ(rig.working[0].primary.sequence, kThreeCtrlPgDn);
+}
+
 }  // namespace
 }  // namespace vxq::keyboard

@@ -60,9 +60,15 @@ TEST(KbdScreenWrites, RowClearCentredLineAndFields) {
   kbd.CentredLine(5, 0x2E, "abcde");  // 41 - 5 div 2 = column 39
   EXPECT_EQ(TextAt(screen, 5, 1, 80), std::string(38, ' ') + "abcde" + std::string(37, ' '));
   EXPECT_TRUE(testing::AllAttr(screen, platform::Rect{5, 1, 5, 80}, 0x2E));
-  kbd.WriteAt("ab", 6, 80, 0x1F);  // no wrapping
+  kbd.WriteAt("ab", 6, 80, 0x1F);  // on at the start of the next row, as in video memory
   EXPECT_EQ(TextAt(screen, 6, 80, 1), "a");
-  EXPECT_EQ(TextAt(screen, 7, 1, 1), "x");
+  EXPECT_EQ(TextAt(screen, 7, 1, 2), "bx");
+  EXPECT_EQ(AttrAt(screen, 7, 1), 0x1F);
+  kbd.WriteAt("yz", 25, 80, 0x1F);  // past the last row nothing shows
+  EXPECT_EQ(TextAt(screen, 25, 79, 2), "xy");
+  kbd.PlaceCursor(6, 81);
+  EXPECT_EQ(screen.CursorRow(), 7);
+  EXPECT_EQ(screen.CursorCol(), 1);
 
   EXPECT_EQ(CentredField("ab", '-', 7), "--ab---");
   EXPECT_EQ(CentredField("abc", '-', 8), "--abc---");

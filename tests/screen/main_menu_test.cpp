@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <sstream>
 
 #include "areas/main_record.h"
@@ -28,19 +29,6 @@ using testing::CharAt;
 using testing::TextAt;
 namespace keys = platform::keys;
 
-void SetString(std::vector<uint8_t>& rec, size_t offset, const std::string& s) {
-  rec[offset] = static_cast<uint8_t>(s.size());
-  std::memcpy(rec.data() + offset + 1, s.data(), s.size());
-}
-
-std::vector<uint8_t> MainRecordWith(const std::string& work, const std::string& support) {
-  areas::MainRecord base = areas::BuiltInMainRecord();
-  std::vector<uint8_t> rec(base.begin(), base.end());
-  SetString(rec, areas::kWorkPathOffset, work);
-  SetString(rec, areas::kSupportPathOffset, support);
-  return rec;
-}
-
 std::vector<uint8_t> ScreenRecordBytes(uint8_t seed) {
   std::vector<uint8_t> rec(63);
   for (size_t i = 0; i < rec.size(); ++i) rec[i] = static_cast<uint8_t>(seed + i);
@@ -59,7 +47,7 @@ Stamp Mtime(const std::string& path) {
   return Stamp{st.st_mtim};
 }
 
-std::string Padded(const std::string& s) { return s + std::string(80 - s.size(), ' '); }
+using testing::Padded;
 
 // A reader directory with VX.EXE, the shell's state over it, and a help hook that records
 // the topics asked for. PATH and the installer's own directory lead nowhere unless a test
@@ -68,7 +56,7 @@ struct ShellRun {
   explicit ShellRun(const std::string& work = "C:\\VX\\WORK", const std::string& support = "C:\\VX",
                     int rows = 25, int mode = 3)
       : screen(rows, mode), console(screen), cwd(dir.path()), path("PATH", dir / "path") {
-    spec.main_record = MainRecordWith(work, support);
+    spec.main_record = fixtures::ConfiguredMainRecord(work, support);
     spec.screen_record = ScreenRecordBytes(0x40);
     inst.own_directory = dir / "own";
     // Start-up needs the installer's help file; a small one in its own directory.
@@ -104,58 +92,82 @@ struct ShellRun {
   fixtures::ScopedEnv path;
 };
 
+// Rows 7 to 18, columns 28 to 52: the menu's frame (interior columns 31 to 47 from row 9),
+// its shadow one row below and two columns right, which changes only the attributes, and
+// the shaded background around it.
+constexpr Rect kMenuArea{7, 28, 18, 52};
+constexpr char kMenuGlyphs[] =
+    "▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒\n"
+    "▒▒╒═════════════════╕▒▒▒▒\n"
+    "▒▒│ Load            │▒▒▒▒\n"
+    "▒▒│ Store           │▒▒▒▒\n"
+    "▒▒│ Colors          │▒▒▒▒\n"
+    "▒▒│ Editor          │▒▒▒▒\n"
+    "▒▒│ Keyboard        │▒▒▒▒\n"
+    "▒▒│ Options         │▒▒▒▒\n"
+    "▒▒│ Quit            │▒▒▒▒\n"
+    "▒▒╘═════════════════╛▒▒▒▒\n"
+    "▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒\n"
+    "▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒▒";
+
+struct MenuLook {
+  int mode;
+  uint8_t status;                  // title rows and status line
+  std::map<uint8_t, char> legend;  // . background, f frame and items, k item letters,
+                                   // p protected, c current, s shadow
+  const char* attrs;
+};
+
+const MenuLook kMenuLooks[] = {
+    {3,
+     0x1F,
+     {{0x07, '.'}, {0x1F, 'f'}, {0x1E, 'k'}, {0x17, 'p'}, {0x2F, 'c'}, {0x08, 's'}},
+     ".........................\n"
+     "..fffffffffffffffffff....\n"
+     "..fpppppppppppppppppfss..\n"
+     "..fcccccccccccccccccfss..\n"
+     "..ffkffffffffffffffffss..\n"
+     "..ffkffffffffffffffffss..\n"
+     "..ffkffffffffffffffffss..\n"
+     "..ffkffffffffffffffffss..\n"
+     "..ffkffffffffffffffffss..\n"
+     "..fffffffffffffffffffss..\n"
+     "....sssssssssssssssssss..\n"
+     "........................."},
+    // Monochrome: protected items look like the background, the shadow like the frame.
+    {7,
+     0x70,
+     {{0x07, '.'}, {0x0F, 'f'}, {0x70, 'c'}},
+     ".........................\n"
+     "..fffffffffffffffffff....\n"
+     "..f.................fff..\n"
+     "..fcccccccccccccccccfff..\n"
+     "..fffffffffffffffffffff..\n"
+     "..fffffffffffffffffffff..\n"
+     "..fffffffffffffffffffff..\n"
+     "..fffffffffffffffffffff..\n"
+     "..fffffffffffffffffffff..\n"
+     "..fffffffffffffffffffff..\n"
+     "....fffffffffffffffffff..\n"
+     "........................."},
+};
+
 TEST(MainMenu, GeometryFrameShadowAndTitleRows) {
-  for (int mode : {3, 7}) {
-    SCOPED_TRACE(mode);
-    ShellRun run("C:\\VX\\WORK", "C:\\VX", 25, mode);
-    bool colour = mode == 3;
+  for (const MenuLook& look : kMenuLooks) {
+    SCOPED_TRACE(look.mode);
+    ShellRun run("C:\\VX\\WORK", "C:\\VX", 25, look.mode);
     run.console.Then([&](TextScreen& s) {
       EXPECT_EQ(s.Text(1), Padded("Vexmail Installation Program 1.06"));
       EXPECT_EQ(s.Text(2), Padded("Press <F1> at any time for help."));
-      uint8_t status = colour ? 0x1F : 0x70;
-      EXPECT_TRUE(testing::AllAttr(s, Rect{1, 1, 2, 80}, status));
-      EXPECT_TRUE(testing::AllAttr(s, Rect{25, 1, 25, 80}, status));
-      // Frame around the interior: columns 31-47 from row 9, seven rows.
-      EXPECT_EQ(CharAt(s, 8, 30), 213);
-      EXPECT_EQ(CharAt(s, 8, 48), 184);
-      EXPECT_EQ(CharAt(s, 16, 30), 212);
-      EXPECT_EQ(CharAt(s, 16, 48), 190);
-      EXPECT_EQ(TextAt(s, 8, 31, 17), std::string(17, '\xCD'));
-      EXPECT_EQ(TextAt(s, 16, 31, 17), std::string(17, '\xCD'));
-      for (int row = 9; row <= 15; ++row) {
-        EXPECT_EQ(CharAt(s, row, 30), 179);
-        EXPECT_EQ(CharAt(s, row, 48), 179);
-      }
-      const char* labels[] = {"Load", "Store", "Colors", "Editor", "Keyboard", "Options", "Quit"};
-      for (int i = 0; i < 7; ++i) {
-        std::string text = std::string(" ") + labels[i];
-        EXPECT_EQ(TextAt(s, 9 + i, 31, 17), text + std::string(17 - text.size(), ' '));
-      }
-      EXPECT_EQ(CharAt(s, 7, 30), 177);  // the menu covers nothing above its frame
-      EXPECT_EQ(CharAt(s, 9, 29), 177);
-      // Shadow: attributes only, one row below and two columns right; shade stays visible.
-      uint8_t shadow = colour ? 0x08 : 0x0F;
-      for (int col = 32; col <= 50; ++col) {
-        EXPECT_EQ(AttrAt(s, 17, col), shadow) << col;
-        EXPECT_EQ(CharAt(s, 17, col), 177) << col;
-      }
-      for (int row = 9; row <= 17; ++row) {
-        EXPECT_EQ(AttrAt(s, row, 49), shadow) << row;
-        EXPECT_EQ(AttrAt(s, row, 50), shadow) << row;
-        EXPECT_EQ(CharAt(s, row, 50), 177) << row;
-      }
-      EXPECT_EQ(AttrAt(s, 17, 31), 0x07);
-      EXPECT_EQ(AttrAt(s, 8, 49), 0x07);
-      EXPECT_EQ(AttrAt(s, 18, 32), 0x07);
-      EXPECT_EQ(AttrAt(s, 9, 51), 0x07);
+      EXPECT_TRUE(testing::AllAttr(s, Rect{1, 1, 2, 80}, look.status));
+      EXPECT_TRUE(testing::AllAttr(s, Rect{25, 1, 25, 80}, look.status));
+      // No VXMAIN.CFG: "Load" is protected and "Store" is current.
+      EXPECT_EQ(testing::GlyphBlock(s, kMenuArea), kMenuGlyphs);
+      EXPECT_EQ(testing::AttrBlock(s, kMenuArea, look.legend), look.attrs);
+      EXPECT_EQ(s.Text(25), Padded("Save configuration to VXMAIN.CFG"));
       // Shaded background elsewhere.
       EXPECT_EQ(CharAt(s, 3, 1), 177);
       EXPECT_EQ(AttrAt(s, 24, 80), 0x07);
-      // No VXMAIN.CFG: "Load" is protected and "Store" is current.
-      EXPECT_EQ(AttrAt(s, 9, 35), colour ? 0x17 : 0x07);
-      EXPECT_EQ(AttrAt(s, 10, 35), colour ? 0x2F : 0x70);
-      EXPECT_EQ(AttrAt(s, 11, 35), colour ? 0x1F : 0x0F);
-      EXPECT_EQ(s.Text(25), Padded("Save configuration to VXMAIN.CFG"));
     });
     run.console.Key(CharKey('Q'));
     EXPECT_EQ(run.Run(), 0);

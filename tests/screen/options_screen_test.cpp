@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "areas/main_record.h"
+#include "fixtures/reader_dir.h"
 #include "options/option_fields.h"
 #include "platform/scripted_console.h"
 #include "support/screen_text.h"
@@ -25,9 +27,8 @@ namespace keys = platform::keys;
 
 struct OptionsFixture {
   explicit OptionsFixture(int rows = 25) : screen(rows), console(screen) {
-    inst.main_record = areas::BuiltInMainRecord();
-    areas::WriteString(inst.main_record, areas::kSupportPathOffset, 64, "C:\\VX\\");
-    areas::WriteString(inst.main_record, areas::kWorkPathOffset, 64, "C:\\VX\\WORK\\");
+    const std::vector<uint8_t> configured = fixtures::ConfiguredMainRecord();
+    std::copy(configured.begin(), configured.end(), inst.main_record.begin());
   }
   // Down moves to the next field: every field has a row of its own.
   ScriptedConsole& To(int id) {
@@ -51,10 +52,7 @@ struct OptionsFixture {
   toolkit::Ui ui{screen, console, {}};
 };
 
-std::string Padded(std::string s) {
-  s.resize(80, ' ');
-  return s;
-}
+using testing::Padded;
 
 TEST(OptionsScreen, WindowForEachScreenHeight) {
   for (int rows : {25, 43, 50}) {

@@ -9,6 +9,7 @@
 #include "fixtures/reader_dir.h"
 #include "platform/scripted_console.h"
 #include "shell/file_actions.h"
+#include "support/screen_text.h"
 
 namespace vxq::areas {
 namespace {
@@ -19,7 +20,7 @@ using platform::TextScreen;
 using shell::WriteAreas;
 namespace keys = platform::keys;
 
-std::string Padded(const std::string& s) { return s + std::string(80 - s.size(), ' '); }
+using testing::Padded;
 
 struct Target {
   explicit Target(size_t main_offset = 5000, size_t screen_offset = 9000)

@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "support/utf8.h"
 #include "support/xterm_key_bytes.h"
 
 extern char** environ;
@@ -30,24 +31,6 @@ namespace {
 
 // The terminal's colour index back to the PC's: red and blue swap places.
 int IbmColour(int ansi) { return (ansi & 0xA) | ((ansi & 1) << 2) | ((ansi & 4) >> 2); }
-
-void AppendUtf8(std::string& out, uint32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
 
 bool HasName(const std::vector<std::string>& env, const std::string& entry) {
   const std::string name = entry.substr(0, entry.find('=') + 1);
@@ -305,7 +288,7 @@ TermCell PtyRun::Cell(int row, int col) const {
   VTermPos pos{row - 1, col - 1};
   if (!vterm_screen_get_cell(impl_->screen, pos, &cell)) return out;
   for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i)
-    AppendUtf8(out.text, cell.chars[i]);
+    AppendUtf8(out.text, static_cast<char32_t>(cell.chars[i]));
   if (out.text.empty()) out.text = " ";
   auto colour = [](const VTermColor& c, int fallback, bool is_default) {
     if (is_default || !VTERM_COLOR_IS_INDEXED(&c) || c.indexed.idx > 15) return fallback;

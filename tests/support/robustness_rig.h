@@ -58,13 +58,6 @@ inline std::vector<std::string> ChangedFiles(const std::map<std::string, Bytes>&
 
 struct ReaderRig {
   ReaderRig() {
-    areas::MainRecord main = areas::BuiltInMainRecord();
-    // With a Work path the menu offers every entry.
-    areas::WriteString(main, areas::kSupportPathOffset, 64, "C:\\VX\\");
-    areas::WriteString(main, areas::kWorkPathOffset, 64, "C:\\VX\\WORK\\");
-    areas::ScreenRecord screen = colours::BuiltInScreenRecord();
-    spec.main_record.assign(main.begin(), main.end());
-    spec.screen_record.assign(screen.begin(), screen.end());
     fixtures::AddKeyboardDemo(spec, dir.path());  // VX.HLP and VX.HLP.REF
     exe = fixtures::BuildExe(spec);
     fixtures::WriteFile(dir / "VX.EXE", exe);
@@ -91,7 +84,7 @@ struct ReaderRig {
   }
 
   fixtures::TempDir dir;
-  fixtures::ExeSpec spec;
+  fixtures::ExeSpec spec = fixtures::ConfiguredReaderSpec();
   Bytes exe, config, exted, library, help;
 };
 

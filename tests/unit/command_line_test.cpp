@@ -40,6 +40,11 @@ const ParseCase kParseCases[] = {
      CommandAction::kUsageError,
      "",
      "unknown option '--x'"},
+    {"UnknownOptionBeforeHelp",
+     {"--x", "--help"},
+     CommandAction::kUsageError,
+     "",
+     "unknown option '--x'"},
     {"ArgumentToAFlag",
      {"--version=2"},
      CommandAction::kUsageError,
@@ -90,6 +95,137 @@ TEST(CommandLineTexts, UsageNamesEveryFormAndTheExitCodes) {
     start = end + 1;
   }
 }
+
+}  // namespace
+}  // namespace vxq::shell
+
+namespace vxq::shell {
+namespace {
+
+// The settings commands: which one, its file and items, and what DIR is among the operands.
+struct SettingsCase {
+  const char* name;
+  std::vector<std::string> args;
+  CommandAction action;
+  cli::SettingsAction settings;
+  const char* file;
+  std::vector<std::string> items;
+  const char* directory;
+  const char* error;
+};
+
+const SettingsCase kSettingsCases[] = {
+    {"ExportToStandardOutput",
+     {"--export"},
+     CommandAction::kSettings,
+     cli::SettingsAction::kExport,
+     "",
+     {},
+     "",
+     ""},
+    {"ExportFileAndDirectory",
+     {"--export", "out.txt", "reader"},
+     CommandAction::kSettings,
+     cli::SettingsAction::kExport,
+     "out.txt",
+     {},
+     "reader",
+     ""},
+    {"ExportFileWithEquals",
+     {"--export=out.txt", "reader"},
+     CommandAction::kSettings,
+     cli::SettingsAction::kExport,
+     "out.txt",
+     {},
+     "reader",
+     ""},
+    {"ImportWithDirectory",
+     {"reader", "--import", "in.txt"},
+     CommandAction::kSettings,
+     cli::SettingsAction::kImport,
+     "in.txt",
+     {},
+     "reader",
+     ""},
+    {"Get",
+     {"--get", "options.work-path"},
+     CommandAction::kSettings,
+     cli::SettingsAction::kGet,
+     "",
+     {"options.work-path"},
+     "",
+     ""},
+    {"SetSeveral",
+     {"--set", "a=1", "b=2", "reader", "--set=c=3"},
+     CommandAction::kSettings,
+     cli::SettingsAction::kSet,
+     "",
+     {"a=1", "c=3", "b=2"},
+     "reader",
+     ""},
+    {"TwoCommands",
+     {"--get", "a", "--set", "b=1"},
+     CommandAction::kUsageError,
+     cli::SettingsAction::kGet,
+     "",
+     {"a"},
+     "",
+     "only one of --export, --import, --get and --set can be given"},
+    {"GetTwice",
+     {"--get", "a", "--get", "b"},
+     CommandAction::kUsageError,
+     cli::SettingsAction::kGet,
+     "",
+     {"a"},
+     "",
+     "only one of --export, --import, --get and --set can be given"},
+    {"ImportWithoutFile",
+     {"--import"},
+     CommandAction::kUsageError,
+     cli::SettingsAction::kExport,
+     "",
+     {},
+     "",
+     "option --import needs an argument"},
+    {"TwoDirectories",
+     {"--get", "a", "x", "y"},
+     CommandAction::kUsageError,
+     cli::SettingsAction::kGet,
+     "",
+     {"a"},
+     "",
+     "unexpected argument 'y' (only one directory)"},
+    {"HelpWins",
+     {"--set", "a=1", "--help"},
+     CommandAction::kHelp,
+     cli::SettingsAction::kSet,
+     "",
+     {"a=1"},
+     "",
+     ""},
+};
+
+class ParseSettingsTest : public ::testing::TestWithParam<SettingsCase> {};
+
+TEST_P(ParseSettingsTest, GivesTheCommandAndItsValues) {
+  const SettingsCase& c = GetParam();
+  std::vector<std::string> args{"vxqinst"};
+  args.insert(args.end(), c.args.begin(), c.args.end());
+  CommandLine line = ParseCommandLine(args);
+  EXPECT_EQ(line.action, c.action);
+  EXPECT_EQ(line.error, c.error);
+  if (line.action == CommandAction::kUsageError) return;
+  EXPECT_EQ(line.directory, c.directory);
+  if (line.action != CommandAction::kSettings) return;
+  EXPECT_EQ(line.settings, c.settings);
+  EXPECT_EQ(line.settings_file, c.file);
+  EXPECT_EQ(line.settings_items, c.items);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, ParseSettingsTest, ::testing::ValuesIn(kSettingsCases),
+                         [](const ::testing::TestParamInfo<SettingsCase>& param) {
+                           return std::string(param.param.name);
+                         });
 
 }  // namespace
 }  // namespace vxq::shell

@@ -24,6 +24,7 @@ constexpr Target kTargets[] = {
     {"command_table", FuzzCommandTable},     {"patch_search", FuzzPatchSearch},
     {"target_search", FuzzTargetSearch},     {"help_file", FuzzHelpFile},
     {"help_references", FuzzHelpReferences}, {"help_learning", FuzzHelpLearning},
+    {"settings_text", FuzzSettingsText},
 };
 
 const fs::path kFuzzDir = fs::path(__FILE__).parent_path().parent_path() / "fuzz";

@@ -1,0 +1,85 @@
+#pragma once
+// One reader's settings as the command line sees them: the two records from VX.EXE, the
+// external editor record and the key table, each read only when a setting needs it, and
+// written back through the same routines the screens use, only where something changed.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "areas/installer.h"
+#include "cli/setting_values.h"
+#include "cli/settings_table.h"
+#include "exted/exted_file.h"
+#include "exted/exted_record.h"
+#include "keyboard/command_table.h"
+#include "keyboard/kbd_screen.h"
+#include "keyboard/table_area.h"
+#include "keyboard/target_file.h"
+#include "platform/text_screen.h"
+
+namespace vxq::cli {
+
+class ReaderSettings {
+ public:
+  explicit ReaderSettings(std::string own_directory);
+  ~ReaderSettings();
+  ReaderSettings(const ReaderSettings&) = delete;
+  ReaderSettings& operator=(const ReaderSettings&) = delete;
+
+  // Finds VX.EXE as the full screen does and reads both records; a failure is a FatalExit
+  // with the full screen's line.
+  void LoadRecords();
+  // VXEXTED.CFG beside VX.EXE. A file that is there but cannot be read gives the
+  // sentence; a missing one is no error (EditorExists tells).
+  std::optional<std::string> LoadEditor();
+  bool EditorExists() const { return editor_where_.exists; }
+  const std::string& EditorName() const { return editor_where_.name; }
+  const exted::ExtedRecord& Editor() const { return editor_; }
+  // The key table; a failure is a FatalExit. Entries the table cannot hold are dropped,
+  // with a warning each, as the keyboard installation does.
+  void LoadKeys();
+  const std::vector<std::string>& KeyWarnings() const { return key_warnings_; }
+
+  const std::string& TargetName() const { return inst_.target_name; }
+
+  Value Get(const Setting& s) const;
+  void Put(const Setting& s, const Value& v);
+
+  bool RecordsChanged() const;
+  bool EditorChanged() const { return editor_created_ || editor_ != editor_read_; }
+  // Marks the slots that differ from the table as read, as the key editor does.
+  bool MarkKeyChanges();
+  keyboard::CommandRecords& Keys() { return keys_; }
+  // Why the changed key table could not be written in full (the area's room, the help
+  // file and its reference table); nullopt when it can.
+  std::optional<std::string> KeyWriteProblem();
+  // Writes what changed: the key table and the help file, VXEXTED.CFG, the two records.
+  // The sentences of a failure.
+  std::vector<std::string> Write();
+
+ private:
+  areas::Installer inst_;
+  areas::MainRecord main_read_{};
+  areas::ScreenRecord screen_read_{};
+
+  exted::ExtedLocation editor_where_{};
+  bool editor_loaded_ = false;
+  bool editor_created_ = false;
+  exted::ExtedRecord editor_{};
+  exted::ExtedRecord editor_read_{};
+  std::vector<uint8_t> editor_tail_;
+
+  // The keyboard routines draw on a screen of their own; this one is never shown.
+  platform::TextScreen off_screen_;
+  keyboard::KbdScreen kbd_{off_screen_};
+  std::unique_ptr<keyboard::TargetFile> key_target_;
+  keyboard::TableArea area_{};
+  keyboard::CommandRecords keys_{};
+  keyboard::CommandRecords keys_read_{};
+  std::vector<std::string> key_warnings_;
+  bool keys_changed_ = false;
+};
+
+}  // namespace vxq::cli

@@ -1,0 +1,237 @@
+#include "cli/settings_apply.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "exted/exted_fields.h"
+#include "keyboard/command_names.h"
+#include "keyboard/conflict_check.h"
+#include "options/option_rules.h"
+
+namespace vxq::cli {
+
+namespace {
+
+struct Change {
+  const Setting* setting;
+  const Assignment* assignment;
+};
+
+std::string Described(const Origin& o) {
+  return o.file == kSetOrigin ? "in argument " + std::to_string(o.line)
+                              : "on line " + std::to_string(o.line);
+}
+
+std::string Trim(const std::string& s) {
+  const size_t first = s.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
+// The screen's checks on a new value; an empty sentence when it passes.
+std::string CheckValue(const Setting& s, const Value& v) {
+  switch (s.kind) {
+    case Kind::kText:
+      if (v.bytes.size() > s.chars) {
+        return "is " + std::to_string(v.bytes.size()) + " characters long; the field holds " +
+               std::to_string(s.chars);
+      }
+      break;
+    case Kind::kKey:
+      if (v.bytes.size() > keyboard::kMaxKeyBytes) {
+        return "is " + std::to_string(v.bytes.size()) +
+               " bytes long; a key sequence holds at most 6";
+      }
+      break;
+    case Kind::kNumber:
+    case Kind::kRegister:
+      if (v.number < s.min || v.number > s.max) {
+        return "Value not in valid range (" + std::to_string(s.min) + " to " +
+               std::to_string(s.max) + ")";
+      }
+      break;
+    default:
+      break;
+  }
+  return {};
+}
+
+const Setting* OptionByLabel(std::string_view label) {
+  for (const Setting& s : AllSettings())
+    if (s.section == Section::kOptions && s.label == label) return &s;
+  return nullptr;
+}
+
+std::string YesNo(bool on) { return on ? "yes" : "no"; }
+
+// The dependency rules of the screens, as checks: a new value whose rule would switch
+// another setting is refused, so that only the settings named change. Where the input names
+// that other setting too, both values are taken as given: a whole configuration copied
+// from a reader whose record breaks a chain comes across as it was.
+void CheckRules(const ReaderSettings& reader, const std::vector<Change>& changes,
+                const std::set<const Setting*>& named, std::vector<Diagnostic>& errors) {
+  for (const Change& c : changes) {
+    const Setting& s = *c.setting;
+    if (s.kind != Kind::kYesNo) continue;
+    const bool value = reader.Get(s).number != 0;
+    auto require = [&](const Setting& target, bool on) {
+      if (named.count(&target) || (reader.Get(target).number != 0) == on) return;
+      errors.push_back({c.assignment->origin, s.name + " = " + YesNo(value) + " needs " +
+                                                  target.name + " = " + YesNo(on) +
+                                                  "; set it as well"});
+    };
+    if (s.section == Section::kOptions) {
+      options::ApplyOptionRules(s.label, value, [&](std::string_view label, bool on) {
+        if (const Setting* target = OptionByLabel(label)) require(*target, on);
+      });
+    } else if (s.section == Section::kEditor) {
+      for (const exted::ExtedRuleEffect& e : exted::ExtedRuleEffects(s.editor_id, reader.Editor()))
+        for (const Setting& target : AllSettings())
+          if (target.section == Section::kEditor && target.editor_id == e.field)
+            require(target, e.on);
+    }
+  }
+}
+
+const Setting* KeySetting(int code, bool secondary) {
+  for (const Setting& s : AllSettings())
+    if (s.kind == Kind::kKey && static_cast<int>(s.offset) == code && s.secondary == secondary)
+      return &s;
+  return nullptr;
+}
+
+std::string SlotName(int code, bool secondary) {
+  if (const Setting* s = KeySetting(code, secondary)) return s->name;
+  return std::string("the ") + (secondary ? "secondary" : "primary") + " key of command code " +
+         std::to_string(code);
+}
+
+bool BeginsWith(const std::string& b, const std::string& a) {
+  return b.size() >= a.size() && b.compare(0, a.size(), a) == 0;
+}
+
+// The key editor's conflict check over the changed table; each changed sequence that
+// clashes is named with every sequence it clashes with.
+void CheckKeys(ReaderSettings& reader, const std::vector<Change>& changes,
+               std::vector<Diagnostic>& errors) {
+  if (!reader.MarkKeyChanges()) return;
+  keyboard::CommandRecords& keys = reader.Keys();
+  size_t before = errors.size();
+  for (const Change& c : changes) {
+    if (c.setting->kind != Kind::kKey) continue;
+    const keyboard::CommandRecord& r = keys[c.setting->offset];
+    if (!r.primary.sequence.empty() && r.primary.sequence == r.secondary.sequence) {
+      errors.push_back({c.assignment->origin,
+                        c.setting->name + " is the same as " +
+                            SlotName(static_cast<int>(c.setting->offset), !c.setting->secondary)});
+    }
+  }
+  if (errors.size() != before) return;
+  if (!keyboard::CheckConflicts(keys)) {
+    for (const Change& c : changes) {
+      if (c.setting->kind != Kind::kKey) continue;
+      const int code = static_cast<int>(c.setting->offset);
+      const keyboard::KeySlot& a = c.setting->secondary ? keys[c.setting->offset].secondary
+                                                        : keys[c.setting->offset].primary;
+      if (!a.conflict || a.sequence.empty()) continue;
+      std::string with;
+      for (int j = 0; j <= keyboard::kLastWrittenCode; ++j) {
+        if (j == code) continue;
+        for (bool secondary : {false, true}) {
+          const keyboard::CommandRecord& rj = keys[static_cast<size_t>(j)];
+          const std::string& b = secondary ? rj.secondary.sequence : rj.primary.sequence;
+          if (b.empty() || !(BeginsWith(b, a.sequence) || BeginsWith(a.sequence, b))) continue;
+          with +=
+              (with.empty() ? "" : ", ") + SlotName(j, secondary) + " (" + KeyValueText(b) + ")";
+        }
+      }
+      errors.push_back({c.assignment->origin, c.setting->name + " = " + KeyValueText(a.sequence) +
+                                                  " clashes with " + with});
+    }
+    return;
+  }
+  if (std::optional<std::string> problem = reader.KeyWriteProblem()) {
+    for (const Change& c : changes) {
+      if (c.setting->kind != Kind::kKey) continue;
+      errors.push_back({c.assignment->origin, *problem});
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<Diagnostic> ApplyAssignments(ReaderSettings& reader,
+                                         const std::vector<Assignment>& assignments) {
+  std::vector<Diagnostic> errors;
+  std::vector<std::pair<const Setting*, const Assignment*>> named;
+  std::map<std::string, const Assignment*> first;
+  for (const Assignment& a : assignments) {
+    const Setting* s = FindSetting(a.name);
+    if (!s) {
+      errors.push_back({a.origin, "unknown setting " + a.name});
+      continue;
+    }
+    auto [it, fresh] = first.emplace(a.name, &a);
+    if (!fresh) {
+      errors.push_back(
+          {a.origin, a.name + " is set twice; first " + Described(it->second->origin)});
+      continue;
+    }
+    named.emplace_back(s, &a);
+  }
+
+  bool editor_failed = false;
+  for (const auto& [s, a] : named) {
+    if (s->section == Section::kEditor && !editor_failed) {
+      if (std::optional<std::string> problem = reader.LoadEditor()) {
+        errors.push_back({a->origin, *problem});
+        editor_failed = true;
+      }
+    }
+    if (s->section == Section::kKeys) reader.LoadKeys();
+  }
+
+  std::vector<Change> changes;
+  for (const auto& [s, a] : named) {
+    if (s->section == Section::kEditor && editor_failed) continue;
+    ParsedValue parsed = ParseValue(*s, a->value);
+    const Value current = reader.Get(*s);
+    if (!parsed.value) {
+      errors.push_back({a->origin, s->name + ": " + parsed.error});
+      continue;
+    }
+    Value v = *parsed.value;
+    if (v == current) continue;
+    if (parsed.raw) {
+      errors.push_back({a->origin, s->name + ": " + ParseValue(*s, "").error});
+      continue;
+    }
+    if (s->kind == Kind::kText && s->trim) {
+      v.bytes = Trim(v.bytes);
+      if (v == current) continue;
+    }
+    if (std::string problem = CheckValue(*s, v); !problem.empty()) {
+      errors.push_back({a->origin, s->name + ": " + problem});
+      continue;
+    }
+    reader.Put(*s, v);
+    changes.push_back({s, a});
+  }
+  // A new editor file is written even when every value it was given is its default.
+  if (!editor_failed)
+    for (const auto& [s, a] : named)
+      if (s->section == Section::kEditor && !reader.EditorExists()) reader.Put(*s, reader.Get(*s));
+
+  std::set<const Setting*> named_settings;
+  for (const auto& [s, a] : named) named_settings.insert(s);
+  if (errors.empty()) CheckRules(reader, changes, named_settings, errors);
+  if (errors.empty()) CheckKeys(reader, changes, errors);
+  std::stable_sort(errors.begin(), errors.end(), [](const Diagnostic& x, const Diagnostic& y) {
+    return x.origin.line < y.origin.line;
+  });
+  return errors;
+}
+
+}  // namespace vxq::cli

@@ -1,0 +1,194 @@
+#include "cli/settings_command.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+
+#include "areas/visible_text.h"
+#include "cli/reader_settings.h"
+#include "cli/settings_apply.h"
+#include "cli/settings_table.h"
+#include "cli/settings_text.h"
+#include "platform/fatal.h"
+
+namespace vxq::cli {
+
+namespace {
+
+void PrintLines(std::ostream& err, const std::string& text) {
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) err << areas::VisibleText(line) << "\n";
+}
+
+void PrintErrors(std::ostream& err, const std::vector<Diagnostic>& errors) {
+  for (const Diagnostic& d : errors) err << FormatDiagnostic(d) << "\n";
+}
+
+std::string SectionHeading(Section section) {
+  switch (section) {
+    case Section::kOptions:
+      return "Options (the main configuration record in VX.EXE)";
+    case Section::kEditor:
+      return "External editor (VXEXTED.CFG)";
+    case Section::kColours:
+      return "Colours of the screen roles (the screen record in VX.EXE)";
+    case Section::kPalette:
+      return "Palette registers and border";
+    case Section::kKeys:
+      break;
+  }
+  return "Keys (the command table in VX.EXE; VX.HLP follows a change)";
+}
+
+int Export(ReaderSettings& reader, const SettingsRequest& request, std::ostream& out,
+           std::ostream& err) {
+  reader.LoadRecords();
+  if (std::optional<std::string> problem = reader.LoadEditor()) {
+    PrintLines(err, *problem);
+    return 1;
+  }
+  reader.LoadKeys();
+  for (const std::string& w : reader.KeyWarnings()) PrintLines(err, reader.TargetName() + ": " + w);
+  const std::string text = ExportText(reader, request.version);
+  if (request.file.empty() || request.file == "-") {
+    out << text;
+    return out.good() ? 0 : 1;
+  }
+  if (std::filesystem::is_directory(request.file)) {
+    // The reader's directory given where the file goes: say how to write both.
+    PrintLines(err, request.file +
+                        " is a directory; give the file first (vxqinst --export FILE DIR) "
+                        "or - for standard output");
+    return 1;
+  }
+  std::ofstream file(request.file, std::ios::binary | std::ios::trunc);
+  file << text;
+  file.close();
+  if (!file) {
+    PrintLines(err, "Error writing " + request.file);
+    return 1;
+  }
+  return 0;
+}
+
+int Get(ReaderSettings& reader, const SettingsRequest& request, std::ostream& out,
+        std::ostream& err) {
+  const std::string& name = request.items.front();
+  const Setting* s = FindSetting(name);
+  if (!s) {
+    PrintErrors(err, {{{"--get", 1}, "unknown setting " + name}});
+    return 1;
+  }
+  reader.LoadRecords();
+  if (s->section == Section::kEditor) {
+    std::optional<std::string> problem = reader.LoadEditor();
+    if (!problem && !reader.EditorExists())
+      problem = reader.EditorName() + " does not exist: the external editor is not set up";
+    if (problem) {
+      PrintErrors(err, {{{"--get", 1}, *problem}});
+      return 1;
+    }
+  }
+  if (s->section == Section::kKeys) reader.LoadKeys();
+  out << FormatValue(*s, reader.Get(*s)) << "\n";
+  return 0;
+}
+
+int Apply(ReaderSettings& reader, const ParsedText& parsed, std::ostream& err) {
+  if (!parsed.errors.empty()) {
+    PrintErrors(err, parsed.errors);
+    return 1;
+  }
+  reader.LoadRecords();
+  std::vector<Diagnostic> errors = ApplyAssignments(reader, parsed.assignments);
+  if (!errors.empty()) {
+    PrintErrors(err, errors);
+    return 1;
+  }
+  std::vector<std::string> failed = reader.Write();
+  for (const std::string& sentence : failed) PrintLines(err, sentence);
+  return failed.empty() ? 0 : 1;
+}
+
+int Import(ReaderSettings& reader, const SettingsRequest& request, std::ostream& err,
+           std::istream* in) {
+  std::string text;
+  if (request.file == "-") {
+    std::istream& source = in ? *in : std::cin;
+    text.assign(std::istreambuf_iterator<char>(source), {});
+  } else {
+    std::ifstream file(request.file, std::ios::binary);
+    if (!file) {
+      PrintLines(err, "Error reading " + request.file);
+      return 1;
+    }
+    text.assign(std::istreambuf_iterator<char>(file), {});
+  }
+  return Apply(reader, ParseSettingsText(text, request.file == "-" ? "<stdin>" : request.file),
+               err);
+}
+
+int Set(ReaderSettings& reader, const SettingsRequest& request, std::ostream& err) {
+  ParsedText all;
+  int number = 0;
+  for (const std::string& item : request.items) {
+    ParsedText one = ParseAssignment(item, {kSetOrigin, ++number});
+    all.assignments.insert(all.assignments.end(), one.assignments.begin(), one.assignments.end());
+    all.errors.insert(all.errors.end(), one.errors.begin(), one.errors.end());
+  }
+  return Apply(reader, all, err);
+}
+
+}  // namespace
+
+std::string ExportText(ReaderSettings& reader, const std::string& version) {
+  std::error_code ec;
+  const std::filesystem::path source = std::filesystem::absolute(reader.TargetName(), ec);
+  std::string text = "# Settings of " +
+                     areas::VisibleText(ec ? reader.TargetName() : source.string()) +
+                     ", exported by vxqinst " + version +
+                     ".\n"
+                     "# One \"name = value\" a line; a line starting with # is a comment.\n"
+                     "# A name is its section and the label its screen shows; the monochrome\n"
+                     "# set's colours carry the suffix -mono. Blinking and the custom palette\n"
+                     "# are options.use-highlighted-background and options.use-custom-pallet.\n"
+                     "# Texts stand in double quotes with \\\", \\\\ and \\xHH (a byte of the\n"
+                     "# reader's code page); keys read as the key editor shows them, empty\n"
+                     "# for none, \\xHH for any byte.\n";
+  bool have_section[5] = {};
+  for (const Setting& s : AllSettings()) {
+    if (s.section == Section::kEditor && !reader.EditorExists()) continue;
+    auto& seen = have_section[static_cast<int>(s.section)];
+    if (!seen) text += "\n# === " + SectionHeading(s.section) + " ===\n";
+    seen = true;
+    const Value v = reader.Get(s);
+    text += "\n# " + areas::VisibleText(s.comment);
+    if (s.kind == Kind::kAttribute) text += ": " + AttributeColours(static_cast<uint8_t>(v.number));
+    text += "\n" + s.name + " = " + FormatValue(s, v) + "\n";
+  }
+  return text;
+}
+
+int RunSettingsCommand(const SettingsRequest& request, std::ostream& out, std::ostream& err,
+                       std::istream* in) {
+  ReaderSettings reader(request.own_directory);
+  try {
+    switch (request.action) {
+      case SettingsAction::kExport:
+        return Export(reader, request, out, err);
+      case SettingsAction::kGet:
+        return Get(reader, request, out, err);
+      case SettingsAction::kImport:
+        return Import(reader, request, err, in);
+      case SettingsAction::kSet:
+        return Set(reader, request, err);
+    }
+  } catch (const platform::FatalExit& e) {
+    PrintLines(err, e.line);
+  }
+  return 1;
+}
+
+}  // namespace vxq::cli

@@ -1,0 +1,30 @@
+#pragma once
+// The settings command line: export, import, get and set, on the reader found as the full
+// screen finds it, without a screen.
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace vxq::cli {
+
+enum class SettingsAction { kExport, kImport, kGet, kSet };
+
+struct SettingsRequest {
+  SettingsAction action = SettingsAction::kExport;
+  std::string file;                // export: where to ("" or "-": out); import: from ("-": in)
+  std::vector<std::string> items;  // get: the name; set: the NAME=VALUE arguments
+  std::string own_directory;       // where the installer's own files are looked for
+  std::string version;             // named in the export's first comment
+};
+
+// Runs one request; the exit code: 0 done, 1 refused or failed. Errors go to err, one a
+// line, as FILE:LINE: sentence where they have a place; nothing is written on any error.
+int RunSettingsCommand(const SettingsRequest& request, std::ostream& out, std::ostream& err,
+                       std::istream* in = nullptr);
+
+// The whole export of a reader's settings.
+class ReaderSettings;
+std::string ExportText(ReaderSettings& reader, const std::string& version);
+
+}  // namespace vxq::cli

@@ -1,0 +1,56 @@
+#include "cli/settings_text.h"
+
+#include "areas/visible_text.h"
+
+namespace vxq::cli {
+
+namespace {
+
+std::string_view TrimBlanks(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+void TakeLine(std::string_view line, const Origin& origin, ParsedText& out) {
+  const size_t eq = line.find('=');
+  const std::string_view name = TrimBlanks(line.substr(0, eq));
+  if (eq == std::string_view::npos || name.empty()) {
+    out.errors.push_back({origin, "a setting is written NAME = VALUE"});
+    return;
+  }
+  out.assignments.push_back(
+      {std::string(name), std::string(TrimBlanks(line.substr(eq + 1))), origin});
+}
+
+}  // namespace
+
+std::string FormatDiagnostic(const Diagnostic& d) {
+  // Names and values come from outside: shown as glyphs, never as control bytes.
+  return areas::VisibleText(d.origin.file) + ":" + std::to_string(d.origin.line) + ": " +
+         areas::VisibleText(d.sentence);
+}
+
+ParsedText ParseSettingsText(std::string_view text, const std::string& file) {
+  ParsedText out;
+  int number = 0;
+  while (!text.empty()) {
+    ++number;
+    const size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    line = TrimBlanks(line);
+    if (line.empty() || line.front() == '#') continue;
+    TakeLine(line, {file, number}, out);
+  }
+  return out;
+}
+
+ParsedText ParseAssignment(std::string_view text, const Origin& origin) {
+  ParsedText out;
+  TakeLine(TrimBlanks(text), origin, out);
+  return out;
+}
+
+}  // namespace vxq::cli

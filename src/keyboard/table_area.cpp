@@ -1,0 +1,46 @@
+#include "keyboard/table_area.h"
+
+#include <array>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/little_endian.h"
+
+namespace vxq::keyboard {
+
+TableArea ReadTableArea(KbdScreen& screen, TargetFile& target, const std::function<void()>& show) {
+  std::array<uint8_t, kAreaReadSize> raw{};
+  const uint32_t start = target.Search(std::string_view(kKeyboardAreaId), raw.data(), raw.size());
+  if (start == 0) FatalError(screen, "Unable to locate keyboard installation area");
+  TableArea area;
+  area.len = static_cast<int16_t>(platform::LoadLe16(raw, 0));
+  // A negative length would pass the size test and then ask for a huge write.
+  if (area.len > kTableMax || area.len < 0) {
+    screen.Tty("TR^.Len = " + std::to_string(area.len) + " max is " + std::to_string(kTableMax));
+    screen.NewLine();
+    if (show) show();  // shown before the fatal error clears the screen
+    FatalError(screen, "Command list is too large. VX.EXE may be corrupted.");
+  }
+  std::memcpy(area.buffer.data(), raw.data() + 2, kTableMax);
+  area.buffer[kTableMax] = 0;
+  area.table_pos = start + 2;
+  return area;
+}
+
+TableWrite WriteTableArea(KbdScreen& screen, TargetFile& target, TableArea& area,
+                          const CommandRecords& records) {
+  std::optional<TableBuffer> table = EncodeForArea(records, area.len);
+  if (!table) return TableWrite::kTooLarge;
+  const TableBuffer old = area.buffer;
+  area.buffer = *table;
+  if (!target.WriteAt(area.table_pos, area.buffer.data(), static_cast<size_t>(area.len))) {
+    // A write that stopped part-way would leave a torn table: the old one goes back.
+    target.WriteAt(area.table_pos, old.data(), static_cast<size_t>(area.len));
+    FatalError(screen, "Error writing to keyboard installation area");
+  }
+  return TableWrite::kWritten;
+}
+
+}  // namespace vxq::keyboard

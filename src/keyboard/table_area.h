@@ -1,0 +1,32 @@
+#pragma once
+// The keyboard installation area of the open target: reading the command table out of it
+// and writing a rebuilt one back, for the keyboard installation and for programs without
+// its screens alike.
+
+#include <cstdint>
+#include <functional>
+
+#include "keyboard/command_table.h"
+#include "keyboard/kbd_screen.h"
+#include "keyboard/target_file.h"
+
+namespace vxq::keyboard {
+
+struct TableArea {
+  uint32_t table_pos = 0;  // file offset of the first table byte
+  int len = 0;             // table bytes the area holds
+  TableBuffer buffer{};
+};
+
+// Finds the area and reads its table. Not finding it, or a length beyond the area, is a
+// fatal error; show runs after the length line is written and before that error.
+TableArea ReadTableArea(KbdScreen& screen, TargetFile& target, const std::function<void()>& show);
+
+enum class TableWrite { kWritten, kTooLarge };
+
+// Encodes the records into the area and writes them. A table that does not fit writes
+// nothing (kTooLarge); a write that fails puts the old table back and is a fatal error.
+TableWrite WriteTableArea(KbdScreen& screen, TargetFile& target, TableArea& area,
+                          const CommandRecords& records);
+
+}  // namespace vxq::keyboard

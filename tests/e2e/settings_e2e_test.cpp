@@ -1,0 +1,152 @@
+// The settings commands through the real binary: streams, exit codes and every byte of
+// every file afterwards, with the terminal never taken over.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "fixtures/keyboard_fixture.h"
+#include "keyboard/help_update.h"
+#include "support/pty_harness.h"
+#include "support/robustness_rig.h"
+
+namespace vxq::testing {
+namespace {
+
+std::string Text(const std::string& path) {
+  const std::vector<uint8_t> bytes = fixtures::ReadFile(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// A reader in root/reader, runs started from root/elsewhere with DIR ../reader.
+struct ReaderRun {
+  ReaderRun() {
+    std::filesystem::create_directory(root / "elsewhere");
+    std::filesystem::rename(rig.dir.path(), root / "reader");
+  }
+  ~ReaderRun() { std::filesystem::rename(root / "reader", rig.dir.path()); }
+  struct Result {
+    int exit_code;
+    std::string out, err, terminal;
+  };
+  Result Run(std::vector<std::string> args) {
+    RunOptions o;
+    o.dir = root / "elsewhere";
+    o.env = {"PATH=" + (root / "nowhere")};
+    o.args = std::move(args);
+    o.args.push_back("../reader");
+    o.stdout_path = root / "stdout";
+    o.stderr_path = root / "stderr";
+    PtyRun run(o);
+    Result r;
+    r.exit_code = run.WaitExit();
+    r.out = Text(root / "stdout");
+    r.err = Text(root / "stderr");
+    r.terminal = run.Output();
+    return r;
+  }
+  std::map<std::string, Bytes> Reader() const { return SnapshotDir(root / "reader"); }
+
+  ReaderRig rig;
+  fixtures::TempDir root;
+};
+
+TEST(SettingsEndToEnd, ExportThenImportChangesNoByte) {
+  ReaderRun s;
+  const auto before = s.Reader();
+  ReaderRun::Result exported = s.Run({"--export", "../settings.txt"});
+  EXPECT_EQ(exported.exit_code, 0) << exported.err;
+  EXPECT_EQ(exported.out + exported.err + exported.terminal, "");
+  const std::string text = Text(s.root / "settings.txt");
+  EXPECT_EQ(text.rfind(
+                "# Settings of " + (s.root / "reader/VX.EXE") + ", exported by vxqinst 1.06.\n", 0),
+            0u)
+      << text.substr(0, 120);
+  ReaderRun::Result imported = s.Run({"--import", "../settings.txt"});
+  EXPECT_EQ(imported.exit_code, 0) << imported.err;
+  EXPECT_EQ(imported.out + imported.err + imported.terminal, "");
+  EXPECT_EQ(ChangedFiles(before, s.Reader()), std::vector<std::string>{});
+  // The same text on standard output.
+  ReaderRun::Result again = s.Run({"--export", "-"});
+  EXPECT_EQ(again.out, text);
+}
+
+TEST(SettingsEndToEnd, SetAndGetAKeyAndAnOption) {
+  ReaderRun s;
+  ReaderRun::Result set =
+      s.Run({"--set", "keys.word-left.secondary=<AltF11>", "options.page-length=66"});
+  EXPECT_EQ(set.exit_code, 0) << set.err;
+  EXPECT_EQ(set.out + set.err + set.terminal, "");
+  ReaderRun::Result get = s.Run({"--get", "keys.word-left.secondary"});
+  EXPECT_EQ(get.exit_code, 0);
+  EXPECT_EQ(get.out, "<AltF11>\n");
+  EXPECT_EQ(s.Run({"--get", "options.page-length"}).out, "66\n");
+
+  const auto files = s.Reader();
+  const Bytes& exe = files.at("VX.EXE");
+  const size_t page_length = s.rig.MainDataPos() + 714;
+  EXPECT_EQ(exe[page_length], 66);
+  EXPECT_EQ(exe[page_length + 1], 0);
+  // Word left is code 2: its secondary fields show the new key, the function-key page the
+  // command on Alt F11.
+  const Bytes& help = files.at("VX.HLP");
+  const fixtures::HelpLayout layout = fixtures::DemoHelpLayout();
+  const std::string field = keyboard::KeyReferenceField(std::string("\0\x8B", 2));
+  ASSERT_FALSE(layout.positions[1][2].empty());
+  for (uint32_t pos : layout.positions[1][2])
+    EXPECT_EQ(std::string(help.begin() + pos, help.begin() + pos + 20), field) << pos;
+  const uint32_t alt_f11 = layout.FunctionKeyPosition(3, 11);
+  EXPECT_EQ(std::string(help.begin() + alt_f11, help.begin() + alt_f11 + 20),
+            keyboard::FunctionKeyField("Word left"));
+}
+
+TEST(SettingsEndToEnd, RefusalsAndUsageErrorsChangeNothing) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int exit_code;
+    std::string err;  // empty: the usage follows the first line
+  } cases[] = {
+      {"out of range",
+       {"--set", "options.page-length=1000"},
+       1,
+       "--set:1: options.page-length: Value not in valid range (1 to 999)\n"},
+      {"unknown setting",
+       {"--get", "options.colour"},
+       1,
+       "--get:1: unknown setting options.colour\n"},
+      {"import with errors",
+       {"--import", "../bad.txt"},
+       1,
+       "../bad.txt:2: options.use-tag-lines: must be yes or no\n"
+       "../bad.txt:3: palette.border is set twice; first on line 1\n"},
+      {"missing file", {"--import", "../none.txt"}, 1, "Error reading ../none.txt\n"},
+      {"two commands",
+       {"--export", "-", "--get", "x"},
+       2,
+       "vxqinst: only one of --export, --import, --get and --set can be given\n"},
+      {"unknown option",
+       {"--set", "palette.border=1", "--frobnicate"},
+       2,
+       "vxqinst: unknown option '--frobnicate'\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReaderRun s;
+    const std::string bad = "palette.border=1\noptions.use-tag-lines=x\npalette.border=2\n";
+    fixtures::WriteFile(s.root / "bad.txt", Bytes(bad.begin(), bad.end()));
+    const auto before = s.Reader();
+    ReaderRun::Result r = s.Run(c.args);
+    EXPECT_EQ(r.exit_code, c.exit_code);
+    if (c.exit_code == 2) {
+      EXPECT_EQ(r.err.rfind(c.err + "Usage: vxqinst", 0), 0u) << r.err;
+    } else {
+      EXPECT_EQ(r.err, c.err);
+    }
+    EXPECT_EQ(r.out + r.terminal, "");
+    EXPECT_EQ(ChangedFiles(before, s.Reader()), std::vector<std::string>{});
+  }
+}
+
+}  // namespace
+}  // namespace vxq::testing

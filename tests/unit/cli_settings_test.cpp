@@ -1,0 +1,486 @@
+// The settings command line on reader directories: names, values, the round trip, every
+// kind of refusal with its place, and the files afterwards.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <sstream>
+
+#include "cli/reader_settings.h"
+#include "cli/setting_names.h"
+#include "cli/setting_values.h"
+#include "cli/settings_command.h"
+#include "cli/settings_table.h"
+#include "cli/settings_text.h"
+#include "exted/exted_record.h"
+#include "fixtures/demo.h"
+#include "fixtures/keyboard_fixture.h"
+#include "fixtures/process_env.h"
+#include "keyboard/help_update.h"
+#include "keyboard/key_text.h"
+#include "support/robustness_rig.h"
+
+namespace vxq::cli {
+namespace {
+
+using testing::Bytes;
+using testing::ReaderRig;
+using testing::SnapshotDir;
+
+TEST(SettingNames, LabelsBecomeNames) {
+  struct Case {
+    const char* label;
+    const char* name;
+  } cases[] = {
+      {"Support path", "support-path"},
+      {"Use 2 file names :", "use-2-file-names"},
+      {"Character left", "character-left"},
+      {"43 / 50 line mode (EGA / VGA)", "43-50-line-mode-ega-vga"},
+      {" Normal Text", "normal-text"},
+      {"Min. RAM free before smart swap :", "min-ram-free-before-smart-swap"},
+      {"Abort command (1 char)", "abort-command-1-char"},
+      {"Intense White ", "intense-white"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NameFromLabel(c.label), c.name) << c.label;
+}
+
+TEST(SettingNames, EveryNameIsUniqueAndEverySectionComplete) {
+  std::set<std::string> names;
+  std::map<Section, int> per_section;
+  for (const Setting& s : AllSettings()) {
+    EXPECT_TRUE(names.insert(s.name).second) << "twice: " << s.name;
+    EXPECT_EQ(s.name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-."), std::string::npos)
+        << s.name;
+    EXPECT_EQ(FindSetting(s.name), &s);
+    ++per_section[s.section];
+  }
+  EXPECT_EQ(per_section[Section::kOptions], 80);
+  EXPECT_EQ(per_section[Section::kEditor], 11);
+  EXPECT_EQ(per_section[Section::kColours], 32);  // both sets' sixteen shown roles
+  EXPECT_EQ(per_section[Section::kPalette], 17);
+  EXPECT_EQ(per_section[Section::kKeys], 2 * 221);  // named codes 0-252
+  EXPECT_NE(FindSetting("colours.normal-text-mono"), nullptr);
+  EXPECT_NE(FindSetting("keys.go-to-options-menu.primary"), nullptr);  // not in the list
+  EXPECT_EQ(FindSetting("keys.no-action.primary"), nullptr);           // never written
+}
+
+// Every kind of value: what the export writes, and that it reads back to the same value.
+TEST(SettingValues, FormatAndParseEveryKind) {
+  struct Case {
+    const char* name;
+    Value value;
+    const char* text;
+  } cases[] = {
+      {"options.work-path", {0, "C:\\MAIL WORK\\"}, "\"C:\\\\MAIL WORK\\\\\""},
+      {"options.quote-prefix", {0, std::string(" \x01\"a\xE9 ", 6)}, "\" \\x01\\\"a\\xE9 \""},
+      {"options.use-tag-lines", {1, {}}, "yes"},
+      {"options.use-tag-lines", {0, {}}, "no"},
+      {"options.use-tag-lines", {7, {}}, "7"},  // a damaged byte
+      {"options.beep-on-personal", {2, {}}, "all"},
+      {"options.auto-save-replies", {2, {}}, "ask"},
+      {"options.conference-sort-order", {7, {}}, "Mail / Name"},
+      {"options.conference-sort-order", {0, {}}, "0"},
+      {"options.printer-port", {2, {}}, "File"},
+      {"options.lines-to-keep-in-undo-buffer", {5000, {}}, "5000"},
+      {"options.left-margin", {-3, {}}, "-3"},
+      {"colours.normal-text", {0x1F, {}}, "0x1F"},
+      {"palette.intense-white", {63, {}}, "63"},
+      {"keys.character-left.primary", {0, "\x0B\x02"}, "<CtrlK><CtrlB>"},
+      {"keys.character-left.primary",
+       {0, std::string("\x00\x3B\x1B\x7F", 4)},
+       "<F1><Esc><CtrlBks>"},
+      {"keys.character-left.primary",
+       {0, std::string("\x00\xC8<\\ \x80\x00", 7)},
+       "\\x00\\xC8\\x3C\\x5C\\x20\\x80<Null>"},
+      {"keys.character-left.secondary",
+       {0,
+        "\x11"
+        "0"},
+       "<CtrlQ>0"},
+      {"keys.character-left.secondary", {0, ""}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + c.text);
+    const Setting* s = FindSetting(c.name);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(FormatValue(*s, c.value), c.text);
+    ParsedValue p = ParseValue(*s, c.text);
+    ASSERT_TRUE(p.value.has_value()) << p.error;
+    EXPECT_EQ(*p.value, c.value);
+  }
+}
+
+TEST(SettingValues, WhatIsRefusedAndWhatIsTakenAsTyped) {
+  struct Case {
+    const char* name;
+    const char* text;
+    bool ok;
+    Value value;  // when ok
+  } cases[] = {
+      {"options.work-path", "\"c:\\\\mail\"", true, {0, "c:\\mail"}},  // stored as written
+      {"options.work-path", "\"\\x63:\"", true, {0, "c:"}},
+      {"options.work-path", "C:\\MAIL", false, {}},  // no quotes
+      {"options.work-path", "\"a\\qb\"", false, {}},
+      {"options.work-path", "\"caf\xC3\xA9\"", false, {}},  // UTF-8 needs the code page byte
+      {"options.use-tag-lines", "YES", true, {1, {}}},
+      {"options.use-tag-lines", "y", false, {}},
+      {"options.printer-port", "lpt2", true, {1, {}}},
+      {"options.printer-port", "LPT3", false, {}},
+      {"options.fixed-tab-size", "1O", false, {}},
+      {"options.fixed-tab-size", "+8", false, {}},
+      {"colours.normal-text", "31", false, {}},
+      {"colours.normal-text", "0x1", false, {}},
+      {"keys.word-left.primary", "<CtrlK", false, {}},
+      {"keys.word-left.primary", "<Shift>", false, {}},
+      {"keys.word-left.primary", "<?>", false, {}},  // many scan codes have no name
+      {"keys.word-left.primary", "a b", false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + c.text);
+    ParsedValue p = ParseValue(*FindSetting(c.name), c.text);
+    EXPECT_EQ(p.value.has_value(), c.ok) << p.error;
+    if (c.ok && p.value) {
+      EXPECT_EQ(*p.value, c.value);
+    }
+    if (!c.ok) {
+      EXPECT_FALSE(p.error.empty());
+    }
+  }
+}
+
+TEST(SettingsText, LinesCommentsAndValues) {
+  const ParsedText p = ParseSettingsText(
+      "# comment\r\n"
+      "   # indented comment\n"
+      "\n"
+      "\toptions.a = \"x = y\"  \r\n"
+      "keys.b.primary =\n"
+      "=\n"
+      "no assignment here\n"
+      "c=1",
+      "f.txt");
+  ASSERT_EQ(p.assignments.size(), 3u);
+  EXPECT_EQ(p.assignments[0].name, "options.a");
+  EXPECT_EQ(p.assignments[0].value, "\"x = y\"");  // the first = splits; blanks go
+  EXPECT_EQ(p.assignments[0].origin.line, 4);
+  EXPECT_EQ(p.assignments[1].value, "");  // none: an empty key sequence
+  EXPECT_EQ(p.assignments[2].name, "c");
+  EXPECT_EQ(p.assignments[2].origin.line, 8);  // the last line needs no newline
+  ASSERT_EQ(p.errors.size(), 2u);
+  EXPECT_EQ(FormatDiagnostic(p.errors[0]), "f.txt:6: a setting is written NAME = VALUE");
+  EXPECT_EQ(p.errors[1].origin.line, 7);
+  // Outside bytes in a diagnostic are shown as glyphs, never sent as control bytes.
+  const std::string shown = FormatDiagnostic({{"a\x1B[2Jb", 1}, "x\x07"});
+  EXPECT_EQ(shown.find('\x1B'), std::string::npos);
+  EXPECT_EQ(shown.find('\x07'), std::string::npos);
+}
+
+// A reader directory and a way to run the command in it.
+enum class Kind { kRig, kUnusual, kDemo };
+
+struct Reader {
+  explicit Reader(bool unusual = false) {
+    if (unusual) MakeUnusual();
+  }
+  explicit Reader(Kind kind) : Reader(kind == Kind::kUnusual) {
+    if (kind != Kind::kDemo) return;
+    for (const auto& e : std::filesystem::directory_iterator(rig.dir.path()))
+      std::filesystem::remove_all(e.path());
+    fixtures::WriteDemoReaderDir(rig.dir.path());
+  }
+  // Records, command table and VXEXTED.CFG of bytes no screen would write: lengths beyond
+  // their fields, choices outside their lists, yes/no bytes of 7, reserved bits set.
+  void MakeUnusual() {
+    Bytes main = fixtures::Filler(842, 7), screen = fixtures::Filler(63, 9);
+    for (size_t i = 0; i < main.size(); i += 3) main[i] = static_cast<uint8_t>(i * 37 + 200);
+    rig.spec.main_record = main;
+    rig.spec.screen_record = screen;
+    rig.exe = fixtures::BuildExe(rig.spec);
+    fixtures::WriteFile(rig / "VX.EXE", rig.exe);
+    Bytes exted = fixtures::Filler(269 + 11, 3);  // with bytes beyond the record
+    exted[0] = 7;
+    fixtures::WriteFile(rig / "VXEXTED.CFG", exted);
+  }
+  int Run(SettingsAction action, std::vector<std::string> items, const std::string& file = "") {
+    fixtures::ScopedCwd cwd(rig.dir.path());
+    out.str("");
+    err.str("");
+    SettingsRequest r;
+    r.action = action;
+    r.items = std::move(items);
+    r.file = file;
+    r.version = "9.99";
+    return RunSettingsCommand(r, out, err);
+  }
+  std::string Get(const std::string& name) {
+    EXPECT_EQ(Run(SettingsAction::kGet, {name}), 0) << err.str();
+    std::string v = out.str();
+    return v.empty() ? v : v.substr(0, v.size() - 1);
+  }
+  std::string Export() {
+    EXPECT_EQ(Run(SettingsAction::kExport, {}), 0) << err.str();
+    return out.str();
+  }
+  std::map<std::string, Bytes> Files() const { return SnapshotDir(rig.dir.path()); }
+  // Which files differ from a snapshot, for a short failure message.
+  std::vector<std::string> ChangedSince(const std::map<std::string, Bytes>& before) const {
+    return testing::ChangedFiles(before, Files());
+  }
+
+  ReaderRig rig;
+  std::ostringstream out, err;
+};
+
+TEST(SettingsCommand, ExportNamesItsSourceAndExplainsEachSetting) {
+  Reader r;
+  const std::string text = r.Export();
+  EXPECT_EQ(
+      text.rfind("# Settings of " + r.rig.dir.path() + "/VX.EXE, exported by vxqinst 9.99.\n", 0),
+      0u)
+      << text.substr(0, 200);
+  EXPECT_NE(text.find("\n# Work path: Enter Drive:Path to use for mail packets\n"
+                      "options.work-path = \"C:\\\\VX\\\\WORK\\\\\"\n"),
+            std::string::npos);
+  EXPECT_NE(text.find("\n# Normal Text, colour set: Intense White on Normal Blue\n"
+                      "colours.normal-text = 0x1F\n"),
+            std::string::npos);
+  EXPECT_NE(text.find("\neditor.options = \"/Q\"\n"), std::string::npos);
+  EXPECT_NE(text.find("-mono"), std::string::npos);
+  EXPECT_EQ(r.Get("options.work-path"), "\"C:\\\\VX\\\\WORK\\\\\"");
+}
+
+// Every value the export writes reads back to what the reader holds, and an import of the
+// whole export changes no byte of any file, also where the records hold odd bytes.
+TEST(SettingsCommand, RoundTripLeavesEveryFileAsItWas) {
+  for (Kind kind : {Kind::kDemo, Kind::kRig, Kind::kUnusual}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    Reader r(kind);
+    const auto before = r.Files();
+    const std::string text = r.Export();
+    fixtures::TempDir elsewhere;
+    fixtures::WriteFile(elsewhere / "export.txt", Bytes(text.begin(), text.end()));
+    EXPECT_EQ(r.Run(SettingsAction::kImport, {}, elsewhere / "export.txt"), 0) << r.err.str();
+    EXPECT_EQ(r.ChangedSince(before), std::vector<std::string>{});
+    EXPECT_EQ(r.Export(), text);
+
+    ReaderSettings reader("");
+    fixtures::ScopedCwd cwd(r.rig.dir.path());
+    reader.LoadRecords();
+    ASSERT_FALSE(reader.LoadEditor().has_value());
+    if (!reader.EditorExists()) {
+      EXPECT_EQ(text.find("\neditor."), std::string::npos);
+    }
+    reader.LoadKeys();
+    for (const Setting& s : AllSettings()) {
+      ParsedValue p = ParseValue(s, FormatValue(s, reader.Get(s)));
+      ASSERT_TRUE(p.value) << s.name;
+      EXPECT_EQ(*p.value, reader.Get(s)) << s.name;
+    }
+  }
+}
+
+// The second recipe: a configuration copied to a reader of another build reads back the
+// same, settings for settings.
+TEST(SettingsCommand, ImportCopiesAConfigurationToAnotherReader) {
+  Reader from;
+  ASSERT_EQ(from.Run(SettingsAction::kSet,
+                     {"options.work-path=\"D:\\\\MAIL\\\\\"", "colours.menu-text-mono=0x4E",
+                      "palette.normal-red=36", "editor.use-2-file-names=no",
+                      "options.beep-on-personal=all"}),
+            0)
+      << from.err.str();
+  const std::string text = from.Export();
+  Reader to(true);
+  fixtures::TempDir elsewhere;
+  fixtures::WriteFile(elsewhere / "c.txt", Bytes(text.begin(), text.end()));
+  ASSERT_EQ(to.Run(SettingsAction::kImport, {}, elsewhere / "c.txt"), 0) << to.err.str();
+  std::string copied = to.Export(), original = text;
+  copied = copied.substr(copied.find('\n'));  // the first line names the source
+  original = original.substr(original.find('\n'));
+  EXPECT_EQ(copied, original);
+}
+
+TEST(SettingsCommand, SetChangesOnlyTheNamedBytes) {
+  Reader r;
+  ASSERT_EQ(r.Run(SettingsAction::kSet,
+                  {"options.fixed-tab-size=20", "options.quote-prefix=\" > \"",
+                   "options.beep-on-personal=yes", "colours.normal-text=0x4E", "palette.border=63",
+                   "editor.ram-to-make-free-in-shell-swap=600"}),
+            0)
+      << r.err.str();
+  Bytes exe = r.rig.exe;
+  const size_t main = r.rig.MainDataPos(), screen = r.rig.ScreenDataPos();
+  exe[main + 57] = 20;
+  exe[main + 58] = 0;
+  exe[main + 806] = 3;
+  exe[main + 807] = ' ';
+  exe[main + 808] = '>';
+  exe[main + 809] = ' ';
+  exe[main + 689] = static_cast<uint8_t>((exe[main + 689] & ~0x30) | 0x10);  // group 6 = 1
+  exe[screen + 23] = 0x4E;
+  exe[screen + 62] = 63;
+  const Bytes got = r.Files()["VX.EXE"];
+  ASSERT_EQ(got.size(), exe.size());
+  // Quit's close stamps the file; its bytes are all that count here.
+  for (size_t i = 0; i < exe.size(); ++i) ASSERT_EQ(got[i], exe[i]) << "offset " << i;
+  Bytes exted = r.rig.exted;
+  exted[266] = 600 & 0xFF;
+  exted[267] = 600 >> 8;
+  EXPECT_EQ(r.Files()["VXEXTED.CFG"], exted);
+  EXPECT_EQ(r.Files()["VX.HLP"], r.rig.help);  // no key changed
+}
+
+// A key set from the command line reaches the table and the help file's fields.
+TEST(SettingsCommand, SetKeyUpdatesTableAndHelpFile) {
+  Reader r;
+  ASSERT_EQ(r.Run(SettingsAction::kSet, {"keys.character-left.primary=<CtrlQ><F9>"}), 0)
+      << r.err.str();
+  EXPECT_EQ(r.Get("keys.character-left.primary"), "<CtrlQ><F9>");
+  const Bytes help = r.Files()["VX.HLP"];
+  const fixtures::HelpLayout layout = fixtures::DemoHelpLayout();
+  const std::string field = keyboard::KeyReferenceField(std::string("\x11\x00\x43", 3));
+  ASSERT_FALSE(layout.positions[0][0].empty());
+  for (uint32_t pos : layout.positions[0][0])
+    EXPECT_EQ(std::string(help.begin() + pos, help.begin() + pos + 20), field) << pos;
+  // The secondary was not touched: its fields keep their bytes.
+  for (uint32_t pos : layout.positions[1][0])
+    EXPECT_TRUE(std::equal(help.begin() + pos, help.begin() + pos + 20, r.rig.help.begin() + pos));
+}
+
+// An editor setting on a reader without VXEXTED.CFG sets the file up as the Editor screen
+// does: the values of a new file, with the one named.
+TEST(SettingsCommand, EditorSettingCreatesTheFile) {
+  Reader r;
+  std::filesystem::remove(r.rig / "VXEXTED.CFG");
+  EXPECT_EQ(r.Run(SettingsAction::kGet, {"editor.options"}), 1);
+  // Named as found: beside VX.EXE, found in the current directory.
+  EXPECT_EQ(r.err.str(),
+            "--get:1: VXEXTED.CFG does not exist: the external editor is not set up\n");
+  ASSERT_EQ(r.Run(SettingsAction::kSet, {"editor.options=\"/X\""}), 0) << r.err.str();
+  areas::MainRecord main{};
+  std::copy_n(r.rig.spec.main_record.begin(), main.size(), main.begin());
+  exted::ExtedRecord expect = exted::NewExtedRecord(main);
+  areas::WriteString(expect, exted::kOptionsOffset, 64, "/X");
+  EXPECT_EQ(r.Files()["VXEXTED.CFG"], Bytes(expect.begin(), expect.end()));
+}
+
+// Each kind of refusal names its file and line, and nothing is written.
+TEST(SettingsCommand, ErrorsNameTheirLineAndChangeNothing) {
+  Reader probe;
+  const std::string taken = probe.Get("keys.character-right.primary");
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> expect;  // each "LINE: sentence" after the file name
+  } cases[] = {
+      {"unknown name", "# x\noptions.no-such = 1\n", {"2: unknown setting options.no-such"}},
+      {"bad value",
+       "\noptions.use-tag-lines = maybe\n",
+       {"2: options.use-tag-lines: must be yes or no"}},
+      {"below and past the range",
+       "options.fixed-tab-size = 1\noptions.fixed-tab-size-x = 2\noptions.mouse-menu-multiplier "
+       "= 101\n",
+       {"1: options.fixed-tab-size: Value not in valid range (2 to 20)",
+        "2: unknown setting options.fixed-tab-size-x",
+        "3: options.mouse-menu-multiplier: Value not in valid range (1 to 100)"}},
+      {"text too long",
+       "options.default-extension = \"ABCD\"\n",
+       {"1: options.default-extension: is 4 characters long; the field holds 3"}},
+      {"duplicate line",
+       "palette.border = 1\npalette.border = 2\n",
+       {"2: palette.border is set twice; first on line 1"}},
+      {"not a setting line", "options.use-tag-lines\n", {"1: a setting is written NAME = VALUE"}},
+      {"dependent option",
+       "# x\n\noptions.enable-smart-shell-swapping = yes\n",
+       {"3: options.enable-smart-shell-swapping = yes needs options.allow-disk-shell-swap = yes; "
+        "set it as well"}},
+      // Word wrap is already on: only the missing compress wrap is named.
+      {"dependent option of a chain",
+       "options.default-right-justify = yes\n",
+       {"1: options.default-right-justify = yes needs options.default-compress-wrap-on = yes; set "
+        "it as well"}},
+      {"dependent editor field",
+       "editor.smart-swap-shell = yes\n",
+       {"1: editor.smart-swap-shell = yes needs editor.swapping-shell = yes; set it as well"}},
+      {"key conflict",
+       "keys.character-left.primary = " + taken + "\n",
+       {"1: keys.character-left.primary = " + taken +
+        " clashes with keys.character-right.primary (" + taken + ")"}},
+      {"key too long",
+       "keys.character-left.primary = <F1><F2><F3><F4>\n",
+       {"1: keys.character-left.primary: is 8 bytes long; a key sequence holds at most 6"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reader r;
+    const auto before = r.Files();
+    fixtures::TempDir elsewhere;
+    fixtures::WriteFile(elsewhere / "in.txt", Bytes(c.text.begin(), c.text.end()));
+    EXPECT_EQ(r.Run(SettingsAction::kImport, {}, elsewhere / "in.txt"), 1);
+    std::string expect;
+    for (const std::string& e : c.expect) expect += elsewhere / "in.txt" + ":" + e + "\n";
+    EXPECT_EQ(r.err.str(), expect);
+    EXPECT_EQ(r.ChangedSince(before), std::vector<std::string>{});
+  }
+}
+
+// A key change needs the help file and its reference table; without them nothing is written,
+// the command table included.
+TEST(SettingsCommand, KeyChangeWithoutTheHelpFilesIsRefused) {
+  struct Case {
+    const char* removed;
+    std::string sentence;
+  } cases[] = {
+      {"VX.HLP", "VX.HLP help file not found"},
+      {"VX.HLP.REF", "Installation data file not found"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.removed);
+    Reader r;
+    std::filesystem::remove(r.rig / c.removed);
+    const auto before = r.Files();
+    EXPECT_EQ(r.Run(SettingsAction::kSet, {"palette.border=5", "keys.word-left.primary=<F11>"}), 1);
+    EXPECT_EQ(r.err.str(), "--set:2: " + c.sentence + "\n");
+    EXPECT_EQ(r.ChangedSince(before), std::vector<std::string>{});
+  }
+}
+
+// A failed write stops the writes after it: VXEXTED.CFG cannot be written (a file size
+// limit stands in for a full disk), so the records that come after it stay out of VX.EXE.
+TEST(SettingsCommand, FailedWriteStopsTheWritesAfterIt) {
+  Reader r;
+  const auto before = r.Files();
+  int rc = fixtures::RunInChild([&] {
+    fixtures::LimitFileSize(100);
+    const int code = r.Run(SettingsAction::kSet, {"editor.options=\"/X\"", "palette.border=5"});
+    return code == 1 && r.err.str() == "Error writing VXEXTED.CFG\n" ? 0 : 2;
+  });
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(r.ChangedSince(before), std::vector<std::string>{});
+}
+
+TEST(SettingsCommand, SetArgumentsAreNumberedAndAValueAlreadyHeldIsNoChange) {
+  Reader r;
+  const auto before = r.Files();
+  EXPECT_EQ(r.Run(SettingsAction::kSet, {"options.use-tag-lines=yes", "palette.border=64"}), 1);
+  EXPECT_EQ(r.err.str(), "--set:2: palette.border: Value not in valid range (0 to 63)\n");
+  // Values the reader already holds write nothing at all, not even the date stamp.
+  EXPECT_EQ(r.Run(SettingsAction::kSet, {"options.use-tag-lines=yes"}), 0);
+  EXPECT_EQ(r.ChangedSince(before), std::vector<std::string>{});
+  EXPECT_EQ(r.Run(SettingsAction::kGet, {"options.nothing"}), 1);
+  EXPECT_EQ(r.err.str(), "--get:1: unknown setting options.nothing\n");
+}
+
+TEST(SettingsCommand, ReaderThatCannotBeFoundIsRefused) {
+  fixtures::TempDir empty;
+  fixtures::ScopedCwd cwd(empty.path());
+  fixtures::ScopedEnv path("PATH", empty.path());
+  std::ostringstream out, err;
+  SettingsRequest r;
+  r.own_directory = empty.path();
+  EXPECT_EQ(RunSettingsCommand(r, out, err), 1);
+  EXPECT_EQ(err.str(), "VX.EXE not found\n");
+  EXPECT_EQ(out.str(), "");
+}
+
+}  // namespace
+}  // namespace vxq::cli
