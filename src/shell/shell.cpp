@@ -91,7 +91,7 @@ int Shell::RunMainMenu() {
         menu.Draw(s);
         break;
       case kEditorKey:
-        // Without its window the installer ends there, records unwritten, as it always has.
+        // Without its window the installer ends at once with exit code 0, the records unwritten.
         if (Configured(inst_, ui_, areas::kWorkPathOffset) &&
             exted::EditExternalEditor(inst_, ui_) == exted::EditorEnd::kEndInstaller)
           return 0;
