@@ -4,7 +4,6 @@
 
 #include <string_view>
 
-#include "platform/screen_state.h"
 #include "platform/text_screen.h"
 
 namespace vxq::colours {

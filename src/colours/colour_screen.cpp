@@ -6,7 +6,6 @@
 #include "colours/palette_editor.h"
 #include "colours/role_list.h"
 #include "colours/set_name_line.h"
-#include "platform/screen_state.h"
 #include "toolkit/status_line.h"
 
 namespace vxq::colours {

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "colours/screen_record.h"
-#include "platform/screen_state.h"
 #include "toolkit/status_line.h"
 
 namespace vxq::colours {

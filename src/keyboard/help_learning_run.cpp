@@ -10,7 +10,6 @@
 #include "keyboard/help_learning.h"
 #include "keyboard/help_update.h"
 #include "platform/files.h"
-#include "platform/screen_state.h"
 
 namespace vxq::keyboard {
 namespace {

@@ -6,7 +6,6 @@
 #include "keyboard/key_editor.h"
 #include "keyboard/table_area.h"
 #include "keyboard/target_file.h"
-#include "platform/screen_state.h"
 
 namespace vxq::keyboard {
 namespace {

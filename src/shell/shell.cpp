@@ -7,7 +7,6 @@
 #include "colours/colour_screen.h"
 #include "exted/exted_screen.h"
 #include "options/options_screen.h"
-#include "platform/screen_state.h"
 #include "shell/file_actions.h"
 #include "shell/help_setup.h"
 #include "shell/main_menu.h"

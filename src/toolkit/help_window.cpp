@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/screen_state.h"
 #include "toolkit/colour_set.h"
 #include "toolkit/frame.h"
 #include "toolkit/status_line.h"

@@ -1,8 +1,8 @@
-#include "platform/screen_state.h"
-
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+
+#include "platform/text_screen.h"
 
 namespace vxq::platform {
 namespace {
