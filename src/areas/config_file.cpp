@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/safe_write.h"
 
 namespace vxq::areas {
 
@@ -12,13 +13,17 @@ std::optional<ConfigLayout> LayoutForSize(int64_t size) {
   return std::nullopt;
 }
 
-FileResult WriteConfigFile(const Installer& inst) {
+FileResult WriteConfigFile(Installer& inst) {
   std::vector<uint8_t> bytes(inst.main_record.begin(), inst.main_record.end());
   bytes.insert(bytes.end(), inst.screen_record.begin(), inst.screen_record.end());
-  // The new content goes beside the old file and replaces it whole, so a failure part-way
-  // keeps the user's previous configuration.
-  if (platform::ReplaceFileContents(inst.config_name, bytes) != 0)
-    return {Outcome::kFailed, {"Error writing " + inst.config_name + " file"}};
+  // The new content replaces the old file whole, so a failure part-way keeps the user's
+  // previous configuration.
+  const int rc =
+      platform::SafeWrite(inst.config_name, platform::FileEdit::WholeBytes(bytes), &inst.writes);
+  if (rc != 0)
+    return {Outcome::kFailed,
+            {platform::FileMessage("Error writing " + inst.config_name + " file", rc,
+                                   inst.config_name)}};
   return {};
 }
 
@@ -35,8 +40,8 @@ FileResult ReadConfigFile(Installer& inst) {
   const std::string& name = inst.config_name;
   platform::DosFile file;
   // Opened for writing too, as the reader does: a read-only file is refused.
-  if (file.Open(name, platform::OpenMode::kReadWrite) != 0)
-    return {Outcome::kFailed, {"Error reading " + name}};
+  if (int rc = file.Open(name, platform::OpenMode::kReadWrite))
+    return {Outcome::kFailed, {platform::FileMessage("Error reading " + name, rc, name)}};
   int64_t size = -1;
   // A failed size matches no layout; it is reported after the message, as the close is.
   int unreported = file.Size(&size);

@@ -28,6 +28,6 @@ std::optional<ConfigLayout> LayoutForSize(int64_t size);
 // (kFailed); a file cut short leaves the records partly read (kFatal).
 FileResult ReadConfigFile(Installer& inst);
 // Writes both records as the file's new content; a failure leaves the old file (kFailed).
-FileResult WriteConfigFile(const Installer& inst);
+FileResult WriteConfigFile(Installer& inst);
 
 }  // namespace vxq::areas

@@ -7,6 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "platform/directory_lock.h"
+#include "platform/safe_write.h"
+
 namespace vxq::areas {
 
 constexpr size_t kMainRecordSize = 842;
@@ -32,6 +35,11 @@ struct Installer {
   // Where the installer's own files are looked for after the current directory; the
   // running binary's directory in the program, a fixture directory in tests.
   std::string own_directory;
+
+  // What this run has written: backups taken, files replaced by its own writes.
+  platform::WriteSession writes;
+  // Held from start-up to the end: one installer per reader directory.
+  platform::DirectoryLock lock;
 
   std::unique_ptr<PatchFile> target;  // open from start-up until "Quit" writes
   int32_t main_data_position = 0;

@@ -4,15 +4,16 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <ctime>
 
 namespace vxq::areas {
 
 bool PatchFile::Open(const std::string& name) {
   Close();
   last_error_ = 0;
-  if (file_.Open(name, platform::OpenMode::kReadWrite) != 0) return false;
-  if (file_.GetStamp(&stamp_) != 0) {
+  open_error_ = file_.Open(name, platform::OpenMode::kReadWrite);
+  if (open_error_ == 0) open_error_ = file_.GetStamp(&stamp_);
+  if (open_error_ == 0) open_error_ = file_.Identity(&identity_);
+  if (open_error_ != 0) {
     file_.Close();
     return false;
   }
@@ -93,12 +94,7 @@ void PatchFile::Close() {
   buffer_.clear();
   buffer_.shrink_to_fit();
   if (!IsOpen()) return;
-  // Today's date shows when the settings changed; the time of day stays as it was.
-  uint32_t today = platform::ToDosStamp(std::time(nullptr)) & 0xFFFF0000u;
-  int stamp_rc = file_.SetStamp(today | (stamp_ & 0xFFFFu));
-  int close_rc = file_.Close();
-  int rc = close_rc != 0 ? close_rc : stamp_rc;
-  last_error_ = static_cast<uint16_t>(rc);
+  last_error_ = static_cast<uint16_t>(file_.Close());
 }
 
 }  // namespace vxq::areas

@@ -21,9 +21,10 @@ class PatchFile {
   PatchFile(const PatchFile&) = delete;
   PatchFile& operator=(const PatchFile&) = delete;
 
-  // Opens for reading and writing and remembers the date stamp. On failure nothing stays
-  // allocated or open.
+  // Opens for reading and writing and remembers the date stamp and the file's identity. On
+  // failure nothing stays allocated or open, and OpenError() holds the file layer's code.
   bool Open(const std::string& name);
+  int OpenError() const { return open_error_; }
   bool IsOpen() const { return file_.IsOpen(); }
 
   // Scans backwards from skip bytes before the end in windows of kBufferSize bytes that
@@ -44,9 +45,12 @@ class PatchFile {
   }
   int32_t Position() const { return last_error_ != 0 ? 0 : position_; }
   uint32_t OpenStamp() const { return stamp_; }
+  // The file as opened: a write back checks that the path still names it.
+  const platform::FileIdentity& OpenIdentity() const { return identity_; }
+  int64_t Size() const { return identity_.size; }
 
-  // Releases the buffer, stamps the file with today's date and the time of day it had when
-  // it was opened, closes it. The outcome goes to the last error.
+  // Releases the buffer and closes the file; the outcome goes to the last error. The
+  // records are written by a safe write of the path, which also sets the time stamp.
   void Close();
 
  private:
@@ -59,6 +63,8 @@ class PatchFile {
 
   platform::DosFile file_;
   uint32_t stamp_ = 0;
+  platform::FileIdentity identity_{};
+  int open_error_ = 0;
   int32_t position_ = 0;
   std::vector<uint8_t> buffer_;
   uint16_t last_error_ = 0;

@@ -1,16 +1,31 @@
 #include "areas/target_areas.h"
 
+#include <climits>
+#include <optional>
 #include <vector>
 
 #include "areas/find_on_path.h"
 #include "areas/visible_text.h"
 #include "platform/fatal.h"
+#include "platform/files.h"
+#include "platform/safe_write.h"
 
 namespace vxq::areas {
 
-int32_t FindArea(PatchFile& file, const std::string& id) {
+namespace {
+
+// The identification string as it stands in the file: its length byte, then its characters.
+std::string IdPattern(const std::string& id) {
   std::string pattern(1, static_cast<char>(id.size()));
-  pattern += id;
+  return pattern + id;
+}
+
+std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
+
+}  // namespace
+
+int32_t FindArea(PatchFile& file, const std::string& id) {
+  const std::string pattern = IdPattern(id);
   if (!file.FindString(reinterpret_cast<const uint8_t*>(pattern.data()), pattern.size(), 0)) {
     file.TakeError();
     platform::Fatal("ID string (" + id + ") not found");
@@ -22,11 +37,25 @@ void LocateTarget(Installer& inst, std::ostream& out) {
   out << "Locating " << VisibleText(inst.target_name) << "..." << std::endl;
   if (!FindOnPath(inst.target_name, inst.own_directory))
     platform::Fatal(VisibleText(inst.target_name) + " not found");
+  // Two runs on one reader would interleave their saves: the second one stops here.
+  pid_t holder = 0;
+  if (!inst.lock.Take(platform::DirectoryOf(inst.target_name), &holder)) {
+    std::string who = holder > 0 ? " (process id " + std::to_string(holder) + ")" : "";
+    platform::Fatal(VisibleText(inst.target_name) + " is being configured by another VXQINST" +
+                    who);
+  }
   inst.target = std::make_unique<PatchFile>();
   if (!inst.target->Open(inst.target_name)) {
+    const int rc = inst.target->OpenError();
     inst.target.reset();
-    platform::Fatal("Unable to open " + VisibleText(inst.target_name));
+    platform::Fatal(platform::FileMessage("Unable to open " + VisibleText(inst.target_name), rc,
+                                          inst.target_name));
   }
+  // Positions in the reader's formats have 32 bits; beyond them no area can be addressed.
+  if (inst.target->Size() > INT32_MAX)
+    platform::Fatal(VisibleText(inst.target_name) +
+                    " is too large: " + std::to_string(inst.target->Size()) +
+                    " bytes, more than its 32-bit positions reach");
   out << "Initializing ..." << std::endl;
   inst.main_data_position = FindArea(*inst.target, kMainAreaId);
   inst.screen_data_position = FindArea(*inst.target, kScreenAreaId);
@@ -45,36 +74,74 @@ void ReadAreas(Installer& inst) {
   inst.screen_record = screen;
 }
 
+namespace {
+
+struct Span {
+  const char* name;
+  int64_t from, to;  // [from, to): the identification string and the data behind it
+};
+
+bool Overlap(const Span& a, const Span& b) { return a.from < b.to && b.from < a.to; }
+
+}  // namespace
+
+void CheckAreasApart(Installer& inst, const std::string& keyboard_id) {
+  const auto main_len = static_cast<int64_t>(IdPattern(kMainAreaId).size());
+  const auto screen_len = static_cast<int64_t>(IdPattern(kScreenAreaId).size());
+  std::vector<Span> spans = {
+      {"main installation area", inst.main_data_position - main_len,
+       inst.main_data_position + static_cast<int64_t>(kMainRecordSize)},
+      {"screen installation area", inst.screen_data_position - screen_len,
+       inst.screen_data_position + static_cast<int64_t>(kScreenRecordSize)},
+  };
+  // The keyboard area as its own run finds it: the first occurrence of its text, then the
+  // length word and the table it counts (just the length word when that is out of range,
+  // since such a table is never written).
+  platform::DosFile file;
+  if (file.Open(inst.target_name, platform::OpenMode::kRead) == 0) {
+    if (std::optional<int64_t> at = platform::FindFirst(file, keyboard_id)) {
+      const int64_t start = *at + static_cast<int64_t>(keyboard_id.size());
+      uint8_t len_bytes[2] = {0, 0};
+      int64_t len = 0;
+      if (file.Seek(start) == 0 && file.ReadExact(len_bytes, 2) == 0) {
+        len = static_cast<int16_t>(len_bytes[0] | (len_bytes[1] << 8));
+        if (len < 0 || len > 2048) len = 0;
+      }
+      spans.push_back({"keyboard installation area", *at, start + 2 + len});
+    }
+  }
+  for (size_t i = 0; i < spans.size(); ++i)
+    for (size_t j = i + 1; j < spans.size(); ++j)
+      if (Overlap(spans[i], spans[j]))
+        platform::Fatal(VisibleText(inst.target_name) + ": the " + spans[j].name +
+                        " overlaps the " + spans[i].name);
+}
+
 bool TargetOpen(const Installer& inst) { return inst.target && inst.target->IsOpen(); }
 
 FileResult WriteRecordsToTarget(Installer& inst) {
-  const FileResult write_error{Outcome::kFailed, {"Error writing to EXE file"}};
-  if (!TargetOpen(inst)) return write_error;
+  const std::string kWriteError = "Error writing to EXE file";
+  if (!TargetOpen(inst)) return {Outcome::kFailed, {kWriteError}};
   PatchFile& f = *inst.target;
-  // Each operation replaces the last error, so take it after each one: a failed first
-  // write must not hide behind a good second one.
-  // A write that stops part-way would leave a torn record in the reader: the old bytes,
-  // read first, go back over it.
-  auto write_area = [&f](int32_t pos, const uint8_t* data, size_t count) {
-    std::vector<uint8_t> old(count);
-    f.ReadAt(pos, old.data(), count);
-    if (f.TakeError() != 0) return false;
-    f.WriteAt(pos, data, count);
-    if (f.TakeError() == 0) return true;
-    f.WriteAt(pos, old.data(), count);
-    f.TakeError();
-    return false;
-  };
-  bool failed = false;
-  failed |= !write_area(inst.main_data_position, inst.main_record.data(), inst.main_record.size());
-  failed |=
-      !write_area(inst.screen_data_position, inst.screen_record.data(), inst.screen_record.size());
-  f.Sync();
-  failed |= f.TakeError() != 0;
-  // The file is closed whatever the writes came to.
+  // Both records in one patched copy: the reader gets both or neither. The areas must still
+  // be where they were found, in the file that was opened (or in what this run's own
+  // keyboard write put in its place).
+  const std::string main_id = IdPattern(kMainAreaId);
+  const std::string screen_id = IdPattern(kScreenAreaId);
+  platform::FileEdit edit = platform::FileEdit::OfOldFile();
+  edit.Put(inst.main_data_position, {inst.main_record.begin(), inst.main_record.end()})
+      .Put(inst.screen_data_position, {inst.screen_record.begin(), inst.screen_record.end()})
+      .Expect(inst.main_data_position - static_cast<int64_t>(main_id.size()), Bytes(main_id))
+      .Expect(inst.screen_data_position - static_cast<int64_t>(screen_id.size()), Bytes(screen_id))
+      .ExpectIdentity(f.OpenIdentity())
+      .StampTodayWithTimeOf(f.OpenStamp());
+  const int rc = platform::SafeWrite(inst.target_name, edit, &inst.writes);
+  // The file is closed whatever the write came to.
   f.Close();
-  failed |= f.TakeError() != 0;
-  return failed ? write_error : FileResult{};
+  f.TakeError();
+  if (rc != 0)
+    return {Outcome::kFailed, {platform::FileMessage(kWriteError, rc, inst.target_name)}};
+  return {};
 }
 
 }  // namespace vxq::areas

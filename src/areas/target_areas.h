@@ -23,10 +23,14 @@ int32_t FindArea(PatchFile& file, const std::string& id);
 void LocateTarget(Installer& inst, std::ostream& out);
 // Reads both records from their areas; a short read ends the program.
 void ReadAreas(Installer& inst);
+// An executable whose areas overlap (a damaged or hostile file) is refused: writing one
+// would destroy another. keyboard_id is the keyboard installation area's text.
+void CheckAreasApart(Installer& inst, const std::string& keyboard_id);
 // Whether the executable is still open for the records to be written back.
 bool TargetOpen(const Installer& inst);
-// Writes both records into their areas, flushes and closes the file. A failed write puts
-// the area's old bytes back and comes to kFailed; the file is closed all the same.
+// Writes both records into their areas in one safe write and closes the file. A failure
+// (the areas moved, the file changed underneath, a write error) comes to kFailed with
+// nothing written; the file is closed all the same.
 FileResult WriteRecordsToTarget(Installer& inst);
 
 }  // namespace vxq::areas

@@ -41,6 +41,7 @@ void ReaderSettings::LoadRecords() {
   std::ostringstream progress;
   areas::LocateTarget(inst_, progress);
   areas::ReadAreas(inst_);
+  areas::CheckAreasApart(inst_, keyboard::kKeyboardAreaId);
   main_read_ = inst_.main_record;
   screen_read_ = inst_.screen_record;
 }
@@ -49,8 +50,8 @@ std::optional<std::string> ReaderSettings::LoadEditor() {
   if (editor_loaded_) return std::nullopt;
   editor_where_ = exted::LocateExtedFile(inst_.target_name);
   if (editor_where_.exists) {
-    if (!exted::ReadExtedFile(editor_where_.name, editor_, editor_tail_))
-      return "Error reading " + editor_where_.name;
+    if (int rc = exted::ReadExtedFile(editor_where_.name, editor_))
+      return platform::FileMessage("Error reading " + editor_where_.name, rc, editor_where_.name);
   } else {
     // A setting of the editor on a reader without the file sets it up, as the screen does.
     editor_ = exted::NewExtedRecord(inst_.main_record);
@@ -172,17 +173,18 @@ std::optional<std::string> ReaderSettings::KeyWriteProblem() {
 
 std::vector<std::string> ReaderSettings::Write() {
   if (keys_changed_) {
-    if (keyboard::WriteTableArea(kbd_, *key_target_, area_, keys_) !=
+    if (keyboard::WriteTableArea(kbd_, *key_target_, area_, keys_, inst_.writes) !=
         keyboard::TableWrite::kWritten)
       return {"Nothing written: the new command table does not fit " + inst_.target_name};
     key_target_->Close();  // the table is on disk before the help file is touched
     const keyboard::HelpUpdate help = keyboard::PrepareHelpUpdate(inst_.target_name, keys_);
     if (std::optional<std::string> problem = HelpProblem(help)) return {*problem};
-    if (!keyboard::WriteHelpUpdate(help)) return {"Error writing help file"};
+    if (!keyboard::WriteHelpUpdate(help, &inst_.writes)) return {"Error writing help file"};
   }
-  if (editor_loaded_ && EditorChanged() &&
-      !exted::WriteExtedFile(editor_where_.name, editor_, editor_tail_))
-    return {"Error writing " + editor_where_.name};
+  if (editor_loaded_ && EditorChanged()) {
+    if (int rc = exted::WriteExtedFile(editor_where_, editor_, &inst_.writes))
+      return {platform::FileMessage("Error writing " + editor_where_.name, rc, editor_where_.name)};
+  }
   if (RecordsChanged()) {
     areas::FileResult r = areas::WriteRecordsToTarget(inst_);
     if (!r.Done()) return r.sentences;

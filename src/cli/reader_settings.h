@@ -58,6 +58,8 @@ class ReaderSettings {
   // Writes what changed: the key table and the help file, VXEXTED.CFG, the two records.
   // The sentences of a failure.
   std::vector<std::string> Write();
+  // What the writes owe the user besides (that no backup could be made), once.
+  std::optional<std::string> TakeWriteNotice() { return inst_.writes.TakeNotice(); }
 
  private:
   areas::Installer inst_;
@@ -69,7 +71,6 @@ class ReaderSettings {
   bool editor_created_ = false;
   exted::ExtedRecord editor_{};
   exted::ExtedRecord editor_read_{};
-  std::vector<uint8_t> editor_tail_;
 
   // The keyboard routines draw on a screen of their own; this one is never shown.
   platform::TextScreen off_screen_;

@@ -109,6 +109,7 @@ int Apply(ReaderSettings& reader, const ParsedText& parsed, std::ostream& err) {
   }
   std::vector<std::string> failed = reader.Write();
   for (const std::string& sentence : failed) PrintLines(err, sentence);
+  while (std::optional<std::string> notice = reader.TakeWriteNotice()) PrintLines(err, *notice);
   return failed.empty() ? 0 : 1;
 }
 

@@ -1,7 +1,6 @@
 #include "colours/colour_library.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "areas/find_on_path.h"
 #include "platform/files.h"
@@ -15,28 +14,32 @@ constexpr int64_t kMaxEntries = 32767;  // entries are counted in 16 bits
 
 class DosLibraryFile : public LibraryFile {
  public:
+  explicit DosLibraryFile(platform::WriteSession* session) : session_(session) {}
   int Open(const std::string& path) override {
     return file_.Open(path, platform::OpenMode::kReadWrite);
   }
-  int Create(const std::string& path) override { return file_.Create(path); }
   int Size(int64_t* bytes) override { return file_.Size(bytes); }
   int ReadAt(int64_t offset, LibraryRecord& record) override {
     int rc = file_.Seek(offset);
     return rc != 0 ? rc : file_.ReadExact(record.data(), record.size());
   }
-  int WriteAt(int64_t offset, const LibraryRecord& record) override {
-    int rc = file_.Seek(offset);
-    return rc != 0 ? rc : file_.WriteExact(record.data(), record.size());
-  }
   void Close() override { file_.Close(); }
+  int Save(const std::string& path, const platform::FileEdit& edit) override {
+    return platform::SafeWrite(path, edit, session_);
+  }
 
  private:
   platform::DosFile file_;
+  platform::WriteSession* session_;
 };
+
+std::vector<uint8_t> Bytes(const LibraryRecord& r) { return {r.begin(), r.end()}; }
 
 }  // namespace
 
-std::unique_ptr<LibraryFile> MakeLibraryFile() { return std::make_unique<DosLibraryFile>(); }
+std::unique_ptr<LibraryFile> MakeLibraryFile(platform::WriteSession* session) {
+  return std::make_unique<DosLibraryFile>(session);
+}
 
 LibraryRecord MakeLibraryHeader() {
   LibraryRecord r{};
@@ -104,13 +107,10 @@ bool ColourLibrary::Open() {
   if (!confirm_create_ || !confirm_create_()) return false;
   path_ = kLibraryName;  // in the current directory
   entry_count_ = -1;
-  if (file_->Create(path_) != 0) return false;
-  if (file_->WriteAt(0, MakeLibraryHeader()) != 0) {
-    // A library without its header would be refused from now on: take it away again.
-    file_->Close();
-    std::remove(path_.c_str());
+  // The new library appears whole with its header or not at all; never through a link.
+  if (file_->Save(path_, platform::FileEdit::WholeBytes(Bytes(MakeLibraryHeader()))) != 0)
     return false;
-  }
+  if (file_->Open(path_) != 0) return false;
   entry_position_ = -1;
   return true;
 }
@@ -138,10 +138,15 @@ bool ColourLibrary::Insert(const LibraryRecord& entry) {
   if (!Open()) return false;
   int64_t size = 0;
   int rc = file_->Size(&size);
-  // By record number: a torn record at the end is overwritten, so the new one can be read.
-  if (rc == 0) rc = file_->WriteAt(size / kRecord * kRecord, entry);
   file_->Close();
-  return rc == 0;
+  if (rc != 0) return false;
+  // By record number: a torn record at the end is overwritten, so the new one can be read.
+  // The header just checked must still be there.
+  platform::FileEdit edit = platform::FileEdit::OfOldFile();
+  edit.Resize(size / kRecord * kRecord)
+      .Append(Bytes(entry))
+      .Expect(0, std::vector<uint8_t>(kLibrarySignature.begin(), kLibrarySignature.end()));
+  return file_->Save(path_, edit) == 0;
 }
 
 }  // namespace vxq::colours

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "colours/screen_record.h"
+#include "platform/safe_write.h"
 #include "platform/text_screen.h"
 
 namespace vxq::colours {
@@ -41,14 +42,15 @@ class LibraryFile {
  public:
   virtual ~LibraryFile() = default;
   virtual int Open(const std::string& path) = 0;  // an existing file, for reading and writing
-  virtual int Create(const std::string& path) = 0;
   virtual int Size(int64_t* bytes) = 0;
   virtual int ReadAt(int64_t offset, LibraryRecord& record) = 0;
-  virtual int WriteAt(int64_t offset, const LibraryRecord& record) = 0;
   virtual void Close() = 0;
+  // Every change, creation included, is one safe write of the closed file.
+  virtual int Save(const std::string& path, const platform::FileEdit& edit) = 0;
 };
 
-std::unique_ptr<LibraryFile> MakeLibraryFile();
+// session: the run's writes (backups); null writes without one.
+std::unique_ptr<LibraryFile> MakeLibraryFile(platform::WriteSession* session = nullptr);
 
 // The library as one visit of the colour screen sees it: where the file is, how many
 // entries it had when last opened and which entry was shown last.

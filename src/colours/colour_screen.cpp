@@ -162,7 +162,7 @@ void RunColourScreen(areas::Installer& inst, toolkit::Ui& ui,
 }
 
 void RunColourScreen(areas::Installer& inst, toolkit::Ui& ui) {
-  RunColourScreen(inst, ui, MakeLibraryFile());
+  RunColourScreen(inst, ui, MakeLibraryFile(&inst.writes));
 }
 
 }  // namespace vxq::colours

@@ -18,20 +18,22 @@ ExtedLocation LocateExtedFile(const std::string& target_name) {
   return {name, exists};
 }
 
-bool ReadExtedFile(const std::string& path, ExtedRecord& rec, std::vector<uint8_t>& tail) {
-  if (!platform::IsRegularFile(path)) return false;
-  std::optional<std::vector<uint8_t>> bytes = platform::ReadWholeFile(path);
-  if (!bytes || bytes->size() < kExtedRecordSize) return false;
-  std::copy_n(bytes->begin(), kExtedRecordSize, rec.begin());
-  tail.assign(bytes->begin() + kExtedRecordSize, bytes->end());
-  return true;
+int ReadExtedFile(const std::string& path, ExtedRecord& rec) {
+  platform::DosFile file;
+  if (int rc = file.Open(path, platform::OpenMode::kRead)) return rc;
+  return file.ReadExact(rec.data(), rec.size());
 }
 
-bool WriteExtedFile(const std::string& path, const ExtedRecord& rec,
-                    const std::vector<uint8_t>& tail) {
+int WriteExtedFile(const ExtedLocation& where, const ExtedRecord& rec,
+                   platform::WriteSession* session) {
   std::vector<uint8_t> bytes(rec.begin(), rec.end());
-  bytes.insert(bytes.end(), tail.begin(), tail.end());
-  return platform::ReplaceFileContents(path, bytes) == 0;
+  platform::FileEdit edit = platform::FileEdit::WholeBytes(bytes);
+  if (where.exists) {
+    // A longer file keeps its extra bytes: they are copied, never held.
+    edit = platform::FileEdit::OfOldFile();
+    edit.Put(0, bytes);
+  }
+  return platform::SafeWrite(where.name, edit, session);
 }
 
 }  // namespace vxq::exted

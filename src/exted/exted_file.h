@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "exted/exted_record.h"
+#include "platform/safe_write.h"
 
 namespace vxq::exted {
 
@@ -18,11 +19,11 @@ struct ExtedLocation {
 // VXEXTED.CFG beside the target; an existing file of another case is the file.
 ExtedLocation LocateExtedFile(const std::string& target_name);
 
-// Reads the record; a file longer than the record keeps its extra bytes in tail, so a
-// save gives them back unchanged. False when the file cannot be read or is too short.
-bool ReadExtedFile(const std::string& path, ExtedRecord& rec, std::vector<uint8_t>& tail);
-// The record and the tail as the file's new content; false on failure.
-bool WriteExtedFile(const std::string& path, const ExtedRecord& rec,
-                    const std::vector<uint8_t>& tail);
+// Reads the record alone; bytes beyond it stay in the file and a save keeps them (the
+// record goes over the front of a copy). Returns the file layer's code.
+int ReadExtedFile(const std::string& path, ExtedRecord& rec);
+// The record as the file's new content, through the safe write; 0 or the file layer's code.
+int WriteExtedFile(const ExtedLocation& where, const ExtedRecord& rec,
+                   platform::WriteSession* session);
 
 }  // namespace vxq::exted

@@ -83,10 +83,9 @@ EditorEnd EditExternalEditor(areas::Installer& inst, toolkit::Ui& ui, const Wind
   }
 
   ExtedRecord rec{};
-  std::vector<uint8_t> tail;
   if (exists) {
-    if (!ReadExtedFile(name, rec, tail)) {
-      toolkit::ShowMessage(ui, "Error reading " + name);
+    if (int rc = ReadExtedFile(name, rec)) {
+      toolkit::ShowMessage(ui, platform::FileMessage("Error reading " + name, rc, name));
       return EditorEnd::kBackToMenu;
     }
   } else {
@@ -133,7 +132,8 @@ EditorEnd EditExternalEditor(areas::Installer& inst, toolkit::Ui& ui, const Wind
   } while (command != toolkit::cmd::kDone && command != toolkit::cmd::kError);
 
   if (command == toolkit::cmd::kDone && toolkit::AskYesNo(ui, "Save this information?", 'Y')) {
-    if (!WriteExtedFile(name, rec, tail)) toolkit::ShowMessage(ui, "Error writing " + name);
+    if (int rc = WriteExtedFile(where, rec, &inst.writes))
+      toolkit::ShowMessage(ui, platform::FileMessage("Error writing " + name, rc, name));
   }
   f.Close();
   return EditorEnd::kBackToMenu;

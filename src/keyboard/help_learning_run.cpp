@@ -1,9 +1,5 @@
 #include "keyboard/help_learning_run.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 
@@ -29,36 +25,12 @@ void ShowRow(KbdScreen& screen, int row, std::string text) {
 }  // namespace
 
 int CreateNewFile(const std::string& path, const std::string& data) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) return errno;
-  // Run by the administrator in a user's directory, the file still belongs to that user.
-  struct stat dir {};
-  const std::string dir_name = platform::DirectoryOf(path);
-  if (::geteuid() == 0 && ::stat(dir_name.empty() ? "." : dir_name.c_str(), &dir) == 0 &&
-      ::fchown(fd, dir.st_uid, dir.st_gid) != 0) {
-    // Refused: the file stays the administrator's, as any file created here would.
-  }
-  int rc = 0;
-  size_t done = 0;
-  while (rc == 0 && done < data.size()) {
-    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) rc = n < 0 ? errno : EIO;  // shown through strerror, so an errno value
-    if (n > 0) done += static_cast<size_t>(n);
-  }
-  if (rc == 0 && ::fsync(fd) != 0) rc = errno;
-  if (::close(fd) != 0 && rc == 0) rc = errno;
-  if (rc != 0) {
-    ::unlink(path.c_str());  // ours: O_EXCL made it
-    return rc;
-  }
-  const int dfd =
-      ::open(dir_name.empty() ? "." : dir_name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
-  return 0;
+  // The one safe write: as the directory's owner, whole or not at all, never through a link.
+  platform::FileEdit edit = platform::FileEdit::WholeBytes({data.begin(), data.end()});
+  edit.OnlyIfNew();
+  const int rc = platform::SafeWrite(path, edit, nullptr);
+  // Shown through strerror: the program's own refusals read as the errno they amount to.
+  return rc == 0 || rc < 1000 ? rc : EEXIST;
 }
 
 HelpSetup PrepareHelpReferences(KbdScreen& screen, KbdPrompts& prompts,
@@ -102,15 +74,17 @@ HelpSetup PrepareHelpReferences(KbdScreen& screen, KbdPrompts& prompts,
 }
 
 void UpdateHelp(KbdScreen& screen, KbdPrompts& prompts, const std::string& target_path,
-                const CommandRecords& records, const HelpSetup& setup) {
-  if (setup.learning && !setup.learned) {
+                const CommandRecords& records, const HelpSetup& setup,
+                platform::WriteSession* session) {
+  if (!WillUpdateHelp(setup)) {
     ShowRow(screen, 1,
             setup.help_name + " not updated: its key fields match no key of " +
                 BaseName(target_path) + ". Press a key...");
     prompts.ReadKey();
     return;
   }
-  UpdateHelpFile(screen, prompts, target_path, records, setup.learned ? &*setup.learned : nullptr);
+  UpdateHelpFile(screen, prompts, target_path, records, setup.learned ? &*setup.learned : nullptr,
+                 session);
 }
 
 }  // namespace vxq::keyboard

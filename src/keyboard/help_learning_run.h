@@ -11,6 +11,7 @@
 #include "keyboard/help_references.h"
 #include "keyboard/kbd_prompts.h"
 #include "keyboard/kbd_screen.h"
+#include "platform/safe_write.h"
 
 namespace vxq::keyboard {
 
@@ -25,9 +26,13 @@ struct HelpSetup {
 HelpSetup PrepareHelpReferences(KbdScreen& screen, KbdPrompts& prompts,
                                 const std::string& target_path, const CommandRecords& records);
 
+// Whether the run will update the help file after the table (not when nothing was learned).
+inline bool WillUpdateHelp(const HelpSetup& setup) { return !setup.learning || setup.learned; }
+
 // After the table was written: the help file's update, or a sentence on why it is skipped.
 void UpdateHelp(KbdScreen& screen, KbdPrompts& prompts, const std::string& target_path,
-                const CommandRecords& records, const HelpSetup& setup);
+                const CommandRecords& records, const HelpSetup& setup,
+                platform::WriteSession* session = nullptr);
 
 // Writes a file that must not exist yet, never through a link, flushed to the disk;
 // 0 or an errno value.

@@ -1,6 +1,7 @@
 #include "keyboard/help_update.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "keyboard/key_text.h"
 #include "keyboard/target_file.h"
@@ -28,18 +29,15 @@ std::string HelpFilePath(const std::string& target_path) {
   return target_path.substr(0, dot) + ".HLP";
 }
 
-namespace {
-
-bool PutField(std::string& help, uint32_t pos, const std::string& field) {
-  if (static_cast<uint64_t>(pos) + kFieldSize > help.size()) return false;
-  help.replace(pos, kFieldSize, field);
-  return true;
-}
-
-}  // namespace
-
-bool ApplyHelpReferences(std::string& help, const HelpReferences& refs,
-                         const CommandRecords& records) {
+std::optional<std::vector<platform::FileEdit::Patch>> HelpPatches(uint64_t help_size,
+                                                                  const HelpReferences& refs,
+                                                                  const CommandRecords& records) {
+  std::vector<platform::FileEdit::Patch> patches;
+  auto put = [&](uint32_t pos, const std::string& field) {
+    if (static_cast<uint64_t>(pos) + kFieldSize > help_size) return false;
+    patches.push_back({pos, std::vector<uint8_t>(field.begin(), field.end())});
+    return true;
+  };
   for (int code = 0; code < kReferencedCodes; ++code) {
     const CommandRecord& r = records[static_cast<size_t>(code)];
     const auto& runs = refs.positions[static_cast<size_t>(code)];
@@ -49,15 +47,23 @@ bool ApplyHelpReferences(std::string& help, const HelpReferences& refs,
       if (!slots[s]->changed) continue;
       const std::string field = KeyReferenceField(slots[s]->sequence);
       for (uint32_t pos : runs[s])
-        if (!PutField(help, pos, field)) return false;
+        if (!put(pos, field)) return std::nullopt;
     }
   }
-  if (refs.function_keys.empty()) return true;  // a data file without the page leaves it be
+  if (refs.function_keys.empty()) return patches;  // a data file without the page leaves it be
   for (uint8_t scan : kFunctionKeyOrder) {
     std::optional<uint32_t> pos = refs.FunctionKeyPosition(scan);
-    if (!pos || !PutField(help, *pos, FunctionKeyField(FunctionKeyCommandName(records, scan))))
-      return false;
+    if (!pos || !put(*pos, FunctionKeyField(FunctionKeyCommandName(records, scan))))
+      return std::nullopt;
   }
+  return patches;
+}
+
+bool ApplyHelpReferences(std::string& help, const HelpReferences& refs,
+                         const CommandRecords& records) {
+  auto patches = HelpPatches(help.size(), refs, records);
+  if (!patches) return false;
+  for (const auto& p : *patches) std::copy(p.bytes.begin(), p.bytes.end(), help.begin() + p.offset);
   return true;
 }
 
@@ -68,17 +74,45 @@ std::string_view FunctionKeyCommandName(const CommandRecords& records, uint8_t s
   return "(None)";
 }
 
+namespace {
+
+std::string HelpPath(const std::string& target_path) {
+  const std::string wanted = HelpFilePath(target_path);
+  return platform::ResolveDosName(wanted).value_or(wanted);
+}
+
+// The help file's open test, as the directory's owner may: "" when it can be updated,
+// else the fatal line.
+std::string HelpFileProblem(const std::string& target_path) {
+  const std::string wanted = HelpFilePath(target_path);
+  const std::string path = HelpPath(target_path);
+  platform::DosFile probe;
+  int rc = path.size() > 80 ? ENAMETOOLONG : probe.Open(path, platform::OpenMode::kReadWrite);
+  if (rc == 0) rc = platform::CheckWritable(path);
+  return rc == 0 ? "" : FatalFileMessage(wanted + " help file not found", rc, path);
+}
+
+}  // namespace
+
+void CheckHelpFile(KbdScreen& screen, const std::string& target_path) {
+  if (std::string problem = HelpFileProblem(target_path); !problem.empty())
+    FatalError(screen, problem);
+}
+
 HelpUpdate PrepareHelpUpdate(const std::string& target_path, const CommandRecords& records,
                              const HelpReferences* learned) {
   HelpUpdate u;
   const std::string wanted = HelpFilePath(target_path);
-  u.path = platform::ResolveDosName(wanted).value_or(wanted);
+  u.path = HelpPath(target_path);
+  if (std::string problem = HelpFileProblem(target_path); !problem.empty())
+    return u.Failed(problem);
+  // Only the help file's size and identity are needed: the fields go into a patched copy.
   {
-    platform::DosFile probe;
-    if (!OpenTest(u.path, probe)) return u.Failed(wanted + " help file not found");
+    platform::DosFile file;
+    if (file.Open(u.path, platform::OpenMode::kRead) != 0 || file.Identity(&u.identity) != 0)
+      return u.Failed(wanted + " help file not found");
   }
-  std::optional<std::vector<uint8_t>> help_bytes = platform::ReadWholeFile(u.path);
-  if (!help_bytes) return u.Failed(wanted + " help file not found");
+  const auto help_size = static_cast<uint64_t>(u.identity.size);
 
   std::optional<HelpReferences> from_file;
   if (learned == nullptr) {
@@ -89,7 +123,7 @@ HelpUpdate PrepareHelpUpdate(const std::string& target_path, const CommandRecord
     if (!ref_bytes) return u.Failed("Installation data file not found");
     HelpReferencesParse parsed = ParseHelpReferences(
         std::string_view(reinterpret_cast<const char*>(ref_bytes->data()), ref_bytes->size()),
-        help_bytes->size());
+        help_size);
     if (!parsed.refs) {
       return u.Failed("Installation data file not found\n" + *ref_path + ", " + parsed.Sentence());
     }
@@ -98,25 +132,31 @@ HelpUpdate PrepareHelpUpdate(const std::string& target_path, const CommandRecord
   const HelpReferences& refs = learned != nullptr ? *learned : *from_file;
 
   u.prepared = true;
-  u.help.assign(help_bytes->begin(), help_bytes->end());
-  // Every field is laid into a copy first, so a failure leaves the file as it was.
-  if (!ApplyHelpReferences(u.help, refs, records)) return u.Failed("Error writing help file");
+  // Every field is checked against the file first, so a failure leaves the file as it was.
+  auto patches = HelpPatches(help_size, refs, records);
+  if (!patches) return u.Failed("Error writing help file");
+  u.patches = std::move(*patches);
   return u;
 }
 
-bool WriteHelpUpdate(const HelpUpdate& update) {
-  return platform::ReplaceFileContents(
-             update.path, std::vector<uint8_t>(update.help.begin(), update.help.end())) == 0;
+bool WriteHelpUpdate(const HelpUpdate& update, platform::WriteSession* session) {
+  platform::FileEdit edit = platform::FileEdit::OfOldFile();
+  for (const auto& p : update.patches) edit.Put(p.offset, p.bytes);
+  // The size the positions were checked against must still hold.
+  edit.ExpectIdentity(update.identity);
+  return platform::SafeWrite(update.path, edit, session) == 0;
 }
 
 void UpdateHelpFile(KbdScreen& screen, KbdPrompts& prompts, const std::string& target_path,
-                    const CommandRecords& records, const HelpReferences* learned) {
+                    const CommandRecords& records, const HelpReferences* learned,
+                    platform::WriteSession* session) {
   HelpUpdate u = PrepareHelpUpdate(target_path, records, learned);
   if (!u.prepared) FatalError(screen, u.error);
   screen.ClearRow(1, 1, screen.Attr().normal);
   screen.WriteAt("Updating Help file...", 1, 1, screen.Attr().normal);
   prompts.Show();
-  if (!u.error.empty() || !WriteHelpUpdate(u)) FatalError(screen, "Error writing help file");
+  if (!u.error.empty() || !WriteHelpUpdate(u, session))
+    FatalError(screen, "Error writing help file");
 }
 
 }  // namespace vxq::keyboard

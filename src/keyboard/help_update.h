@@ -2,13 +2,16 @@
 // After a write-back: the reader's help file gets the new key texts at its reference
 // positions and a rewritten function-key page.
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "keyboard/command_table.h"
 #include "keyboard/help_references.h"
 #include "keyboard/kbd_prompts.h"
 #include "keyboard/kbd_screen.h"
+#include "platform/safe_write.h"
 
 namespace vxq::keyboard {
 
@@ -24,18 +27,30 @@ std::string_view FunctionKeyCommandName(const CommandRecords& records, uint8_t s
 // The help file beside the target: its directory, its name without extension, ".HLP".
 std::string HelpFilePath(const std::string& target_path);
 
-// Applies the changed slots and the function-key page to the help file's bytes; false
-// when a field would run past the end of the file (the write would come up short).
+// The fields of the changed slots and of the function-key page, in the order they are
+// written, for a help file of help_size bytes; nullopt when a field would run past its end
+// (the write would come up short) or a function key has no position.
+std::optional<std::vector<platform::FileEdit::Patch>> HelpPatches(uint64_t help_size,
+                                                                  const HelpReferences& refs,
+                                                                  const CommandRecords& records);
+// The same fields laid over the help file's bytes; false where HelpPatches refuses.
 bool ApplyHelpReferences(std::string& help, const HelpReferences& refs,
                          const CommandRecords& records);
 
-// The help file's new content, worked out before anything is written. prepared is false
-// when the file or its reference table cannot be had; error then holds the fatal line. A
+// The help file's open test, as the directory's owner may: a fatal error with the help
+// file's message when it is missing, not a regular file or cannot be written. Run before
+// the command table is written, so the table never changes without its help file.
+void CheckHelpFile(KbdScreen& screen, const std::string& target_path);
+
+// The help file's new content, worked out before anything is written: the fields to lay
+// into a copy of the file as it was read. prepared is false when the file or its reference
+// table cannot be had, or the file cannot be written; error then holds the fatal line. A
 // prepared update with an error could not lay every field into the file. `learned` stands
 // in for the data file beside the help file when it is given.
 struct HelpUpdate {
   std::string path;
-  std::string help;
+  std::vector<platform::FileEdit::Patch> patches;
+  platform::FileIdentity identity{};  // the file the fields were checked against
   bool prepared = false;
   std::string error;
   HelpUpdate& Failed(std::string line) {
@@ -45,12 +60,14 @@ struct HelpUpdate {
 };
 HelpUpdate PrepareHelpUpdate(const std::string& target_path, const CommandRecords& records,
                              const HelpReferences* learned = nullptr);
-// Puts a prepared update in place of the help file; false on failure.
-bool WriteHelpUpdate(const HelpUpdate& update);
+// Puts a prepared update into the help file through the safe write; false on failure
+// (the file changed since it was prepared among them).
+bool WriteHelpUpdate(const HelpUpdate& update, platform::WriteSession* session = nullptr);
 
 // The whole update; every failure is a fatal error. `learned` stands in for the data file
 // beside the help file when it is given. The progress text shows before the file is written.
 void UpdateHelpFile(KbdScreen& screen, KbdPrompts& prompts, const std::string& target_path,
-                    const CommandRecords& records, const HelpReferences* learned = nullptr);
+                    const CommandRecords& records, const HelpReferences* learned = nullptr,
+                    platform::WriteSession* session = nullptr);
 
 }  // namespace vxq::keyboard

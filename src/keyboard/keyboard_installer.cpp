@@ -2,6 +2,7 @@
 
 #include "keyboard/conflict_check.h"
 #include "keyboard/help_learning_run.h"
+#include "keyboard/help_update.h"
 #include "keyboard/kbd_prompts.h"
 #include "keyboard/key_editor.h"
 #include "keyboard/table_area.h"
@@ -49,8 +50,12 @@ Outcome UpdateLoop(KbdScreen& screen, KbdPrompts& prompts, KeyEditor& editor,
 
 }  // namespace
 
-KeyboardInstaller::KeyboardInstaller(platform::TextScreen& screen, platform::Console& console)
-    : screen_(screen), console_(console), kbd_(screen) {}
+KeyboardInstaller::KeyboardInstaller(platform::TextScreen& screen, platform::Console& console,
+                                     platform::WriteSession* session)
+    : screen_(screen),
+      console_(console),
+      kbd_(screen),
+      session_(session ? *session : own_session_) {}
 
 void KeyboardInstaller::InitScreen() { kbd_.Init(); }
 
@@ -96,7 +101,9 @@ void KeyboardInstaller::Run(const std::string& target_path) {
     kbd_.ClearRow(1, 1, a.normal);
     kbd_.WriteAt("Updating VX.EXE...", 1, 1, a.normal);
     console_.Flush();  // shown before the write, which may take a while
-    if (WriteTableArea(kbd_, target, area, working_) == TableWrite::kTooLarge) {
+    // The help file must be able to follow the table, or the two would disagree.
+    if (WillUpdateHelp(help) && EncodeForArea(working_, area.len)) CheckHelpFile(kbd_, target_path);
+    if (WriteTableArea(kbd_, target, area, working_, session_) == TableWrite::kTooLarge) {
       // Cutting the table would lose assignments the reader relies on.
       kbd_.ClearRow(1, 1, a.normal);
       kbd_.WriteAt("New command table: " + std::to_string(EncodeTable(working_).size()) +
@@ -111,7 +118,7 @@ void KeyboardInstaller::Run(const std::string& target_path) {
   }
   if (written) {
     target.Close();  // the table is on disk before the help file is touched
-    UpdateHelp(kbd_, prompts, target_path, working_, help);
+    UpdateHelp(kbd_, prompts, target_path, working_, help, &session_);
   }
   target.Close();
   kbd_.NormalScreen();

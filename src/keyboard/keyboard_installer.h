@@ -6,13 +6,17 @@
 #include "keyboard/command_table.h"
 #include "keyboard/kbd_screen.h"
 #include "platform/console.h"
+#include "platform/safe_write.h"
 #include "platform/text_screen.h"
 
 namespace vxq::keyboard {
 
 class KeyboardInstaller {
  public:
-  KeyboardInstaller(platform::TextScreen& screen, platform::Console& console);
+  // session: the writes of the whole program run (backups, and VX.EXE replaced by this
+  // run's own write); null gives the installer one of its own.
+  KeyboardInstaller(platform::TextScreen& screen, platform::Console& console,
+                    platform::WriteSession* session = nullptr);
   // Start-up: inspects the display, switches 40-column modes to 80, picks the attributes.
   void InitScreen();
   // One whole run on the target executable; returns to the shell, or ends the program
@@ -26,6 +30,8 @@ class KeyboardInstaller {
   platform::TextScreen& screen_;
   platform::Console& console_;
   KbdScreen kbd_;
+  platform::WriteSession own_session_;
+  platform::WriteSession& session_;
   // Both arrays live for the whole program; each run reinitialises them.
   CommandRecords working_;
   CommandRecords defaults_;

@@ -30,16 +30,18 @@ TableArea ReadTableArea(KbdScreen& screen, TargetFile& target, const std::functi
 }
 
 TableWrite WriteTableArea(KbdScreen& screen, TargetFile& target, TableArea& area,
-                          const CommandRecords& records) {
+                          const CommandRecords& records, platform::WriteSession& session) {
   std::optional<TableBuffer> table = EncodeForArea(records, area.len);
   if (!table) return TableWrite::kTooLarge;
-  const TableBuffer old = area.buffer;
+  const std::string_view id(kKeyboardAreaId);
+  platform::FileEdit edit = platform::FileEdit::OfOldFile();
+  edit.Put(area.table_pos, {table->begin(), table->begin() + area.len})
+      .Expect(int64_t{area.table_pos} - 2 - static_cast<int64_t>(id.size()),
+              {id.begin(), id.end()});
+  if (int rc = target.Replace(edit, session))
+    FatalError(screen, FatalFileMessage("Error writing to keyboard installation area", rc,
+                                        target.FullPath()));
   area.buffer = *table;
-  if (!target.WriteAt(area.table_pos, area.buffer.data(), static_cast<size_t>(area.len))) {
-    // A write that stopped part-way would leave a torn table: the old one goes back.
-    target.WriteAt(area.table_pos, old.data(), static_cast<size_t>(area.len));
-    FatalError(screen, "Error writing to keyboard installation area");
-  }
   return TableWrite::kWritten;
 }
 

@@ -24,9 +24,11 @@ TableArea ReadTableArea(KbdScreen& screen, TargetFile& target, const std::functi
 
 enum class TableWrite { kWritten, kTooLarge };
 
-// Encodes the records into the area and writes them. A table that does not fit writes
-// nothing (kTooLarge); a write that fails puts the old table back and is a fatal error.
+// Encodes the records into the area and writes them, as one safe write of a patched copy
+// of the file that was read, with the area's text still in front of the table. A table
+// that does not fit writes nothing (kTooLarge); a write that fails (the file changed
+// underneath among them) writes nothing and is a fatal error.
 TableWrite WriteTableArea(KbdScreen& screen, TargetFile& target, TableArea& area,
-                          const CommandRecords& records);
+                          const CommandRecords& records, platform::WriteSession& session);
 
 }  // namespace vxq::keyboard

@@ -5,6 +5,12 @@
 
 namespace vxq::keyboard {
 
+std::string FatalFileMessage(const std::string& message, int code, const std::string& path) {
+  if (code == platform::kLinkRefused && !platform::LinkTarget(path).empty())
+    return message + "\n" + path + " is a link to " + platform::LinkTarget(path);
+  return platform::FileMessage(message, code, path);
+}
+
 bool OpenTest(const std::string& path, platform::DosFile& file) {
   if (path.size() > 80) return false;
   return file.Open(path, platform::OpenMode::kReadWrite) == 0;
@@ -12,7 +18,9 @@ bool OpenTest(const std::string& path, platform::DosFile& file) {
 
 void TargetFile::Open(const std::string& path) {
   path_ = path.substr(0, 64);
-  if (!OpenTest(path, file_)) FatalError(screen_, "Executable file " + path_ + " not found");
+  full_path_ = path;
+  if (!OpenTest(path, file_) || file_.Identity(&identity_) != 0)
+    FatalError(screen_, "Executable file " + path_ + " not found");
   window_.assign(kSearchWindow, 0);
   valid_ = 0;
   read_so_far_ = 0;
@@ -70,6 +78,11 @@ uint32_t TargetFile::Search(std::string_view text, uint8_t* dest, size_t count) 
     if (file_.ReadExact(dest, count) != 0) FatalError(screen_, "I/O error reading from " + path_);
   }
   return result;
+}
+
+int TargetFile::Replace(platform::FileEdit edit, platform::WriteSession& session) {
+  edit.ExpectIdentity(identity_);
+  return platform::SafeWrite(full_path_, edit, &session);
 }
 
 bool TargetFile::WriteAt(uint32_t offset, const uint8_t* src, size_t count) {

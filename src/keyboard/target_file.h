@@ -9,11 +9,16 @@
 
 #include "keyboard/kbd_screen.h"
 #include "platform/files.h"
+#include "platform/safe_write.h"
 
 namespace vxq::keyboard {
 
 // The search window of the original, kept so large files behave the same way.
 inline constexpr size_t kSearchWindow = 65519;
+
+// The fatal message for a failed file operation: the message, and for a refused link a
+// second line naming it and what it points to (each line of a fatal message is cut to 80).
+std::string FatalFileMessage(const std::string& message, int code, const std::string& path);
 
 // Binds the file to the path and opens it for reading and writing; true on success.
 bool OpenTest(const std::string& path, platform::DosFile& file);
@@ -26,7 +31,8 @@ class TargetFile {
   // "Executable file ... not found".
   void Open(const std::string& path);
   void Close();
-  const std::string& Path() const { return path_; }
+  const std::string& Path() const { return path_; }  // as messages show it
+  const std::string& FullPath() const { return full_path_; }
 
   // Finds text and copies the count bytes behind its last character into dest. Returns the
   // file offset of the first of those bytes, 0 when the text is absent. Read and seek
@@ -34,6 +40,9 @@ class TargetFile {
   uint32_t Search(std::string_view text, uint8_t* dest, size_t count);
   // Writes count bytes at offset; true when all were written. A failed seek is fatal.
   bool WriteAt(uint32_t offset, const uint8_t* src, size_t count);
+  // The file's new content as one safe write, refused (kChanged) when the path no longer
+  // names the file that was opened. Returns the file layer's code.
+  int Replace(platform::FileEdit edit, platform::WriteSession& session);
 
  private:
   // First window offset where the whole text matches; npos when none.
@@ -43,6 +52,8 @@ class TargetFile {
   KbdScreen& screen_;
   platform::DosFile file_;
   std::string path_;
+  std::string full_path_;
+  platform::FileIdentity identity_{};
   std::vector<uint8_t> window_;
   size_t valid_ = 0;          // bytes in the window
   uint32_t read_so_far_ = 0;  // the window ends at this file offset

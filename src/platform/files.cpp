@@ -2,17 +2,85 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
+#include <grp.h>
+#include <pwd.h>
 #include <strings.h>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
+#include "platform/safe_write.h"
+
 namespace vxq::platform {
+
+std::string FileMessage(const std::string& message, int code, const std::string& path) {
+  if (code == kChanged) return path + " was changed by another program";
+  if (code == kLinkRefused) {
+    std::string target = LinkTarget(path);
+    if (!target.empty()) return message + ": a link to " + target;
+  }
+  return message;
+}
+
+std::string LinkTarget(const std::string& path) {
+  char target[PATH_MAX];
+  ssize_t n = ::readlink(path.c_str(), target, sizeof target);
+  return n > 0 ? std::string(target, static_cast<size_t>(n)) : std::string();
+}
+
+OwnerIdentity::OwnerIdentity(const std::string& path) {
+  // Only root can be anyone else; everybody else meets the kernel's checks as themselves.
+  if (::geteuid() != 0) return;
+  std::string dir = DirectoryOf(path);
+  struct stat st {};
+  if (::stat(dir.empty() ? "." : dir.c_str(), &st) != 0) return;
+  // In a shared directory such as /tmp (sticky and writable by all) the directory's owner
+  // speaks for nobody: an entry there is handled as the user who owns it.
+  uid_t owner = st.st_uid;
+  struct stat entry {};
+  if ((st.st_mode & S_ISVTX) && (st.st_mode & S_IWOTH) && ::lstat(path.c_str(), &entry) == 0)
+    owner = entry.st_uid;
+  // Inside another owner's scope nothing changes: the outer identity holds, never root's.
+  const uid_t current = static_cast<uid_t>(::setfsuid(static_cast<uid_t>(-1)));
+  if (owner == current || current != 0) return;
+  // The owner's own groups, as a login of theirs would have them; an owner without an
+  // account gets no group that could grant anything.
+  gid_t primary = 65534;
+  std::vector<gid_t> groups;
+  if (const passwd* pw = ::getpwuid(owner)) {
+    primary = pw->pw_gid;
+    int count = 32;
+    groups.resize(static_cast<size_t>(count));
+    if (::getgrouplist(pw->pw_name, primary, groups.data(), &count) < 0) {
+      groups.resize(static_cast<size_t>(count));
+      ::getgrouplist(pw->pw_name, primary, groups.data(), &count);
+    }
+    groups.resize(static_cast<size_t>(std::max(count, 0)));
+  }
+  int n = ::getgroups(0, nullptr);
+  groups_.resize(static_cast<size_t>(std::max(n, 0)));
+  if (n > 0) ::getgroups(n, groups_.data());
+  if (::setgroups(groups.size(), groups.data()) != 0) return;
+  previous_gid_ = static_cast<gid_t>(::setfsgid(static_cast<gid_t>(-1)));
+  ::setfsgid(primary);
+  ::setfsuid(owner);
+  switched_ = true;
+  previous_uid_ = current;
+}
+
+OwnerIdentity::~OwnerIdentity() {
+  if (!switched_) return;
+  ::setfsuid(previous_uid_);
+  ::setfsgid(previous_gid_);
+  ::setgroups(groups_.size(), groups_.data());
+}
 
 DosFile::DosFile(DosFile&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
 
@@ -27,19 +95,37 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
 
 int DosFile::Open(const std::string& path, OpenMode mode) {
   Close();
-  int flags = (mode == OpenMode::kRead ? O_RDONLY : O_RDWR) | O_CLOEXEC;
-  if (!IsRegularFile(path)) {
-    return IsDirectory(path) ? EISDIR : ENOENT;
+  OwnerIdentity as_owner(path);
+  struct stat lst {};
+  const bool is_link = ::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode);
+  // A device or FIFO is never opened at all: opening one can block or act.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return is_link ? kLinkRefused : errno;
+  if (!S_ISREG(st.st_mode)) {
+    if (is_link) return kLinkRefused;
+    return S_ISDIR(st.st_mode) ? EISDIR : kNotRegular;
   }
+  if (mode == OpenMode::kReadWrite && (st.st_mode & 0222) == 0) return kReadOnly;
+  int flags = (mode == OpenMode::kRead ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   fd_ = ::open(path.c_str(), flags);
-  return fd_ < 0 ? errno : 0;
+  if (fd_ < 0) return is_link && errno != EMFILE && errno != ENFILE ? kLinkRefused : errno;
+  // What was opened must be what was looked at: nothing swapped in between.
+  struct stat opened {};
+  if (::fstat(fd_, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_dev != st.st_dev ||
+      opened.st_ino != st.st_ino) {
+    Close();
+    return kChanged;
+  }
+  ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+  return 0;
 }
 
-int DosFile::Create(const std::string& path) {
-  Close();
-  if (IsDirectory(path)) return EISDIR;
-  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  return fd_ < 0 ? errno : 0;
+int DosFile::Identity(FileIdentity* id) const {
+  if (fd_ < 0) return EBADF;
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) return errno;
+  *id = FileIdentity{st.st_dev, st.st_ino, st.st_size};
+  return 0;
 }
 
 int DosFile::Read(void* dest, size_t count, size_t* got) {
@@ -159,25 +245,40 @@ int DosFile::SetStamp(uint32_t stamp) {
 }
 
 bool IsRegularFile(const std::string& path) {
+  if (path.empty()) return false;
+  OwnerIdentity as_owner(path);
   struct stat st {};
-  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool IsDirectory(const std::string& path) {
+  if (path.empty()) return false;
+  OwnerIdentity as_owner(path);
   struct stat st {};
-  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool NamesAFile(const std::string& path) {
+  if (path.empty()) return false;
+  OwnerIdentity as_owner(path);
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) return !S_ISDIR(st.st_mode);
+  // A link to nothing is nothing; a link whose target may not even be looked at is there.
+  if (errno == ENOENT || errno == ENOTDIR) return false;
+  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 std::optional<std::string> FindInDirectory(const std::string& dir, const std::string& name) {
   std::string exact = JoinPath(dir, name);
-  if (IsRegularFile(exact)) return exact;
+  if (NamesAFile(exact)) return exact;
+  OwnerIdentity as_owner(exact);
   DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
   if (!d) return std::nullopt;
   std::optional<std::string> found;
   while (dirent* e = ::readdir(d)) {
     if (::strcasecmp(e->d_name, name.c_str()) == 0) {
       std::string candidate = JoinPath(dir, e->d_name);
-      if (IsRegularFile(candidate)) {
+      if (NamesAFile(candidate)) {
         found = candidate;
         break;
       }
@@ -189,7 +290,7 @@ std::optional<std::string> FindInDirectory(const std::string& dir, const std::st
 
 std::optional<std::string> ResolveDosName(const std::string& path) {
   if (path.empty()) return std::nullopt;
-  if (IsRegularFile(path)) return path;
+  if (NamesAFile(path)) return path;
   size_t slash = path.rfind('/');
   std::string dir = slash == std::string::npos ? "" : path.substr(0, slash == 0 ? 1 : slash);
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -218,96 +319,29 @@ std::string SelfDirectory() {
   return DirectoryOf(buf);
 }
 
-namespace {
+int ReplaceFileContents(const std::string& path, const std::vector<uint8_t>& data) {
+  return SafeWrite(path, FileEdit::WholeBytes(data), nullptr);
+}
 
-// Holds back the signals that end the program while a file is being replaced, so a hang-up
-// or SIGTERM never leaves the new content half-written beside the old file; they arrive
-// as soon as the replacement is done.
-class EndingSignalsHeld {
- public:
-  EndingSignalsHeld() {
-    sigset_t held;
-    sigemptyset(&held);
-    for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) sigaddset(&held, sig);
-    sigprocmask(SIG_BLOCK, &held, &previous_);
+std::optional<int64_t> FindFirst(DosFile& file, std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  constexpr size_t kBlock = 64 * 1024;
+  std::vector<char> buf(kBlock + text.size());
+  size_t carried = 0;  // the last bytes of the previous block, so a cut text is whole
+  int64_t base = 0;    // file offset of buf[0]
+  if (file.Seek(0) != 0) return std::nullopt;
+  for (;;) {
+    size_t got = 0;
+    if (file.Read(buf.data() + carried, kBlock, &got) != 0) return std::nullopt;
+    if (got == 0) return std::nullopt;
+    std::string_view hay(buf.data(), carried + got);
+    size_t at = hay.find(text);
+    if (at != std::string_view::npos) return base + static_cast<int64_t>(at);
+    size_t keep = std::min(hay.size(), text.size() - 1);
+    std::memmove(buf.data(), buf.data() + hay.size() - keep, keep);
+    base += static_cast<int64_t>(hay.size() - keep);
+    carried = keep;
   }
-  ~EndingSignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
-  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
-  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
-
- private:
-  sigset_t previous_;
-};
-
-}  // namespace
-
-int ReplaceFileContents(const std::string& given, const std::vector<uint8_t>& data) {
-  EndingSignalsHeld held;
-  // A link keeps pointing at the file the reader uses: replace the file it names.
-  std::string path = given;
-  struct stat lst {};
-  if (::lstat(given.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
-    char* real = ::realpath(given.c_str(), nullptr);
-    if (real) {
-      path = real;
-      std::free(real);
-    }
-  }
-  if (IsDirectory(path)) return EISDIR;
-  // A read-only file stays as it is, as it would under DOS.
-  if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0) return EACCES;
-  std::string dir = DirectoryOf(path);
-  std::string base = path.substr(dir.empty() ? 0 : dir.size() + (dir == "/" ? 0 : 1));
-  // The new file is created afresh beside the old one and never through a link: a leftover
-  // of a store that was killed (or anything planted under its name) is removed first.
-  std::string tmp = JoinPath(dir, "." + base + ".vxqnew");
-  constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-  int fd = ::open(tmp.c_str(), kFlags, 0600);
-  if (fd < 0 && errno == EEXIST && ::unlink(tmp.c_str()) == 0)
-    fd = ::open(tmp.c_str(), kFlags, 0600);
-  if (fd < 0) return errno;
-  // Keep the old file's owner, group and permission bits where there is one: run by the
-  // administrator, the installer must not take a user's file away from the user.
-  struct stat st {};
-  mode_t mask = ::umask(0);
-  ::umask(mask);
-  const bool existed = ::stat(path.c_str(), &st) == 0;
-  if (existed) {
-    // Either change may be refused to an ordinary user; the file is then theirs as before.
-    int refused = ::fchown(fd, st.st_uid, static_cast<gid_t>(-1));
-    refused |= ::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
-    (void)refused;
-  }
-  ::fchmod(fd, existed ? (st.st_mode & 07777) : (0666 & ~mask));
-  size_t done = 0;
-  int rc = 0;
-  while (done < data.size()) {
-    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      rc = errno;
-      break;
-    }
-    if (n == 0) {
-      rc = kShortTransfer;
-      break;
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (rc == 0 && ::fsync(fd) != 0) rc = errno;
-  if (::close(fd) != 0 && rc == 0) rc = errno;
-  if (rc == 0 && ::rename(tmp.c_str(), path.c_str()) != 0) rc = errno;
-  if (rc != 0) {
-    ::unlink(tmp.c_str());
-    return rc;
-  }
-  // The rename itself reaches the disk only with its directory.
-  int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
-  return 0;
 }
 
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path) {

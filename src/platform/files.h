@@ -1,7 +1,13 @@
 #pragma once
 // Files as DOS gave them: a handle with open, create, read, write, seek and close,
 // each returning a result code instead of throwing. 0 is success; otherwise the
-// code is the host's errno (or kShortTransfer for a short read or write).
+// code is the host's errno or one of the k codes below. FileMessage makes the sentence.
+//
+// The reader directory is untrusted: every operation on a path runs under the file system
+// identity of the owner of the directory that holds it (OwnerIdentity), so the kernel's
+// own permission checks decide what a run by the administrator may touch; only regular
+// files are opened, and a file without write permission bits is read-only for everyone,
+// as the DOS attribute was.
 
 #include <sys/types.h>
 
@@ -14,6 +20,44 @@
 namespace vxq::platform {
 
 constexpr int kShortTransfer = 100;  // fewer bytes moved than asked
+constexpr int kReadOnly = 1001;      // no write permission bits: read-only whoever runs
+constexpr int kNotRegular = 1002;    // a directory, device, FIFO or socket of that name
+constexpr int kLinkRefused = 1003;   // a link that may not be followed or created through
+constexpr int kChanged = 1004;       // changed by another program since it was read
+constexpr int kTooLarge = 1005;      // beyond the 32-bit positions of the reader's formats
+
+// The message of a failed operation on path: message itself, with what the user must
+// know added: a refused link names what it points to; a file changed underneath says so
+// instead of the message.
+std::string FileMessage(const std::string& message, int code, const std::string& path);
+// What the link at path points to; empty when path is no link.
+std::string LinkTarget(const std::string& path);
+
+// A file as the kernel knows it. A file replaced by rename, or grown or cut by another
+// program, shows a different identity.
+struct FileIdentity {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  int64_t size = -1;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// For its lifetime, file operations run under the file system identity (setfsuid,
+// setfsgid and the supplementary groups) of the owner of the directory that holds path.
+// Only a run as root changes anything; an ordinary user is that user anyway.
+class OwnerIdentity {
+ public:
+  explicit OwnerIdentity(const std::string& path);
+  ~OwnerIdentity();
+  OwnerIdentity(const OwnerIdentity&) = delete;
+  OwnerIdentity& operator=(const OwnerIdentity&) = delete;
+
+ private:
+  bool switched_ = false;
+  uid_t previous_uid_ = 0;
+  gid_t previous_gid_ = 0;
+  std::vector<gid_t> groups_;
+};
 
 enum class OpenMode { kRead, kReadWrite };
 
@@ -26,8 +70,9 @@ class DosFile {
   DosFile(const DosFile&) = delete;
   DosFile& operator=(const DosFile&) = delete;
 
+  // Only a regular file (a link is followed as the directory's owner may); kReadWrite
+  // refuses a file without write permission bits with kReadOnly.
   int Open(const std::string& path, OpenMode mode);
-  int Create(const std::string& path);  // create or truncate, read and write
   bool IsOpen() const { return fd_ >= 0; }
   // Reads up to count bytes; *got receives the number read. Short reads are not errors here.
   int Read(void* dest, size_t count, size_t* got);
@@ -40,6 +85,7 @@ class DosFile {
   int Close();
   // DOS packed date and time of the file (local time, two-second resolution).
   int GetStamp(uint32_t* stamp) const;
+  int Identity(FileIdentity* id) const;
   int SetStamp(uint32_t stamp);
   int Fd() const { return fd_; }
 
@@ -54,10 +100,15 @@ time_t FromDosStamp(uint32_t stamp);
 // True when the path names an existing regular file (a directory or device does not count).
 bool IsRegularFile(const std::string& path);
 bool IsDirectory(const std::string& path);
-// The name of an existing regular file in dir whose name matches name ignoring case:
+// True when the path names something that is not a directory: a file, a device, or a link
+// that the directory's owner may not follow (a link to nothing does not count). A look-up takes
+// such a name, so that its open fails with the file's own message (naming a refused link) instead
+// of looking elsewhere.
+bool NamesAFile(const std::string& path);
+// The name of an existing file (NamesAFile) in dir whose name matches name ignoring case:
 // the exact name first, then a case-insensitive match. Empty when there is none.
 std::optional<std::string> FindInDirectory(const std::string& dir, const std::string& name);
-// The path as given when it names a regular file; else the same directory's case-insensitive
+// The path as given when it names a file (NamesAFile); else the same directory's case-insensitive
 // match of its last component. DOS names are case-insensitive; host paths are kept as found.
 std::optional<std::string> ResolveDosName(const std::string& path);
 // Directory part of a host path ("" when it has none; "/" for a file in the root).
@@ -66,9 +117,13 @@ std::string JoinPath(const std::string& dir, const std::string& name);
 // The directory of the running binary.
 std::string SelfDirectory();
 
-// Writes data as the new content of path: a new file beside it, flushed, then renamed over
-// it, so a failure part-way leaves the old file whole. Returns 0 or an error code.
+// Writes data as the new content of a file that is not the reader's (no backup): SafeWrite
+// of whole bytes. Returns 0 or an error code.
 int ReplaceFileContents(const std::string& path, const std::vector<uint8_t>& data);
+
+// The offset of the first occurrence of text in the file from its start, read in blocks;
+// nullopt when it is absent or the file cannot be read.
+std::optional<int64_t> FindFirst(DosFile& file, std::string_view text);
 
 // Reads a whole file; nullopt when it cannot be read.
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path);

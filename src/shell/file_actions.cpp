@@ -18,6 +18,11 @@ void ShowResult(toolkit::Ui& ui, const areas::FileResult& result) {
   if (result.outcome == areas::Outcome::kFatal) platform::Fatal("");
 }
 
+void ShowWriteNotices(areas::Installer& inst, toolkit::Ui& ui) {
+  while (std::optional<std::string> notice = inst.writes.TakeNotice())
+    toolkit::ShowMessage(ui, *notice);
+}
+
 void LoadConfigFile(areas::Installer& inst, toolkit::Ui& ui) {
   if (!toolkit::AskYesNo(ui, "Read VXMAIN.CFG?", 'Y')) return;
   toolkit::WriteProgress(ui, "Reading new defaults...");
@@ -28,6 +33,7 @@ void StoreConfigFile(areas::Installer& inst, toolkit::Ui& ui) {
   if (!toolkit::AskYesNo(ui, "Save changes to VXMAIN.CFG?", 'Y')) return;
   toolkit::WriteProgress(ui, kStoring);
   ShowResult(ui, areas::WriteConfigFile(inst));
+  ShowWriteNotices(inst, ui);
 }
 
 void WriteAreas(areas::Installer& inst, toolkit::Ui& ui) {
@@ -35,6 +41,7 @@ void WriteAreas(areas::Installer& inst, toolkit::Ui& ui) {
   if (!toolkit::AskYesNo(ui, "Save changes to VX.EXE?", 'Y')) return;
   toolkit::WriteProgress(ui, kStoring);
   ShowResult(ui, areas::WriteRecordsToTarget(inst));
+  ShowWriteNotices(inst, ui);
 }
 
 }  // namespace vxq::shell

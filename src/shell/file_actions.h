@@ -11,6 +11,9 @@ namespace vxq::shell {
 // Shows each sentence of a result that was not done; a fatal one then ends the program.
 void ShowResult(toolkit::Ui& ui, const areas::FileResult& result);
 
+// What the run's writes owe the user (that no backup could be made), shown once.
+void ShowWriteNotices(areas::Installer& inst, toolkit::Ui& ui);
+
 // "Load": reads VXMAIN.CFG into the records after a yes.
 void LoadConfigFile(areas::Installer& inst, toolkit::Ui& ui);
 // "Store": writes both records to VXMAIN.CFG after a yes.

@@ -34,7 +34,7 @@ Shell::Shell(areas::Installer& inst, toolkit::Ui& ui, std::ostream& out)
     : inst_(inst),
       ui_(ui),
       out_(out),
-      keyboard_(ui.screen, ui.console),
+      keyboard_(ui.screen, ui.console, &inst.writes),
       records_unsaved_(ui.console, [&inst] { return inst.records_changed; }) {}
 
 void Shell::StartUp() {
@@ -48,6 +48,7 @@ void Shell::PrepareTarget() {
   keyboard_.InitScreen();
   areas::LocateTarget(inst_, out_);
   areas::ReadAreas(inst_);
+  areas::CheckAreasApart(inst_, keyboard::kKeyboardAreaId);
 }
 
 void Shell::RunKeyboard() {
@@ -108,6 +109,8 @@ int Shell::RunMainMenu() {
       default:
         break;
     }
+    // A colour set, an editor save or a keyboard run may have written without a backup.
+    ShowWriteNotices(inst_, ui_);
   } while (command != toolkit::cmd::kDone && command != toolkit::cmd::kError);
 
   if (mouse) s.ShowMouseCursor(false);

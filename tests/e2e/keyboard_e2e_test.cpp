@@ -147,7 +147,8 @@ TEST(KeyboardEndToEnd, QuitLeavesEveryFileByteIdentical) {
   EXPECT_EQ(fixtures::ReadFile(d.dir / "VX.HLP"), d.help);
 }
 
-TEST(KeyboardEndToEnd, MissingHelpFileEndsWithItsLineAfterTheTableWasWritten) {
+// The help file is checked before the table is written, so the two never disagree.
+TEST(KeyboardEndToEnd, MissingHelpFileEndsWithItsLineBeforeTheTableIsWritten) {
   Demo d;
   std::remove((d.dir / "VX.HLP").c_str());
   PtyRun run(d.Options());
@@ -163,7 +164,7 @@ TEST(KeyboardEndToEnd, MissingHelpFileEndsWithItsLineAfterTheTableWasWritten) {
   run.Send("w");
   EXPECT_EQ(run.WaitExit(), 1);
   EXPECT_TRUE(run.WaitForText("VX.HLP help file not found"));
-  EXPECT_NE(fixtures::ReadFile(d.dir / "VX.EXE"), d.exe);
+  EXPECT_EQ(fixtures::ReadFile(d.dir / "VX.EXE"), d.exe);
 }
 
 // Into the key editor, out again at once and W: with a malformed data file the run ends

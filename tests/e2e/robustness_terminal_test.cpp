@@ -86,12 +86,13 @@ std::vector<std::string> Changed(const ReaderRig& rig, const std::map<std::strin
   return ChangedFiles(before, SnapshotDir(rig.dir.path()));
 }
 
-// Every file that changed is one the screen may write, and files written in place kept
-// their size.
+// Every file that changed is one the screen may write (or its backup), and files written in
+// place kept their size.
 void ExpectOnlyAllowedWrites(const ReaderRig& rig, const std::map<std::string, Bytes>& before,
                              const std::set<std::string>& allowed) {
   for (const std::string& name : Changed(rig, before)) {
-    EXPECT_TRUE(allowed.count(name)) << name << " was written";
+    const bool backup = name.ends_with(".bak") && allowed.count(name.substr(0, name.size() - 4));
+    EXPECT_TRUE(allowed.count(name) || backup) << name << " was written";
     if (name == "VX.EXE") {
       EXPECT_EQ(fixtures::ReadFile(rig / name).size(), rig.exe.size());
     }

@@ -208,10 +208,6 @@ class MemoryLibraryFile : public colours::LibraryFile {
  public:
   explicit MemoryLibraryFile(std::vector<uint8_t>* bytes) : bytes_(bytes) {}
   int Open(const std::string&) override { return 0; }
-  int Create(const std::string&) override {
-    bytes_->clear();
-    return 0;
-  }
   int Size(int64_t* out) override {
     *out = static_cast<int64_t>(bytes_->size());
     return 0;
@@ -221,14 +217,9 @@ class MemoryLibraryFile : public colours::LibraryFile {
     std::copy_n(bytes_->begin() + offset, record.size(), record.begin());
     return 0;
   }
-  int WriteAt(int64_t offset, const colours::LibraryRecord& record) override {
-    if (offset < 0 || offset > (1 << 22)) return 100;
-    size_t end = static_cast<size_t>(offset) + record.size();
-    if (bytes_->size() < end) bytes_->resize(end, 0);
-    std::copy(record.begin(), record.end(), bytes_->begin() + offset);
-    return 0;
-  }
   void Close() override {}
+  // Stepping never writes.
+  int Save(const std::string&, const platform::FileEdit&) override { return 100; }
 
  private:
   std::vector<uint8_t>* bytes_;

@@ -274,7 +274,7 @@ INSTANTIATE_TEST_SUITE_P(
                  false, "I/O error reading from {dir}/VX.EXE", false, false},
         BadInput{"help_file_missing",
                  [](ReaderDir& d) { std::filesystem::remove(d.dir / "VX.HLP"); }, true,
-                 "{dir}/VX.HLP help file not found", true, false},
+                 "{dir}/VX.HLP help file not found", false, false},
         BadInput{"data_file_malformed",
                  [](ReaderDir& d) {
                    d.refs = "primary 0 1\nprimary 300 5\n";
@@ -430,14 +430,15 @@ TEST(KeyboardRun, ReadOnlyTargetIsNotOpened) {
   EXPECT_EQ(fixtures::ReadFile(d.Exe()), d.exe);
 }
 
-TEST(KeyboardRun, ReadOnlyHelpFileIsNotFoundAfterTheTableWasWritten) {
+// The table and its help file belong together: the help file is checked before the table.
+TEST(KeyboardRun, ReadOnlyHelpFileStopsTheRunBeforeTheTableIsWritten) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to switch to uid 65534";
   ReaderDir d;
   ::chmod(d.dir.path().c_str(), 0755);
   ::chmod(d.Exe().c_str(), 0666);
   ::chmod((d.dir / "VX.HLP").c_str(), 0444);
   EXPECT_EQ(RunAsNobody(d.Exe()), d.dir / "VX.HLP" + std::string(" help file not found"));
-  EXPECT_NE(fixtures::ReadFile(d.Exe()), d.exe);
+  EXPECT_EQ(fixtures::ReadFile(d.Exe()), d.exe);
   EXPECT_EQ(fixtures::ReadFile(d.dir / "VX.HLP"), d.help);
 }
 
@@ -547,9 +548,11 @@ TEST(KeyboardLearning, SuppliedDataFileIsUsedAsItStands) {
     EXPECT_EQ(rig.con.Remaining(), 0u);
     EXPECT_EQ(fixtures::ReadFile(d.dir / name), ref_bytes);
     EXPECT_EQ(fixtures::ReadFile(d.dir / "VX.HLP"), WithNewPrimary(d.help));
+    // Beside the three files only the backups of the two that were written.
+    EXPECT_EQ(fixtures::ReadFile(d.dir / "VX.HLP.bak"), d.help);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(d.dir.path()),
                             std::filesystem::directory_iterator()),
-              3);
+              5);
   }
 }
 
@@ -577,6 +580,9 @@ TEST(KeyboardLearning, DataFileBelongsToTheDirectorysOwner) {
   if (::geteuid() != 0) GTEST_SKIP() << "needs root to create a file for another user";
   ReaderDir d;
   std::filesystem::remove(d.dir / "VX.HLP.REF");
+  // The user's reader: the directory and the files in it.
+  for (const auto& e : std::filesystem::directory_iterator(d.dir.path()))
+    ASSERT_EQ(::chown(e.path().c_str(), 65534, 65534), 0);
   ASSERT_EQ(::chown(d.dir.path().c_str(), 65534, 65534), 0);
   Rig rig;
   rig.con.Key(keys::kEnter);

@@ -20,9 +20,7 @@ using Clock = std::chrono::steady_clock;
 
 // The file a store writes beside the old one before it takes its place; a kill can leave
 // it behind, and the next store writes over it.
-bool IsStoreScratch(const std::string& name) {
-  return name.size() > 7 && name[0] == '.' && name.ends_with(".vxqnew");
-}
+bool IsStoreScratch(const std::string& name) { return platform::IsScratchName(name); }
 
 std::map<std::string, Bytes> WithoutScratch(std::map<std::string, Bytes> files) {
   for (auto it = files.begin(); it != files.end();)

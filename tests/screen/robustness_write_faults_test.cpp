@@ -101,6 +101,7 @@ std::vector<FaultCase> Cases() {
        0,
        "Error writing",
        {"VXMAIN.CFG"}},
+      // The directory takes no new file, the file itself is writable: written in place.
       {"config: read-only directory",
        &kStore,
        fixed(kNone),
@@ -108,8 +109,8 @@ std::vector<FaultCase> Cases() {
        read_only_dir,
        nullptr,
        0,
-       "Error writing",
-       {"VXMAIN.CFG"}},
+       "No backup of",
+       {}},
       {"config: became a directory",
        &kStore,
        fixed(kNone),

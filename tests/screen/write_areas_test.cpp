@@ -74,7 +74,8 @@ TEST(WriteAreas, NoWritesNothingAndKeepsTheFileOpen) {
   EXPECT_TRUE(t.inst.target->IsOpen());
 }
 
-// Writes past a file size limit fail, which stands in for a full disk.
+// Writes past a file size limit fail, which stands in for a full disk. Both records go into
+// one new copy of the file, so whichever area lies beyond the limit, neither is written.
 TEST(WriteAreas, FailedWritesAreReported) {
   struct Case {
     const char* name;
@@ -82,9 +83,8 @@ TEST(WriteAreas, FailedWritesAreReported) {
     bool main_written, screen_written;
   } cases[] = {
       {"both areas beyond the limit", 15000, 16000, false, false},
-      // The second write succeeding must not hide the first one's failure.
-      {"only the first write fails", 15000, 1000, false, true},
-      {"only the second write fails", 1000, 15000, true, false},
+      {"only the main area beyond it", 15000, 1000, false, false},
+      {"only the screen area beyond it", 1000, 15000, false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -125,15 +125,14 @@ class LateLibraryFile : public colours::LibraryFile {
     between_();
     return file_->Open(path);
   }
-  int Create(const std::string& path) override { return file_->Create(path); }
   int Size(int64_t* bytes) override { return file_->Size(bytes); }
   int ReadAt(int64_t offset, colours::LibraryRecord& r) override {
     return file_->ReadAt(offset, r);
   }
-  int WriteAt(int64_t offset, const colours::LibraryRecord& r) override {
-    return file_->WriteAt(offset, r);
-  }
   void Close() override { file_->Close(); }
+  int Save(const std::string& path, const platform::FileEdit& edit) override {
+    return file_->Save(path, edit);
+  }
 
  private:
   std::unique_ptr<colours::LibraryFile> file_;
@@ -193,6 +192,13 @@ inline void ExpectOldOrNew(const std::map<std::string, Bytes>& old_files,
                            const std::vector<Region>& regions) {
   for (const std::string& name : ChangedFiles(old_files, got)) {
     SCOPED_TRACE(name);
+    // The backup is made just before the file is replaced: it may stand beside the old
+    // file, and it is always the file as it was before the run.
+    const std::string backed_up = name.ends_with(".bak") ? name.substr(0, name.size() - 4) : "";
+    if (!backed_up.empty() && !old_files.count(name) && old_files.count(backed_up)) {
+      EXPECT_TRUE(got.at(name) == old_files.at(backed_up)) << "the backup is not the old file";
+      continue;
+    }
     ASSERT_TRUE(old_files.count(name) && new_files.count(name)) << "a file came or went";
     const Bytes& o = old_files.at(name);
     const Bytes& n = new_files.at(name);

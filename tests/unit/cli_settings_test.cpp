@@ -458,6 +458,28 @@ TEST(SettingsCommand, FailedWriteStopsTheWritesAfterIt) {
   EXPECT_EQ(r.ChangedSince(before), std::vector<std::string>{});
 }
 
+// A reader directory that takes no new file, with files others may write: the changes go in
+// place (the time stamp too only where the writer owns the file), and the command says once
+// that no backup could be made.
+TEST(SettingsCommand, ReadOnlyDirectoryIsWrittenInPlaceWithoutABackup) {
+  Reader r;
+  fixtures::OpenToAll(r.rig.dir.path());
+  for (const auto& e : std::filesystem::directory_iterator(r.rig.dir.path()))
+    std::filesystem::permissions(e.path(), std::filesystem::perms(0666));
+  std::filesystem::permissions(r.rig.dir.path(), std::filesystem::perms(0555));
+  int rc = fixtures::RunUnprivileged([&] {
+    if (r.Run(SettingsAction::kSet, {"editor.options=\"/X\"", "palette.border=5"}) != 0) return 2;
+    const std::string said = r.err.str();
+    if (said.find("No backup of") == std::string::npos) return 3;
+    return said.find("No backup of", said.find("No backup of") + 1) == std::string::npos ? 0 : 4;
+  });
+  std::filesystem::permissions(r.rig.dir.path(), std::filesystem::perms(0755));
+  ASSERT_GE(rc, 0) << "no unprivileged child";
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(r.Files()["VX.EXE"][r.rig.ScreenDataPos() + 62], 5);
+  EXPECT_EQ(r.Files().count("VX.EXE.bak"), 0u);
+}
+
 TEST(SettingsCommand, SetArgumentsAreNumberedAndAValueAlreadyHeldIsNoChange) {
   Reader r;
   const auto before = r.Files();

@@ -261,17 +261,16 @@ class FailingFile : public LibraryFile {
   bool fail_entry_read = false;
   bool fail_header_write = false;
   int Open(const std::string& p) override { return inner_->Open(p); }
-  int Create(const std::string& p) override { return inner_->Create(p); }
   int Size(int64_t* b) override { return inner_->Size(b); }
   int ReadAt(int64_t offset, LibraryRecord& r) override {
     if (fail_entry_read && offset > 0) return 5;  // EIO
     return inner_->ReadAt(offset, r);
   }
-  int WriteAt(int64_t offset, const LibraryRecord& r) override {
-    if (fail_header_write && offset == 0) return 28;  // ENOSPC
-    return inner_->WriteAt(offset, r);
-  }
   void Close() override { inner_->Close(); }
+  int Save(const std::string& p, const platform::FileEdit& edit) override {
+    if (fail_header_write && edit.whole()) return 28;  // ENOSPC
+    return inner_->Save(p, edit);
+  }
 
  private:
   std::unique_ptr<LibraryFile> inner_ = MakeLibraryFile();

@@ -100,8 +100,11 @@ TEST(WriteRecordsToTarget, WritesClosesAndReportsFailure) {
                  : 4;
     });
     EXPECT_EQ(rc, 0);
-    std::fill_n(exe.begin() + 5023, 842, 0xA5);
-    if (!limited) std::fill_n(exe.begin() + 15025, 63, 0x5A);
+    // Both records or neither: under the limit the new copy cannot be written at all.
+    if (!limited) {
+      std::fill_n(exe.begin() + 5023, 842, 0xA5);
+      std::fill_n(exe.begin() + 15025, 63, 0x5A);
+    }
     EXPECT_EQ(fixtures::ReadFile(dir / "VX.EXE"), exe);
   }
 }

@@ -98,42 +98,5 @@ TEST(PatchFile, OpenFailsForMissingFileAndDirectory) {
   EXPECT_FALSE(f.IsOpen());
 }
 
-TEST(PatchFile, CloseStampsTodayWithTheTimeOfDayFromOpen) {
-  fixtures::TempDir dir;
-  fixtures::WriteFile(dir / "VX.EXE", FileWith(2000, {}));
-  // 3 Feb 2001, 04:05:06 local time.
-  struct tm lt {};
-  lt.tm_year = 101;
-  lt.tm_mon = 1;
-  lt.tm_mday = 3;
-  lt.tm_hour = 4;
-  lt.tm_min = 5;
-  lt.tm_sec = 6;
-  lt.tm_isdst = -1;
-  uint32_t old_stamp = platform::ToDosStamp(mktime(&lt));
-  {
-    platform::DosFile raw;
-    ASSERT_EQ(raw.Open(dir / "VX.EXE", platform::OpenMode::kReadWrite), 0);
-    ASSERT_EQ(raw.SetStamp(old_stamp), 0);
-  }
-  PatchFile f;
-  ASSERT_TRUE(f.Open(dir / "VX.EXE"));
-  EXPECT_EQ(f.OpenStamp(), old_stamp);
-  uint8_t b = 0x5A;
-  f.WriteAt(10, &b, 1);
-  f.Sync();
-  EXPECT_EQ(f.TakeError(), 0);
-  uint32_t today = platform::ToDosStamp(std::time(nullptr)) & 0xFFFF0000u;
-  f.Close();
-  EXPECT_EQ(f.TakeError(), 0);
-  EXPECT_FALSE(f.IsOpen());
-  platform::DosFile raw;
-  ASSERT_EQ(raw.Open(dir / "VX.EXE", platform::OpenMode::kRead), 0);
-  uint32_t stamp = 0;
-  ASSERT_EQ(raw.GetStamp(&stamp), 0);
-  EXPECT_EQ(stamp, today | (old_stamp & 0xFFFF));
-  EXPECT_EQ(fixtures::ReadFile(dir / "VX.EXE")[10], 0x5A);
-}
-
 }  // namespace
 }  // namespace vxq::areas

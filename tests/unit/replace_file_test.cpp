@@ -55,7 +55,8 @@ TEST(ReplaceFileContents, APlantedLinkAtTheScratchNameIsNotFollowed) {
   ASSERT_EQ(ReplaceFileContents(dir / "VXMAIN.CFG", std::vector<uint8_t>(905, 2)), 0);
   EXPECT_EQ(fixtures::ReadFile(dir / "victim"), std::vector<uint8_t>(10, 7));
   EXPECT_EQ(fixtures::ReadFile(dir / "VXMAIN.CFG"), std::vector<uint8_t>(905, 2));
-  EXPECT_FALSE(std::filesystem::exists(dir / ".VXMAIN.CFG.vxqnew"));
+  // Not a scratch name of this program: left as it was.
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / ".VXMAIN.CFG.vxqnew"));
 }
 
 }  // namespace
