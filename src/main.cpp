@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -63,6 +64,9 @@ int RunFullScreen() {
 
 int main(int argc, char** argv) {
   using namespace vxq;
+  // Under a file size limit a write comes up short with an error instead of ending the
+  // program: the save reports it, keeps the old file and gives the terminal back.
+  std::signal(SIGXFSZ, SIG_IGN);
   const shell::CommandLine line = shell::ParseCommandLine(argc, argv);
   switch (line.action) {
     case shell::CommandAction::kHelp:

@@ -8,6 +8,7 @@
 #include "areas/patch_file.h"
 #include "areas/target_areas.h"
 #include "keyboard/help_update.h"
+#include "platform/signal_hold.h"
 
 namespace vxq::cli {
 
@@ -172,6 +173,9 @@ std::optional<std::string> ReaderSettings::KeyWriteProblem() {
 }
 
 std::vector<std::string> ReaderSettings::Write() {
+  // The key table and the help file's key names are one change, and the other files go
+  // with them: an ending signal waits until every write is done.
+  platform::SignalHold held;
   if (keys_changed_) {
     if (keyboard::WriteTableArea(kbd_, *key_target_, area_, keys_, inst_.writes) !=
         keyboard::TableWrite::kWritten)

@@ -41,10 +41,10 @@ std::optional<std::vector<platform::FileEdit::Patch>> HelpPatches(uint64_t help_
   for (int code = 0; code < kReferencedCodes; ++code) {
     const CommandRecord& r = records[static_cast<size_t>(code)];
     const auto& runs = refs.positions[static_cast<size_t>(code)];
-    if (runs[0].empty() && runs[1].empty()) continue;
     const KeySlot* slots[2] = {&r.primary, &r.secondary};
+    // Every referenced slot, changed or not: a help file left behind by an interrupted run,
+    // or by the conflict check emptying a secondary, is put right by the next write.
     for (size_t s = 0; s < 2; ++s) {
-      if (!slots[s]->changed) continue;
       const std::string field = KeyReferenceField(slots[s]->sequence);
       for (uint32_t pos : runs[s])
         if (!put(pos, field)) return std::nullopt;
@@ -75,6 +75,9 @@ std::string_view FunctionKeyCommandName(const CommandRecords& records, uint8_t s
 }
 
 namespace {
+
+// The shipped data file is some 20 KiB; anything far larger is not one.
+constexpr size_t kMaxReferencesFile = 1 << 20;
 
 std::string HelpPath(const std::string& target_path) {
   const std::string wanted = HelpFilePath(target_path);
@@ -119,7 +122,7 @@ HelpUpdate PrepareHelpUpdate(const std::string& target_path, const CommandRecord
     const std::string ref_wanted = HelpReferencesName(u.path);
     const std::optional<std::string> ref_path = platform::ResolveDosName(ref_wanted);
     std::optional<std::vector<uint8_t>> ref_bytes;
-    if (ref_path) ref_bytes = platform::ReadWholeFile(*ref_path);
+    if (ref_path) ref_bytes = platform::ReadWholeFile(*ref_path, kMaxReferencesFile);
     if (!ref_bytes) return u.Failed("Installation data file not found");
     HelpReferencesParse parsed = ParseHelpReferences(
         std::string_view(reinterpret_cast<const char*>(ref_bytes->data()), ref_bytes->size()),

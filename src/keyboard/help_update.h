@@ -27,7 +27,7 @@ std::string_view FunctionKeyCommandName(const CommandRecords& records, uint8_t s
 // The help file beside the target: its directory, its name without extension, ".HLP".
 std::string HelpFilePath(const std::string& target_path);
 
-// The fields of the changed slots and of the function-key page, in the order they are
+// The fields of every slot that has references and of the function-key page, in the order they are
 // written, for a help file of help_size bytes; nullopt when a field would run past its end
 // (the write would come up short) or a function key has no position.
 std::optional<std::vector<platform::FileEdit::Patch>> HelpPatches(uint64_t help_size,

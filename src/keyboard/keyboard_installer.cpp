@@ -1,5 +1,7 @@
 #include "keyboard/keyboard_installer.h"
 
+#include <optional>
+
 #include "keyboard/conflict_check.h"
 #include "keyboard/help_learning_run.h"
 #include "keyboard/help_update.h"
@@ -7,6 +9,7 @@
 #include "keyboard/key_editor.h"
 #include "keyboard/table_area.h"
 #include "keyboard/target_file.h"
+#include "platform/signal_hold.h"
 
 namespace vxq::keyboard {
 namespace {
@@ -97,12 +100,17 @@ void KeyboardInstaller::Run(const std::string& target_path) {
   StartScreen(kbd_);
 
   bool written = false;
+  std::optional<platform::SignalHold> held;
   if (UpdateLoop(kbd_, prompts, editor, working_) == Outcome::kWrite) {
     kbd_.ClearRow(1, 1, a.normal);
     kbd_.WriteAt("Updating VX.EXE...", 1, 1, a.normal);
     console_.Flush();  // shown before the write, which may take a while
+    const bool fits = EncodeForArea(working_, area.len).has_value();
+    // The table and the help file's key names are one change: an ending signal waits until
+    // both are in place, so the help never names keys the table no longer has.
+    if (fits) held.emplace();
     // The help file must be able to follow the table, or the two would disagree.
-    if (WillUpdateHelp(help) && EncodeForArea(working_, area.len)) CheckHelpFile(kbd_, target_path);
+    if (WillUpdateHelp(help) && fits) CheckHelpFile(kbd_, target_path);
     if (WriteTableArea(kbd_, target, area, working_, session_) == TableWrite::kTooLarge) {
       // Cutting the table would lose assignments the reader relies on.
       kbd_.ClearRow(1, 1, a.normal);

@@ -344,11 +344,11 @@ std::optional<int64_t> FindFirst(DosFile& file, std::string_view text) {
   }
 }
 
-std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path) {
+std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, size_t max_size) {
   DosFile f;
   if (f.Open(path, OpenMode::kRead) != 0) return std::nullopt;
   int64_t size = 0;
-  if (f.Size(&size) != 0) return std::nullopt;
+  if (f.Size(&size) != 0 || static_cast<uint64_t>(size) > max_size) return std::nullopt;
   std::vector<uint8_t> data(static_cast<size_t>(size));
   size_t got = 0;
   if (f.Read(data.data(), data.size(), &got) != 0) return std::nullopt;

@@ -14,6 +14,8 @@
 #include <ctime>
 #include <random>
 
+#include "platform/signal_hold.h"
+
 namespace vxq::platform {
 
 // ---- the description ----
@@ -98,15 +100,6 @@ std::optional<std::string> WriteSession::TakeNotice() {
   notice_.reset();
   return n;
 }
-
-EndingSignalsHeld::EndingSignalsHeld() {
-  sigset_t held;
-  sigemptyset(&held);
-  for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) sigaddset(&held, sig);
-  sigprocmask(SIG_BLOCK, &held, &previous_);
-}
-
-EndingSignalsHeld::~EndingSignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
 
 namespace {
 
@@ -385,6 +378,15 @@ void SyncDirectory(const std::string& file) {
 // the same owner, mode and time; it replaces an older backup only once it is whole.
 int MakeBackup(const Target& t, int src, std::string* backup) {
   const std::string bak = t.real + ".bak";
+  // A backup that already is the old file (left by a run killed right after making it)
+  // stays: renaming another link of the same file over it would do nothing and leave the
+  // link behind as a scratch file.
+  struct stat existing {};
+  if (::lstat(bak.c_str(), &existing) == 0 && existing.st_dev == t.st.st_dev &&
+      existing.st_ino == t.st.st_ino) {
+    *backup = bak;
+    return 0;
+  }
   RemoveDeadScratch(bak);
   std::string scratch;
   Fd copy;
@@ -508,7 +510,8 @@ bool IsScratchName(std::string_view file_name) {
 
 int SafeWrite(const std::string& path, const FileEdit& edit, WriteSession* session,
               WriteReport* report) {
-  EndingSignalsHeld held;
+  // A hang-up or SIGTERM never leaves the new content half-written beside the old file.
+  SignalHold held;
   OwnerIdentity as_owner(path);
   Target t;
   if (int rc = Resolve(path, edit.create_if_missing(), edit.only_if_new(), &t)) return rc;

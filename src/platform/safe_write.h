@@ -138,17 +138,4 @@ int CheckWritable(const std::string& path);
 // not the reader's, left only by a run that was killed (and removed by the next write).
 bool IsScratchName(std::string_view file_name);
 
-// Holds back SIGHUP, SIGINT, SIGQUIT and SIGTERM for its lifetime; they arrive when it
-// ends. Nests: each one restores the mask it found.
-class EndingSignalsHeld {
- public:
-  EndingSignalsHeld();
-  ~EndingSignalsHeld();
-  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
-  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
-
- private:
-  sigset_t previous_;
-};
-
 }  // namespace vxq::platform

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/fatal.h"
+#include "platform/signal_hold.h"
 #include "platform/terminal_parts.h"
 #include "platform/terminal_too_small.h"
 
@@ -45,14 +46,7 @@ struct TerminalConsole::Impl {
     Flush();
     // A signal that would end the program waits until the terminal is given back; it then
     // takes its default course with nothing left to restore.
-    sigset_t ending, before;
-    sigemptyset(&ending);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) sigaddset(&ending, sig);
-    sigprocmask(SIG_BLOCK, &ending, &before);
-    struct Unblock {
-      sigset_t* set;
-      ~Unblock() { sigprocmask(SIG_SETMASK, set, nullptr); }
-    } unblock{&before};
+    SignalHold held(/*stop_too=*/true);
     session.Close();
   }
 

@@ -132,26 +132,35 @@ struct SmallHelp {
   uint32_t FKey(uint8_t scan) const { return *refs.FunctionKeyPosition(scan); }
 };
 
-TEST(ApplyHelpReferences, OnlyChangedSlotsOfReferencedCodes) {
+// Changed or not, every slot with references gets its key text, so a stale help file is put
+// right by the next write; nothing else moves.
+TEST(ApplyHelpReferences, EverySlotWithReferencesChangedOrNot) {
   SmallHelp h;
   h.records[0].primary = {true, false, "\x0B\x02", 31, 52};
-  h.records[0].secondary.sequence = "\x13";                // unchanged: its field stays
+  h.records[0].secondary.sequence = "\x13";                // unchanged: written all the same
   h.records[25].secondary = {true, false, "", 57, 79};     // cleared by the user
   h.records[175].primary = {true, false, "\x01", 31, 52};  // no references
+  h.refs.positions[30][1] = {600};                         // secondary only, left empty
   const std::string before = h.help;
   ASSERT_TRUE(ApplyHelpReferences(h.help, h.refs, h.records));
   EXPECT_EQ(h.At(100), "\x02<CtrlK><CtrlB>\x03\xFF\xFF\xFF\xFF");
-  EXPECT_EQ(h.At(200), std::string(20, '.'));
-  EXPECT_EQ(h.At(300), std::string(20, '.'));
+  EXPECT_EQ(h.At(200), KeyReferenceField("\x13"));
+  EXPECT_EQ(h.At(300), KeyReferenceField(""));
+  EXPECT_EQ(h.At(400), KeyReferenceField(""));
   EXPECT_EQ(h.At(500), KeyReferenceField(""));
+  EXPECT_EQ(h.At(600), KeyReferenceField(""));
   // Outside the fields and the page nothing moved.
   std::string masked = h.help, masked_before = before;
-  for (uint32_t pos : {100u, 500u})
+  for (uint32_t pos : {100u, 200u, 300u, 400u, 500u, 600u})
     masked.replace(pos, 20, 20, '#'), masked_before.replace(pos, 20, 20, '#');
   for (const auto& fk : h.refs.function_keys)
     masked.replace(fk.second, 20, 20, '#'), masked_before.replace(fk.second, 20, 20, '#');
   EXPECT_EQ(masked, masked_before);
   EXPECT_EQ(h.help.size(), before.size());
+  // A second write over the result changes nothing: the file already says what the table says.
+  const std::string once = h.help;
+  ASSERT_TRUE(ApplyHelpReferences(h.help, h.refs, h.records));
+  EXPECT_EQ(h.help, once);
 }
 
 TEST(ApplyHelpReferences, FunctionKeyPageFirstCommandWins) {

@@ -1,0 +1,228 @@
+// Preloaded into the real binary by the crash-point tests: counts every call that touches
+// a file in one directory (opens, reads, writes, flushes, renames, links, removals, owner,
+// mode and time changes, closes) and can end the process with SIGKILL right before call N,
+// so the test sees the files exactly as a power cut or a kill at that moment leaves them.
+//
+//   VXQ_CRASH_DIR  absolute directory whose files count (the directory itself too)
+//   VXQ_CRASH_LOG  file that receives one line per counted call: "N name fd path" (fd -1 for
+//                  a call by path)
+//   VXQ_CRASH_AT   N: SIGKILL before the Nth counted call
+//   VXQ_CRASH_SIGNAL  another signal number to raise there instead (SIGTERM, SIGHUP)
+//
+// Calls that only look (stat, access, lseek) are not counted: a kill before one of them
+// leaves the same files as a kill before the next counted call.
+#ifndef _GNU_SOURCE
+#define _GNU_SOURCE
+#endif
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <stdarg.h>
+#include <stdbool.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/file.h>
+#include <sys/sendfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+static long g_count = 0;
+static long g_kill_at = -1;
+static int g_signal = SIGKILL;
+static int g_log = -2;  // -2: not set up yet; -1: no log
+static const char* g_dir = NULL;
+static size_t g_dir_len = 0;
+
+#define REAL(type, name) ((type)dlsym(RTLD_NEXT, name))
+
+static void SetUp(void) {
+  if (g_log != -2) return;
+  g_log = -1;
+  g_dir = getenv("VXQ_CRASH_DIR");
+  g_dir_len = g_dir ? strlen(g_dir) : 0;
+  const char* at = getenv("VXQ_CRASH_AT");
+  const char* log = getenv("VXQ_CRASH_LOG");
+  const char* sig = getenv("VXQ_CRASH_SIGNAL");
+  if (at) g_kill_at = atol(at);
+  if (sig) g_signal = atoi(sig);
+  if (log) {
+    typedef int (*OpenFn)(const char*, int, ...);
+    OpenFn real_open = REAL(OpenFn, "open");
+    g_log = real_open(log, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  }
+}
+
+static bool InDir(const char* full) {
+  if (!g_dir || g_dir_len == 0) return false;
+  if (strncmp(full, g_dir, g_dir_len) != 0) return false;
+  return full[g_dir_len] == '\0' || full[g_dir_len] == '/';
+}
+
+// The absolute name of a path as the call sees it (relative to dirfd or the cwd).
+static bool FullPath(int dirfd, const char* path, char* out, size_t n) {
+  if (!path) return false;
+  if (path[0] == '/') {
+    snprintf(out, n, "%s", path);
+    return true;
+  }
+  char base[PATH_MAX];
+  if (dirfd == AT_FDCWD) {
+    if (!getcwd(base, sizeof base)) return false;
+  } else {
+    char link[64];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", dirfd);
+    ssize_t len = readlink(link, base, sizeof base - 1);
+    if (len <= 0) return false;
+    base[len] = '\0';
+  }
+  snprintf(out, n, "%s/%s", base, path);
+  return true;
+}
+
+static bool FdPath(int fd, char* out, size_t n) {
+  char link[64];
+  snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+  ssize_t len = readlink(link, out, n - 1);
+  if (len <= 0) return false;
+  out[len] = '\0';
+  return true;
+}
+
+static void Count(const char* name, int fd, const char* full) {
+  SetUp();
+  if (!InDir(full)) return;
+  ++g_count;
+  if (g_log >= 0) {
+    char line[PATH_MAX + 64];
+    int len = snprintf(line, sizeof line, "%ld %s %d %s\n", g_count, name, fd, full);
+    typedef ssize_t (*WriteFn)(int, const void*, size_t);
+    static WriteFn real_write = NULL;
+    if (!real_write) real_write = REAL(WriteFn, "write");
+    if (len > 0) real_write(g_log, line, (size_t)len);
+  }
+  if (g_count == g_kill_at) raise(g_signal);
+}
+
+static void CountPath(const char* name, int dirfd, const char* path) {
+  char full[PATH_MAX * 2];
+  if (FullPath(dirfd, path, full, sizeof full)) Count(name, -1, full);
+}
+
+static void CountFd(const char* name, int fd) {
+  char full[PATH_MAX];
+  if (FdPath(fd, full, sizeof full)) Count(name, fd, full);
+}
+
+static mode_t ModeArg(int flags, va_list ap) {
+  return (flags & (O_CREAT | O_TMPFILE)) ? (mode_t)va_arg(ap, int) : 0;
+}
+
+#define VXQ_FD_CALL(ret, name, params, args, fd) \
+  ret name params {                              \
+    typedef ret(*Fn) params;                     \
+    static Fn real = NULL;                       \
+    if (!real) real = REAL(Fn, #name);           \
+    CountFd(#name, fd);                          \
+    return real args;                            \
+  }
+
+#define VXQ_PATH_CALL(ret, name, params, args, dirfd, path) \
+  ret name params {                                         \
+    typedef ret(*Fn) params;                                \
+    static Fn real = NULL;                                  \
+    if (!real) real = REAL(Fn, #name);                      \
+    CountPath(#name, dirfd, path);                          \
+    return real args;                                       \
+  }
+
+int open(const char* path, int flags, ...) {
+  va_list ap;
+  va_start(ap, flags);
+  mode_t mode = ModeArg(flags, ap);
+  va_end(ap);
+  typedef int (*Fn)(const char*, int, ...);
+  static Fn real = NULL;
+  if (!real) real = REAL(Fn, "open");
+  CountPath("open", AT_FDCWD, path);
+  return real(path, flags, mode);
+}
+
+int open64(const char* path, int flags, ...) {
+  va_list ap;
+  va_start(ap, flags);
+  mode_t mode = ModeArg(flags, ap);
+  va_end(ap);
+  typedef int (*Fn)(const char*, int, ...);
+  static Fn real = NULL;
+  if (!real) real = REAL(Fn, "open64");
+  CountPath("open", AT_FDCWD, path);
+  return real(path, flags, mode);
+}
+
+int openat(int dirfd, const char* path, int flags, ...) {
+  va_list ap;
+  va_start(ap, flags);
+  mode_t mode = ModeArg(flags, ap);
+  va_end(ap);
+  typedef int (*Fn)(int, const char*, int, ...);
+  static Fn real = NULL;
+  if (!real) real = REAL(Fn, "openat");
+  CountPath("openat", dirfd, path);
+  return real(dirfd, path, flags, mode);
+}
+
+int openat64(int dirfd, const char* path, int flags, ...) {
+  va_list ap;
+  va_start(ap, flags);
+  mode_t mode = ModeArg(flags, ap);
+  va_end(ap);
+  typedef int (*Fn)(int, const char*, int, ...);
+  static Fn real = NULL;
+  if (!real) real = REAL(Fn, "openat64");
+  CountPath("openat", dirfd, path);
+  return real(dirfd, path, flags, mode);
+}
+
+VXQ_PATH_CALL(int, creat, (const char* p, mode_t m), (p, m), AT_FDCWD, p)
+VXQ_FD_CALL(ssize_t, read, (int fd, void* b, size_t n), (fd, b, n), fd)
+VXQ_FD_CALL(ssize_t, write, (int fd, const void* b, size_t n), (fd, b, n), fd)
+VXQ_FD_CALL(ssize_t, pread, (int fd, void* b, size_t n, off_t o), (fd, b, n, o), fd)
+VXQ_FD_CALL(ssize_t, pread64, (int fd, void* b, size_t n, off64_t o), (fd, b, n, o), fd)
+VXQ_FD_CALL(ssize_t, pwrite, (int fd, const void* b, size_t n, off_t o), (fd, b, n, o), fd)
+VXQ_FD_CALL(ssize_t, pwrite64, (int fd, const void* b, size_t n, off64_t o), (fd, b, n, o), fd)
+VXQ_FD_CALL(int, fsync, (int fd), (fd), fd)
+VXQ_FD_CALL(int, fdatasync, (int fd), (fd), fd)
+VXQ_FD_CALL(int, close, (int fd), (fd), fd)
+VXQ_FD_CALL(int, fchown, (int fd, uid_t u, gid_t g), (fd, u, g), fd)
+VXQ_FD_CALL(int, fchmod, (int fd, mode_t m), (fd, m), fd)
+VXQ_FD_CALL(int, futimens, (int fd, const struct timespec t[2]), (fd, t), fd)
+VXQ_FD_CALL(int, ftruncate, (int fd, off_t n), (fd, n), fd)
+VXQ_FD_CALL(int, ftruncate64, (int fd, off64_t n), (fd, n), fd)
+VXQ_FD_CALL(int, flock, (int fd, int op), (fd, op), fd)
+VXQ_FD_CALL(int, fallocate, (int fd, int m, off_t o, off_t n), (fd, m, o, n), fd)
+VXQ_FD_CALL(ssize_t, sendfile, (int out, int in, off_t* o, size_t n), (out, in, o, n), out)
+VXQ_FD_CALL(ssize_t, copy_file_range,
+            (int in, off64_t* io, int out, off64_t* oo, size_t n, unsigned f),
+            (in, io, out, oo, n, f), out)
+VXQ_PATH_CALL(int, rename, (const char* a, const char* b), (a, b), AT_FDCWD, b)
+VXQ_PATH_CALL(int, renameat, (int da, const char* a, int db, const char* b), (da, a, db, b), db, b)
+VXQ_PATH_CALL(int, renameat2, (int da, const char* a, int db, const char* b, unsigned f),
+              (da, a, db, b, f), db, b)
+VXQ_PATH_CALL(int, link, (const char* a, const char* b), (a, b), AT_FDCWD, b)
+VXQ_PATH_CALL(int, linkat, (int da, const char* a, int db, const char* b, int f), (da, a, db, b, f),
+              db, b)
+VXQ_PATH_CALL(int, symlink, (const char* a, const char* b), (a, b), AT_FDCWD, b)
+VXQ_PATH_CALL(int, unlink, (const char* p), (p), AT_FDCWD, p)
+VXQ_PATH_CALL(int, unlinkat, (int d, const char* p, int f), (d, p, f), d, p)
+VXQ_PATH_CALL(int, remove, (const char* p), (p), AT_FDCWD, p)
+VXQ_PATH_CALL(int, mkdir, (const char* p, mode_t m), (p, m), AT_FDCWD, p)
+VXQ_PATH_CALL(int, chown, (const char* p, uid_t u, gid_t g), (p, u, g), AT_FDCWD, p)
+VXQ_PATH_CALL(int, lchown, (const char* p, uid_t u, gid_t g), (p, u, g), AT_FDCWD, p)
+VXQ_PATH_CALL(int, chmod, (const char* p, mode_t m), (p, m), AT_FDCWD, p)
+VXQ_PATH_CALL(int, fchownat, (int d, const char* p, uid_t u, gid_t g, int f), (d, p, u, g, f), d, p)
+VXQ_PATH_CALL(int, fchmodat, (int d, const char* p, mode_t m, int f), (d, p, m, f), d, p)
+VXQ_PATH_CALL(int, utimensat, (int d, const char* p, const struct timespec t[2], int f),
+              (d, p, t, f), d, p)
+VXQ_PATH_CALL(int, truncate, (const char* p, off_t n), (p, n), AT_FDCWD, p)
