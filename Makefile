@@ -39,11 +39,13 @@ fuzz:
 	cmake --build build-fuzz -j $(JOBS)
 	bash tests/fuzz/run_fuzzers.sh build-fuzz $(FUZZ_SECONDS) $(JOBS)
 
-# Builds and runs the benchmarks of the terminal console (bytes sent per flush).
+# Builds and runs the benchmarks: the terminal console (bytes sent per flush) and the
+# start-up search beside grep.
 bench: deps
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVXQ_BENCH=ON -DBUILD_TESTING=OFF
-	cmake --build build-bench -j $(JOBS) --target vxq_bench
+	cmake --build build-bench -j $(JOBS) --target vxq_bench vxq_patch_search_bench
 	./build-bench/bench/vxq_bench
+	./build-bench/bench/vxq_patch_search_bench
 
 clean:
 	rm -rf build build-test build-fuzz build-bench

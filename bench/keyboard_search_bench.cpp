@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/search_file.h"
 #include "keyboard/command_table.h"
 #include "keyboard/target_file.h"
 #include "platform/text_screen.h"
@@ -19,22 +20,9 @@ constexpr size_t kFileSize = 64u << 20;
 constexpr size_t kTextAt = kFileSize - 4096;
 
 const std::string& BenchFile() {
-  static const std::string path = [] {
-    std::string p = "/tmp/vxq_keyboard_search_bench.bin";
-    std::vector<char> data(kFileSize);
-    uint32_t x = 12345;
-    for (size_t i = 0; i < data.size(); ++i) {
-      x = x * 1103515245u + 12345u;
-      // Lower-case lines: never the capitals of the identification text, and line breaks
-      // so grep meets lines of an ordinary length.
-      data[i] = i % 80 == 79 ? '\n' : static_cast<char>('a' + (x >> 16) % 26);
-    }
-    std::memcpy(data.data() + kTextAt, vxq::keyboard::kKeyboardAreaId, 26);
-    FILE* f = std::fopen(p.c_str(), "wb");
-    if (!f || std::fwrite(data.data(), 1, data.size(), f) != data.size()) std::abort();
-    std::fclose(f);
-    return p;
-  }();
+  static const std::string path =
+      vxq::bench::WriteLetterFile("/tmp/vxq_keyboard_search_bench.bin", kFileSize,
+                                  {{kTextAt, std::string(vxq::keyboard::kKeyboardAreaId, 26)}});
   return path;
 }
 
@@ -56,24 +44,13 @@ void BM_KeyboardAreaSearch(benchmark::State& state) {
 }
 BENCHMARK(BM_KeyboardAreaSearch)->Unit(benchmark::kMillisecond);
 
-// The same file through grep, for comparison; prints its throughput.
-void TimeGrep() {
-  const std::string cmd = std::string("grep -c -F '") + vxq::keyboard::kKeyboardAreaId + "' " +
-                          BenchFile() + " > /dev/null";
-  constexpr int kRuns = 5;
-  double best = 1e9;
-  for (int i = 0; i < kRuns; ++i) {
-    auto t0 = std::chrono::steady_clock::now();
-    if (std::system(cmd.c_str()) != 0) {
-      std::printf("grep failed\n");
-      return;
-    }
-    best = std::min(best,
-                    std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-  }
-  std::printf("grep -c -F on the same file: best of %d: %.1f ms, %.0f MiB/s\n", kRuns, best * 1000,
-              static_cast<double>(kFileSize) / (1 << 20) / best);
+// The same file through grep, for comparison.
+void BM_GrepCount(benchmark::State& state) {
+  vxq::bench::RunGrep(state, vxq::keyboard::kKeyboardAreaId, BenchFile());
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(kFileSize));
 }
+BENCHMARK(BM_GrepCount)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
@@ -81,7 +58,6 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  TimeGrep();
   std::remove(BenchFile().c_str());
   return 0;
 }

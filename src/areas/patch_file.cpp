@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstring>
+#include <string_view>
 
 namespace vxq::areas {
 
@@ -17,18 +17,15 @@ bool PatchFile::Open(const std::string& name) {
     file_.Close();
     return false;
   }
-  buffer_.assign(kBufferSize, 0);
+  buffer_.assign(kReadBlock, 0);
   return true;
 }
 
-int64_t PatchFile::Search(const std::vector<uint8_t>& buf, size_t n, const uint8_t* pattern,
-                          size_t length) {
-  if (n < length) return -1;
-  auto end = buf.begin() + static_cast<std::ptrdiff_t>(n);
-  auto it = std::search(buf.begin(), end, pattern, pattern + length);
-  return it == end ? -1 : it - buf.begin();
-}
-
+// The scan looks at the file in windows of kBufferSize bytes from its end towards its
+// start, each overlapping the one after it by the pattern's length so that a match across
+// the seam shows; the first window with a match decides, and in it the lowest offset. The
+// windows are read kReadBlock bytes at a time and searched in memory: a seek and a read for
+// each window made the start-up search of a large file slow.
 bool PatchFile::FindString(const uint8_t* pattern, size_t length, size_t skip) {
   const int64_t b = static_cast<int64_t>(kBufferSize);
   const int64_t l = static_cast<int64_t>(length);
@@ -45,35 +42,38 @@ bool PatchFile::FindString(const uint8_t* pattern, size_t length, size_t skip) {
     Record(EFBIG);
     return false;
   }
-  int64_t pos = std::max<int64_t>(size - static_cast<int64_t>(skip) - b, 0);
-  size_t n = 0;
-  int rc = file_.Seek(pos);
-  if (rc == 0) rc = file_.Read(buffer_.data(), kBufferSize, &n);
-  Record(rc);
-  if (rc != 0) return false;
-  int64_t k = Search(buffer_, n, pattern, length);
-
-  while (k < 0) {
-    if (pos == 0) return false;
-    // The window's first bytes follow the earlier bytes, so a match across the seam shows.
-    std::memmove(buffer_.data() + step, buffer_.data(), length);
-    int64_t start = std::max<int64_t>(pos - step, 0);
-    size_t count = static_cast<size_t>(pos - start);
-    pos = start;
-    size_t m = 0;
-    rc = file_.Seek(pos);
-    if (rc == 0) rc = file_.Read(buffer_.data(), count, &m);
+  int64_t block_start = 0, block_end = -1;  // the file bytes in the buffer: none yet
+  // Brings [from, to) into the buffer: the block that ends at `to`.
+  auto load = [&](int64_t from, int64_t to) {
+    if (from >= block_start && to <= block_end) return true;
+    block_end = to;
+    block_start = std::max<int64_t>(to - static_cast<int64_t>(kReadBlock), 0);
+    int rc = file_.Seek(block_start);
+    if (rc == 0) rc = file_.ReadExact(buffer_.data(), static_cast<size_t>(block_end - block_start));
     Record(rc);
-    if (rc != 0) return false;
-    if (m < static_cast<size_t>(step))
-      std::memmove(buffer_.data() + m, buffer_.data() + step, length);
-    if (m > 0) {
-      n = m + length;
-      k = Search(buffer_, n, pattern, length);
+    return rc == 0;
+  };
+
+  const std::string_view wanted(reinterpret_cast<const char*>(pattern), length);
+
+  // The first window holds up to kBufferSize bytes before the skipped tail (from the start
+  // of a shorter file, all of it); each further one starts step bytes earlier and ends
+  // length bytes into the window after it.
+  int64_t pos = std::max<int64_t>(size - static_cast<int64_t>(skip) - b, 0);
+  int64_t end = std::min(pos + b, size);
+  for (;;) {
+    if (!load(pos, end)) return false;
+    const std::string_view window(
+        reinterpret_cast<const char*>(buffer_.data()) + (pos - block_start),
+        static_cast<size_t>(end - pos));
+    if (size_t at = window.find(wanted); at != window.npos) {
+      position_ = static_cast<int32_t>(pos + static_cast<int64_t>(at));
+      return true;
     }
+    if (pos == 0) return false;
+    end = pos + l;
+    pos = std::max<int64_t>(pos - step, 0);
   }
-  position_ = static_cast<int32_t>(pos + k);
-  return true;
 }
 
 void PatchFile::ReadAt(int32_t pos, void* dest, size_t count) {

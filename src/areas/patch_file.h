@@ -13,7 +13,8 @@ namespace vxq::areas {
 
 class PatchFile {
  public:
-  static constexpr size_t kBufferSize = 4096;
+  static constexpr size_t kBufferSize = 4096;    // the search's window
+  static constexpr size_t kReadBlock = 1 << 20;  // what the search reads at a time: its buffer
   // Seek, read and write failures are recorded as this plus the I/O code.
   static constexpr uint16_t kIoErrorBase = 10000;
 
@@ -57,9 +58,6 @@ class PatchFile {
   void Record(int io_code) {
     last_error_ = io_code == 0 ? 0 : static_cast<uint16_t>(kIoErrorBase + io_code);
   }
-  // First occurrence of the pattern wholly within buf[0, n); -1 when there is none.
-  static int64_t Search(const std::vector<uint8_t>& buf, size_t n, const uint8_t* pattern,
-                        size_t length);
 
   platform::DosFile file_;
   uint32_t stamp_ = 0;

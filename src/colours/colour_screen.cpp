@@ -6,6 +6,7 @@
 #include "colours/palette_editor.h"
 #include "colours/role_list.h"
 #include "colours/set_name_line.h"
+#include "platform/keys.h"
 #include "toolkit/status_line.h"
 
 namespace vxq::colours {
@@ -13,6 +14,7 @@ namespace vxq::colours {
 namespace {
 
 using platform::TextScreen;
+namespace chars = platform::chars;
 
 class ColourScreen {
  public:
@@ -75,14 +77,14 @@ class ColourScreen {
 
   void OnKey(uint8_t ch) {
     switch (ch) {
-      case 13:
+      case chars::kEnter:
         done_ = true;
         if (changed_ && Ask("Save the displayed colors?")) {
           std::copy(working_.begin(), working_.end(), inst_.screen_record.begin());
           inst_.records_changed = true;
         }
         break;
-      case 27:
+      case chars::kEsc:
         if (!changed_) {
           done_ = true;
         } else {
@@ -95,16 +97,16 @@ class ColourScreen {
       case '-':
         ShowLibrarySet(-1);
         break;
-      case 5:
+      case platform::CtrlChar('E'):
         if (RunRoleList(ui_, ActiveSet())) changed_ = true;
         break;
-      case 9:
+      case chars::kTab:  // and Ctrl I
         InsertDisplayedSet();
         break;
-      case 2:
+      case platform::CtrlChar('B'):
         ToggleBlink();
         break;
-      case 16: {
+      case platform::CtrlChar('P'): {
         // Palette edits go straight into the record; "Quit" must offer to write them.
         areas::ScreenRecord before = inst_.screen_record;
         RunPaletteEditor(inst_.screen_record, ui_);

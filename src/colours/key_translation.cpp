@@ -2,6 +2,21 @@
 
 namespace vxq::colours {
 
+namespace {
+
+namespace chars = platform::chars;
+namespace keys = platform::keys;
+
+// The keys these editors fold beyond the cursor keys.
+constexpr platform::wordstar::Fold kMoreFolding[] = {
+    {keys::kIns, folded::kIns},
+    {keys::kDel, folded::kDel},
+    {keys::kF1, folded::kF1},
+    {keys::kShiftTab, folded::kShiftTab},
+};
+
+}  // namespace
+
 KeySet MakeKeySet(std::initializer_list<int> list, int first, int last) {
   KeySet set;
   for (int c : list) set.set(static_cast<size_t>(c));
@@ -13,50 +28,30 @@ uint8_t TranslateKey(platform::Key key) {
   uint8_t ch = platform::KeyChar(key);
   if (ch >= 'a' && ch <= 'z') return static_cast<uint8_t>(ch - 'a' + 'A');
   if (ch != 0) return ch;
-  switch (platform::KeyScan(key)) {
-    case 0x4F:
-      return 2;  // End
-    case 0x51:
-      return 3;  // PgDn
-    case 0x49:
-      return 18;  // PgUp
-    case 0x47:
-      return 20;  // Home
-    case 0x4D:
-      return 4;  // Right
-    case 0x48:
-      return 5;  // Up
-    case 0x52:
-      return 14;  // Ins
-    case 0x4B:
-      return 19;  // Left
-    case 0x50:
-      return 24;  // Down
-    case 0x53:
-      return 25;  // Del
-    case 0x3B:
-      return 10;  // F1
-    case 0x0F:
-      return 26;  // Shift Tab
-    default:
-      return 0;
-  }
+  if (uint8_t code = platform::wordstar::FoldKey(key)) return code;
+  for (const auto& f : kMoreFolding)
+    if (f.key == key) return f.code;
+  return 0;
 }
 
 uint8_t ReadTranslatedKey(platform::Console& console, const KeySet& accept) {
   for (;;) {
     uint8_t ch = TranslateKey(console.ReadKey().key);
-    if (ch == 27 || accept.test(ch)) return ch;
+    if (ch == chars::kEsc || accept.test(ch)) return ch;
   }
 }
 
 const KeySet& ChooserKeys() {
-  static const KeySet kSet = MakeKeySet({4, 5, 10, 13, 19, 24, 27});
+  static const KeySet kSet = MakeKeySet({folded::kRight, folded::kUp, folded::kF1, chars::kEnter,
+                                         folded::kLeft, folded::kDown, chars::kEsc});
   return kSet;
 }
 
 const KeySet& NameLineKeys() {
-  static const KeySet kSet = MakeKeySet({2, 4, 8, 13, 14, 19, 20, 26, 27}, 32, 126);
+  static const KeySet kSet =
+      MakeKeySet({folded::kEnd, folded::kRight, chars::kBackspace, chars::kEnter, folded::kIns,
+                  folded::kLeft, folded::kHome, folded::kShiftTab, chars::kEsc},
+                 ' ', '~');
   return kSet;
 }
 

@@ -8,17 +8,34 @@
 #include <initializer_list>
 
 #include "platform/console.h"
+#include "platform/keys.h"
 
 namespace vxq::colours {
 
 using KeySet = std::bitset<256>;
 
+// What the editors switch on: the WordStar folding of the cursor keys, and four keys more
+// that these editors fold as well. Each is also the Ctrl letter named beside it.
+namespace folded {
+using platform::wordstar::kDown;   // Ctrl X
+using platform::wordstar::kEnd;    // Ctrl B
+using platform::wordstar::kHome;   // Ctrl T
+using platform::wordstar::kLeft;   // Ctrl S
+using platform::wordstar::kPgDn;   // Ctrl C
+using platform::wordstar::kPgUp;   // Ctrl R
+using platform::wordstar::kRight;  // Ctrl D
+using platform::wordstar::kUp;     // Ctrl E
+constexpr uint8_t kIns = platform::CtrlChar('N');
+constexpr uint8_t kDel = platform::CtrlChar('Y');
+constexpr uint8_t kF1 = platform::CtrlChar('J');
+constexpr uint8_t kShiftTab = platform::CtrlChar('Z');
+}  // namespace folded
+
 // The characters in list, plus the range first..last when first <= last.
 KeySet MakeKeySet(std::initializer_list<int> list, int first = 1, int last = 0);
 
-// One keystroke word as a character: a-z upper-cased; an extended key by its scan code
-// (End 2, PgDn 3, PgUp 18, Home 20, Right 4, Up 5, Ins 14, Left 19, Down 24, Del 25, F1 10,
-// Shift Tab 26, anything else 0).
+// One keystroke word as a character: a-z upper-cased; an extended key folded as above,
+// anything else 0.
 uint8_t TranslateKey(platform::Key key);
 
 // Reads keys until one translates to Esc (27) or to a member of accept; returns it.

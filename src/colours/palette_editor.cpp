@@ -5,6 +5,7 @@
 #include <string>
 
 #include "colours/screen_record.h"
+#include "platform/keys.h"
 #include "toolkit/status_line.h"
 
 namespace vxq::colours {
@@ -13,6 +14,7 @@ namespace {
 
 using platform::Rect;
 using platform::TextScreen;
+namespace keys = platform::keys;
 
 constexpr uint8_t kTextAttr = 0x0F;
 constexpr uint8_t kMarkerAttr = 0x0E;
@@ -87,36 +89,36 @@ void RunPaletteEditor(areas::ScreenRecord& record, toolkit::Ui& ui, const Screen
     platform::Key key = ui.console.ReadKey().key;
     uint8_t ch = platform::KeyChar(key);
     if (ch == 0) {
-      switch (platform::KeyScan(key)) {
-        case 0x48:  // Up: the next register, listed one row lower
+      switch (key) {
+        case keys::kUp:  // the next register, listed one row lower
           r = (r + 1) % kPaletteRegisters;
           ClearMarkerRow(s);
           break;
-        case 0x50:  // Down
+        case keys::kDown:
           r = (r + kPaletteRegisters - 1) % kPaletteRegisters;
           ClearMarkerRow(s);
           break;
-        case 0x0F:  // Shift Tab
+        case keys::kShiftTab:
           if (v > 7) v -= 8;
           store_and_load(v);
           ClearMarkerRow(s);
           break;
-        case 0x4B:  // Left; the marker's own blanks wipe the arrow beside it
+        case keys::kLeft:  // the marker's own blanks wipe the arrow beside it
           if (v > 0) --v;
           store_and_load(v);
           break;
-        case 0x4D:  // Right
+        case keys::kRight:
           if (v < kMaxValue) ++v;
           store_and_load(v);
           break;
         default:
           break;
       }
-    } else if (ch == 9) {
+    } else if (ch == platform::chars::kTab) {
       if (v < 56) v += 8;
       store_and_load(v);
       ClearMarkerRow(s);
-    } else if (ch == 27) {
+    } else if (ch == platform::chars::kEsc) {
       break;
     }
   }

@@ -12,6 +12,7 @@ namespace {
 
 using platform::Rect;
 using platform::TextScreen;
+namespace chars = platform::chars;
 
 constexpr Rect kRoleListBox{7, 2, 24, 26};
 constexpr Rect kChooserBox{5, 31, 22, 48};
@@ -55,23 +56,23 @@ void RunColourChooser(toolkit::Ui& ui, AttributeSet set, size_t role, uint8_t ma
     bool at_start = bg == start_bg && fg == start_fg;
     s.PutChar(row_of(bg), col_of(fg), at_start ? kStartChar : kGridChar);
     switch (key) {
-      case 5:
+      case folded::kUp:
         bg = (bg + 15) % 16;
         break;
-      case 24:
+      case folded::kDown:
         bg = (bg + 1) % 16;
         break;
-      case 19:
+      case folded::kLeft:
         fg = (fg + 15) % 16;
         break;
-      case 4:
+      case folded::kRight:
         fg = (fg + 1) % 16;
         break;
-      case 27:
+      case chars::kEsc:
         set[role] = start;
         DrawRoleLine(s, set, role, true, mark_attr);
         return;
-      case 13:
+      case chars::kEnter:
         return;
       default:
         break;
@@ -91,19 +92,19 @@ bool RunRoleList(toolkit::Ui& ui, AttributeSet set) {
     DrawRoleLine(s, set, i, true, mark_attr);
     uint8_t key = ReadTranslatedKey(ui.console, ChooserKeys());
     switch (key) {
-      case 13: {
+      case chars::kEnter: {
         uint8_t before = set[i];
         RunColourChooser(ui, set, i, mark_attr);
         if (set[i] != before) changed = true;
         break;
       }
-      case 27:
+      case chars::kEsc:
         return changed;
-      case 5:
+      case folded::kUp:
         DrawRoleLine(s, set, i, false, mark_attr);
         i = (i + kShownRoles - 1) % kShownRoles;
         break;
-      case 24:
+      case folded::kDown:
         DrawRoleLine(s, set, i, false, mark_attr);
         i = (i + 1) % kShownRoles;
         break;

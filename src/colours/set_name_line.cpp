@@ -6,6 +6,9 @@
 namespace vxq::colours {
 
 namespace {
+
+namespace chars = platform::chars;
+
 constexpr uint8_t kEditAttr = 0x7F;
 constexpr size_t kLast = kSetNameWidth - 1;
 
@@ -45,36 +48,36 @@ std::string RunSetNameLine(toolkit::Ui& ui) {
     s.Write(kSetNameRow, kSetNameCol, buf, kEditAttr);
     uint8_t key = ReadTranslatedKey(ui.console, NameLineKeys());
     switch (key) {
-      case 13:
+      case chars::kEnter:
         done = true;
         break;
-      case 27:
+      case chars::kEsc:
         buf.clear();
         done = true;
         break;
-      case 19:
+      case folded::kLeft:
         if (p > 0) --p;
         break;
-      case 4:
+      case folded::kRight:
         if (p < kLast) ++p;
         break;
-      case 8:
+      case chars::kBackspace:
         if (p > 0) {
           DeleteAt(buf, p - 1);
           --p;
         }
         break;
-      case 26:
+      case folded::kShiftTab:  // or Ctrl Z
         DeleteAt(buf, p);
         break;
-      case 14:
+      case folded::kIns:
         insert = !insert;
         break;
-      case 2:
+      case folded::kEnd:
         p = kLast;
         while (p > 0 && buf[p] == ' ') --p;
         break;
-      case 20:
+      case folded::kHome:
         p = 0;
         break;
       default:  // 32-126, letters already upper-cased

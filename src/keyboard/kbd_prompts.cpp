@@ -8,29 +8,19 @@ namespace {
 
 char Upper(uint8_t ch) { return static_cast<char>(std::toupper(ch)); }
 
+// The codes the reader returns. Ctrl A, Ctrl F, Backspace and "C" are among them, though the
+// key editor does nothing with them.
+constexpr int kCtrlA = platform::CtrlChar('A'), kCtrlF = platform::CtrlChar('F'),
+              kBackspace = platform::chars::kBackspace;
+constexpr int kNavigationSet[] = {nav::kUp,    nav::kUpAlt, nav::kDown, nav::kDownAlt, nav::kLeft,
+                                  nav::kRight, nav::kPgUp,  nav::kPgDn, nav::kHome,    nav::kEnd,
+                                  nav::kEnter, nav::kEsc,   'R',        'C',           kCtrlA,
+                                  kCtrlF,      kBackspace};
+
 bool InNavigationSet(int code) {
-  switch (code) {
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-    case 8:
-    case 13:
-    case 18:
-    case 19:
-    case 20:
-    case 23:
-    case 24:
-    case 26:
-    case 27:
-    case 'C':
-    case 'R':
-      return true;
-    default:
-      return false;
-  }
+  for (int c : kNavigationSet)
+    if (c == code) return true;
+  return false;
 }
 
 }  // namespace
@@ -46,7 +36,8 @@ bool KbdPrompts::YesNo(std::string_view question, char default_letter) {
     platform::Key k = ReadKey();
     if (platform::IsExtended(k)) continue;
     uint8_t ch = platform::KeyChar(k);
-    answer = ch == 13 ? Upper(static_cast<uint8_t>(default_letter)) : Upper(ch);
+    answer =
+        ch == platform::chars::kEnter ? Upper(static_cast<uint8_t>(default_letter)) : Upper(ch);
   }
   screen_.Tty(std::string(1, answer));
   screen_.NewLine();
@@ -66,39 +57,8 @@ char KbdPrompts::Choice(std::string_view prompt, std::string_view letters) {
 int KbdPrompts::NavigationKey() {
   for (;;) {
     platform::Key k = ReadKey();
-    int code = -1;
-    if (platform::IsExtended(k)) {
-      switch (platform::KeyScan(k)) {
-        case 0x4B:
-          code = nav::kLeft;
-          break;
-        case 0x4D:
-          code = nav::kRight;
-          break;
-        case 0x48:
-          code = nav::kUp;
-          break;
-        case 0x50:
-          code = nav::kDown;
-          break;
-        case 0x47:
-          code = nav::kHome;
-          break;
-        case 0x49:
-          code = nav::kPgUp;
-          break;
-        case 0x51:
-          code = nav::kPgDn;
-          break;
-        case 0x4F:
-          code = nav::kEnd;
-          break;
-        default:
-          break;
-      }
-    } else {
-      code = static_cast<unsigned char>(Upper(platform::KeyChar(k)));
-    }
+    int code = platform::IsExtended(k) ? platform::wordstar::FoldKey(k)
+                                       : static_cast<unsigned char>(Upper(platform::KeyChar(k)));
     if (InNavigationSet(code)) return code;
   }
 }

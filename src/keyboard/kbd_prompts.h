@@ -5,13 +5,19 @@
 
 #include "keyboard/kbd_screen.h"
 #include "platform/console.h"
+#include "platform/keys.h"
 
 namespace vxq::keyboard {
 
-// The codes the navigation key reader returns.
+// The codes the navigation key reader returns: the cursor keys folded as WordStar does,
+// so each code is also a Ctrl letter (Up and Ctrl E are both kUp).
 namespace nav {
-inline constexpr int kEnd = 2, kPgDn = 3, kRight = 4, kUp = 5, kEnter = 13, kPgUp = 18, kLeft = 19,
-                     kHome = 20, kUpAlt = 23, kDown = 24, kDownAlt = 26, kEsc = 27;
+inline constexpr int kEnd = platform::wordstar::kEnd, kPgDn = platform::wordstar::kPgDn,
+                     kRight = platform::wordstar::kRight, kUp = platform::wordstar::kUp,
+                     kPgUp = platform::wordstar::kPgUp, kLeft = platform::wordstar::kLeft,
+                     kHome = platform::wordstar::kHome, kDown = platform::wordstar::kDown;
+inline constexpr int kUpAlt = platform::CtrlChar('W'), kDownAlt = platform::CtrlChar('Z');
+inline constexpr int kEnter = platform::chars::kEnter, kEsc = platform::chars::kEsc;
 }  // namespace nav
 
 class KbdPrompts {

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "keyboard/key_text.h"
+#include "platform/keys.h"
 
 namespace vxq::keyboard {
 namespace {
@@ -120,14 +121,14 @@ LineEditResult KeyEditor::EditLine(KeySlot& slot, int row) {
     }
     const auto upper = static_cast<uint8_t>(std::toupper(ch));
     switch (upper) {
-      case 13:
+      case platform::chars::kEnter:
         done = true;
         break;
-      case 27:
+      case platform::chars::kEsc:
         result.escape = true;
         done = true;
         break;
-      case 8:
+      case platform::chars::kBackspace:
         if (!seq.empty()) {
           seq.pop_back();
           // An extended key goes as a whole.

@@ -1,6 +1,7 @@
 #include "keyboard/key_text.h"
 
 #include "keyboard/command_names.h"
+#include "platform/keys.h"
 
 namespace vxq::keyboard {
 
@@ -21,13 +22,13 @@ std::string KeySequenceText(std::string_view sequence) {
       } else {
         out += BracketedKeyName(static_cast<uint8_t>(sequence[++i]));
       }
-    } else if (b == 27) {
+    } else if (b == platform::chars::kEsc) {
       out += "<Esc>";
     } else if (b < 32) {
       out += "<Ctrl";
       out += static_cast<char>(b + 64);
       out += '>';
-    } else if (b == 127) {
+    } else if (b == platform::chars::kCtrlBackspace) {
       out += "<CtrlBks>";
     } else {
       out += static_cast<char>(b);

@@ -41,12 +41,30 @@ enum Named : int {
 };
 
 constexpr std::array<KeyRow, kNamedCount> kRows = {{
-    {59, 84, 94, 104},  {60, 85, 95, 105},  {61, 86, 96, 106},    {62, 87, 97, 107},
-    {63, 88, 98, 108},  {64, 89, 99, 109},  {65, 90, 100, 110},   {66, 91, 101, 111},
-    {67, 92, 102, 112}, {68, 93, 103, 113}, {133, 135, 137, 139}, {134, 136, 138, 140},
-    {72, 72, 141, 152}, {80, 80, 145, 160}, {77, 77, 116, 157},   {75, 75, 115, 155},
-    {71, 71, 119, 151}, {79, 79, 117, 159}, {73, 73, 132, 153},   {81, 81, 118, 161},
-    {82, 82, 146, 162}, {83, 83, 147, 163}, {76, 76, 143, 156},
+    // plain, Shift, Ctrl, Alt: the cursor keys keep their plain code with Shift
+    {59, 84, 94, 104},     // F1
+    {60, 85, 95, 105},     // F2
+    {61, 86, 96, 106},     // F3
+    {62, 87, 97, 107},     // F4
+    {63, 88, 98, 108},     // F5
+    {64, 89, 99, 109},     // F6
+    {65, 90, 100, 110},    // F7
+    {66, 91, 101, 111},    // F8
+    {67, 92, 102, 112},    // F9
+    {68, 93, 103, 113},    // F10
+    {133, 135, 137, 139},  // F11
+    {134, 136, 138, 140},  // F12
+    {72, 72, 141, 152},    // Up
+    {80, 80, 145, 160},    // Down
+    {77, 77, 116, 157},    // Right
+    {75, 75, 115, 155},    // Left
+    {71, 71, 119, 151},    // Home
+    {79, 79, 117, 159},    // End
+    {73, 73, 132, 153},    // PgUp
+    {81, 81, 118, 161},    // PgDn
+    {82, 82, 146, 162},    // Ins
+    {83, 83, 147, 163},    // Del
+    {76, 76, 143, 156},    // keypad 5
 }};
 
 // xterm's modifier parameter: 1 + (Shift 1, Alt 2, Ctrl 4, Meta 8). Some terminals report
@@ -67,126 +85,91 @@ Key WithModifier(Named n, int param) {
   return ExtKey(r.plain);
 }
 
-// CSI n ~ : the number of the key.
-std::optional<Named> TildeKey(int n) {
-  switch (n) {
-    case 1:
-    case 7:
-      return kHomeKey;  // 7 and 8: rxvt
-    case 2:
-      return kInsKey;
-    case 3:
-      return kDelKey;
-    case 4:
-    case 8:
-      return kEndKey;
-    case 5:
-      return kPgUpKey;
-    case 6:
-      return kPgDnKey;
-    case 11:
-      return kF1;  // 11-14: rxvt and some emulators for F1-F4
-    case 12:
-      return kF2;
-    case 13:
-      return kF3;
-    case 14:
-      return kF4;
-    case 15:
-      return kF5;
-    case 17:
-      return kF6;
-    case 18:
-      return kF7;
-    case 19:
-      return kF8;
-    case 20:
-      return kF9;
-    case 21:
-      return kF10;
-    case 23:
-      return kF11;
-    case 24:
-      return kF12;
-    default:
-      return std::nullopt;
-  }
+// One row of a lookup table: what arrives, and what it stands for.
+template <typename From, typename To>
+struct Pair {
+  From from;
+  To to;
+};
+
+template <typename From, typename To, size_t N>
+constexpr std::optional<To> LookUp(const Pair<From, To> (&table)[N], From from) {
+  for (const auto& p : table)
+    if (p.from == from) return p.to;
+  return std::nullopt;
 }
+
+// CSI n ~ : the number of the key. 7 and 8 are rxvt's Home and End; 11 to 14 are F1 to F4
+// from rxvt and some emulators.
+constexpr Pair<int, Named> kTildeKeys[] = {
+    {1, kHomeKey}, {2, kInsKey},  {3, kDelKey}, {4, kEndKey}, {5, kPgUpKey},
+    {6, kPgDnKey}, {7, kHomeKey}, {8, kEndKey}, {11, kF1},    {12, kF2},
+    {13, kF3},     {14, kF4},     {15, kF5},    {17, kF6},    {18, kF7},
+    {19, kF8},     {20, kF9},     {21, kF10},   {23, kF11},   {24, kF12},
+};
 
 // The Linux console and rxvt send Shift F3 to Shift F10 as these numbers.
-std::optional<Named> ShiftedTildeKey(int n) {
-  switch (n) {
-    case 25:
-      return kF3;
-    case 26:
-      return kF4;
-    case 28:
-      return kF5;
-    case 29:
-      return kF6;
-    case 31:
-      return kF7;
-    case 32:
-      return kF8;
-    case 33:
-      return kF9;
-    case 34:
-      return kF10;
-    default:
-      return std::nullopt;
-  }
-}
+constexpr Pair<int, Named> kShiftedTildeKeys[] = {
+    {25, kF3}, {26, kF4}, {28, kF5}, {29, kF6}, {31, kF7}, {32, kF8}, {33, kF9}, {34, kF10},
+};
 
 // CSI or SS3 with a final letter.
-std::optional<Named> LetterKey(char final) {
-  switch (final) {
-    case 'A':
-      return kUpKey;
-    case 'B':
-      return kDownKey;
-    case 'C':
-      return kRightKey;
-    case 'D':
-      return kLeftKey;
-    case 'H':
-      return kHomeKey;
-    case 'F':
-      return kEndKey;
-    case 'E':
-    case 'G':
-      return kCentre;  // keypad 5
-    case 'P':
-      return kF1;
-    case 'Q':
-      return kF2;
-    case 'R':
-      return kF3;
-    case 'S':
-      return kF4;
-    default:
-      return std::nullopt;
-  }
-}
+constexpr Pair<char, Named> kLetterKeys[] = {
+    {'A', kUpKey},   {'B', kDownKey}, {'C', kRightKey}, {'D', kLeftKey},
+    {'H', kHomeKey}, {'F', kEndKey},  {'E', kCentre},   {'G', kCentre},  // keypad 5
+    {'P', kF1},      {'Q', kF2},      {'R', kF3},       {'S', kF4},
+};
 
 // rxvt's lower-case arrows: Shift with CSI, Ctrl with SS3.
-std::optional<Named> RxvtArrow(char final) {
-  switch (final) {
-    case 'a':
-      return kUpKey;
-    case 'b':
-      return kDownKey;
-    case 'c':
-      return kRightKey;
-    case 'd':
-      return kLeftKey;
-    default:
-      return std::nullopt;
-  }
-}
+constexpr Pair<char, Named> kRxvtArrows[] = {
+    {'a', kUpKey},
+    {'b', kDownKey},
+    {'c', kRightKey},
+    {'d', kLeftKey},
+};
+
+// SS3 with a final of the keypad in application mode: the character of the key.
+constexpr Pair<char, uint8_t> kKeypadKeys[] = {
+    {'M', '\r'}, {'j', '*'}, {'k', '+'}, {'m', '-'}, {'n', '.'}, {'o', '/'}, {'p', '0'}, {'q', '1'},
+    {'r', '2'},  {'s', '3'}, {'t', '4'}, {'u', '5'}, {'v', '6'}, {'w', '7'}, {'x', '8'}, {'y', '9'},
+};
+
+// Bytes whose key is not what CharKey gives for them (see the header).
+constexpr Pair<uint8_t, Key> kByteKeys[] = {
+    {0, ExtKey(3)},  // Ctrl @
+    {8, keys::kCtrlBackspace},
+    {127, keys::kBackspace},
+    {28, MakeKey(28, 0x2B)},  // Ctrl \, Ctrl ], Ctrl ^ and Ctrl _ with their keys' scan codes
+    {29, MakeKey(29, 0x1B)},
+    {30, MakeKey(30, 0x07)},
+    {31, MakeKey(31, 0x0C)},
+};
+
+// Alt with keys whose Alt form has a scan code of its own.
+constexpr Pair<Key, Key> kAltKeys[] = {
+    {keys::kEsc, ExtKey(1)},
+    {keys::kBackspace, ExtKey(14)},
+    {keys::kEnter, ExtKey(28)},
+    {keys::kTab, ExtKey(165)},
+};
+
+// Ctrl with a key that is no letter, reported as the key with a modifier: the control byte
+// the PC keyboard gives for it.
+constexpr Pair<char, uint8_t> kCtrlPunctuation[] = {
+    {'@', 0},  {'2', 0},  {' ', 0},  {'[', 27}, {'\\', 28},
+    {']', 29}, {'^', 30}, {'6', 30}, {'_', 31}, {'-', 31},
+};
 
 constexpr int kShiftParam = 2;
 constexpr int kCtrlParam = 5;
 constexpr int kScrollLockParam = 6;  // Ctrl Shift
+
+// rxvt's finals that stand for a modifier of their own in place of '~'.
+constexpr Pair<char, int> kRxvtModifierFinals[] = {
+    {'^', kCtrlParam},
+    {'$', kShiftParam},
+    {'@', kScrollLockParam},
+};
 
 InputEvent KeyEv(Key k) {
   InputEvent e;
@@ -220,26 +203,7 @@ Key OtherKey(uint32_t code, int param) {
   if (ctrl && code < 128) {
     const char c = static_cast<char>(code);
     if (Key k = CtrlKey(c)) return k;
-    switch (c) {
-      case '@':
-      case '2':
-      case ' ':
-        return ExtKey(3);
-      case '[':
-        return keys::kEsc;
-      case '\\':
-        return KeyOfByte(28);
-      case ']':
-        return KeyOfByte(29);
-      case '^':
-      case '6':
-        return KeyOfByte(30);
-      case '_':
-      case '-':
-        return KeyOfByte(31);
-      default:
-        break;
-    }
+    if (auto byte = LookUp(kCtrlPunctuation, c)) return KeyOfByte(*byte);
   }
   return base;
 }
@@ -272,44 +236,31 @@ InputEvent MouseEv(int button_bits, bool press, int col, int row) {
   return e;
 }
 
+// A key from CSI n ~ (or rxvt's ^, $ and @ in its place) with the modifier parameter.
+std::optional<InputEvent> TildeEvent(int n, int mod) {
+  if (n == 24 && mod == kScrollLockParam) {
+    InputEvent e;
+    e.kind = InputEvent::Kind::kScrollLockToggle;
+    return e;
+  }
+  // Ctrl Shift F11 stands for Ctrl Break, which no terminal can send: the BIOS word 0000h.
+  if (n == 23 && mod == kScrollLockParam) return KeyEv(keys::kCtrlBreak);
+  if (auto k = LookUp(kTildeKeys, n)) return KeyEv(WithModifier(*k, mod));
+  if (auto k = LookUp(kShiftedTildeKeys, n)) return KeyEv(WithModifier(*k, kShiftParam));
+  return std::nullopt;
+}
+
 constexpr size_t kMaxSequence = 48;  // longer is noise, not a key
 
 }  // namespace
 
 Key KeyOfByte(uint8_t b) {
-  switch (b) {
-    case 0:
-      return ExtKey(3);  // Ctrl @
-    case 8:
-      return keys::kCtrlBackspace;
-    case 127:
-      return keys::kBackspace;
-    case 28:
-      return MakeKey(28, 0x2B);
-    case 29:
-      return MakeKey(29, 0x1B);
-    case 30:
-      return MakeKey(30, 0x07);
-    case 31:
-      return MakeKey(31, 0x0C);
-    default:
-      return CharKey(b);
-  }
+  if (auto k = LookUp(kByteKeys, b)) return *k;
+  return CharKey(b);
 }
 
 Key AltOf(Key key) {
-  switch (key) {
-    case keys::kEsc:
-      return ExtKey(1);
-    case keys::kBackspace:
-      return ExtKey(14);
-    case keys::kEnter:
-      return ExtKey(28);
-    case keys::kTab:
-      return ExtKey(165);
-    default:
-      break;
-  }
+  if (auto k = LookUp(kAltKeys, key)) return *k;
   const uint8_t ch = KeyChar(key), scan = KeyScan(key);
   if (ch == 0) {
     for (const KeyRow& r : kRows)
@@ -332,238 +283,146 @@ void KeyDecoder::AddFallback(std::string bytes, Key key) {
 }
 
 KeyDecoder::Result KeyDecoder::Fallback(std::string_view buf, size_t length) const {
-  Result r;
-  r.kind = Result::kDone;
-  r.length = length;
-  for (const auto& [bytes, key] : fallbacks_) {
-    if (buf.substr(0, length) == bytes) {
-      r.has_event = true;
-      r.event = KeyEv(key);
-      break;
-    }
-  }
-  return r;
+  for (const auto& [bytes, key] : fallbacks_)
+    if (buf.substr(0, length) == bytes) return Result::Done(length, KeyEv(key));
+  return Result::Done(length);
 }
 
-KeyDecoder::Result KeyDecoder::ParseCsi(std::string_view buf, bool at_timeout) const {
-  Result more;  // kNeedMore
-  auto done = [](size_t len, std::optional<InputEvent> e) {
-    Result r;
-    r.kind = Result::kDone;
-    r.length = len;
-    if (e) {
-      r.has_event = true;
-      r.event = *e;
-    }
-    return r;
-  };
-  if (buf.size() < 3) return more;
+KeyDecoder::Result KeyDecoder::ParseCsi(std::string_view buf) const {
+  if (buf.size() < 3) return Result::NeedMore();
   // The Linux console's F1 to F5: ESC [ [ A to E.
   if (buf[2] == '[') {
-    if (buf.size() < 4) return more;
+    if (buf.size() < 4) return Result::NeedMore();
     if (buf[3] >= 'A' && buf[3] <= 'E')
-      return done(4, KeyEv(ExtKey(static_cast<uint8_t>(59 + buf[3] - 'A'))));
-    return done(4, std::nullopt);
+      return Result::Done(4, KeyEv(ExtKey(static_cast<uint8_t>(59 + buf[3] - 'A'))));
+    return Result::Done(4);
   }
   // X10 mouse report: ESC [ M, then button, column and row, each plus 32.
   if (buf[2] == 'M') {
-    if (buf.size() < 6) return more;
+    if (buf.size() < 6) return Result::NeedMore();
     const int b = static_cast<uint8_t>(buf[3]) - 32;
     const bool press = (b & 3) != 3;
-    return done(
+    return Result::Done(
         6, MouseEv(b, press, static_cast<uint8_t>(buf[4]) - 32, static_cast<uint8_t>(buf[5]) - 32));
   }
   size_t i = 2;
   while (i < buf.size() && buf[i] >= 0x30 && buf[i] <= 0x3F) ++i;
-  while (i < buf.size() && buf[i] >= 0x20 && buf[i] <= 0x2F) ++i;
-  if (i >= buf.size()) return buf.size() > kMaxSequence ? done(buf.size(), std::nullopt) : more;
+  // rxvt ends its Shift forms in '$', by the standard an intermediate byte, right after a
+  // plain number (ESC [ 2 $ is Shift Ins): there it is the final, or the key would be lost.
+  const bool rxvt_shift = i < buf.size() && buf[i] == '$' && i > 2 &&
+                          buf.substr(2, i - 2).find_first_not_of("0123456789") == buf.npos;
+  if (!rxvt_shift)
+    while (i < buf.size() && buf[i] >= 0x20 && buf[i] <= 0x2F) ++i;
+  if (i >= buf.size()) {
+    return buf.size() > kMaxSequence ? Result::Done(buf.size()) : Result::NeedMore();
+  }
   const char final = buf[i];
-  if (final < 0x40 || final > 0x7E) return done(i, std::nullopt);  // broken: drop it
-  (void)at_timeout;
+  if (!rxvt_shift && (final < 0x40 || final > 0x7E)) return Result::Done(i);  // broken: drop it
   const size_t len = i + 1;
   std::string_view param_text = buf.substr(2, i - 2);
   // SGR mouse report: ESC [ < button ; column ; row M (press) or m (release).
   if (!param_text.empty() && param_text[0] == '<') {
     std::vector<int> p = Params(param_text.substr(1));
-    if (p.size() < 3 || (final != 'M' && final != 'm')) return done(len, std::nullopt);
-    return done(len, MouseEv(p[0], final == 'M', p[1], p[2]));
+    if (p.size() < 3 || (final != 'M' && final != 'm')) return Result::Done(len);
+    return Result::Done(len, MouseEv(p[0], final == 'M', p[1], p[2]));
   }
   if (!param_text.empty() && (param_text[0] < '0' || param_text[0] > ';'))
     return Fallback(buf, len);  // private forms (?, >, =) are replies, not keys
   std::vector<int> p = Params(param_text);
   const int mod = p.size() > 1 ? p[1] : 1;
-  switch (final) {
-    case '~':
-    case '^':
-    case '$':
-    case '@': {
-      if (p[0] == 27 && p.size() >= 3) {  // xterm modifyOtherKeys: CSI 27 ; m ; code ~
-        Key k = OtherKey(static_cast<uint32_t>(p[2]), p[1]);
-        return k ? done(len, KeyEv(k)) : done(len, std::nullopt);
-      }
-      int m = mod;
-      if (final == '^') m = kCtrlParam;
-      if (final == '$') m = kShiftParam;
-      if (final == '@') m = kScrollLockParam;
-      if (p[0] == 24 && m == kScrollLockParam) {
-        InputEvent e;
-        e.kind = InputEvent::Kind::kScrollLockToggle;
-        return done(len, e);
-      }
-      // Ctrl Shift F11 stands for Ctrl Break, which no terminal can send: the BIOS word 0000h.
-      if (p[0] == 23 && m == kScrollLockParam) return done(len, KeyEv(keys::kCtrlBreak));
-      if (auto n = TildeKey(p[0])) return done(len, KeyEv(WithModifier(*n, m)));
-      if (auto n = ShiftedTildeKey(p[0])) return done(len, KeyEv(WithModifier(*n, kShiftParam)));
-      return Fallback(buf, len);
-    }
-    case 'u': {
-      Key k = OtherKey(static_cast<uint32_t>(p[0]), mod);
-      return k ? done(len, KeyEv(k)) : done(len, std::nullopt);
-    }
-    case 'Z':
-      return done(len, KeyEv(keys::kShiftTab));
-    default:
-      break;
+  auto other_key = [len](uint32_t code, int param) {
+    Key k = OtherKey(code, param);
+    return k ? Result::Done(len, KeyEv(k)) : Result::Done(len);
+  };
+  // CSI n ~, or rxvt's forms that put the modifier into the final.
+  const std::optional<int> tilde_mod = final == '~' ? mod : LookUp(kRxvtModifierFinals, final);
+  if (tilde_mod) {
+    // xterm's modifyOtherKeys: CSI 27 ; modifier ; code ~
+    if (p[0] == 27 && p.size() >= 3) return other_key(static_cast<uint32_t>(p[2]), p[1]);
+    if (auto e = TildeEvent(p[0], *tilde_mod)) return Result::Done(len, e);
+    return Fallback(buf, len);
   }
-  if (auto n = LetterKey(final)) return done(len, KeyEv(WithModifier(*n, mod)));
-  if (auto n = RxvtArrow(final)) return done(len, KeyEv(WithModifier(*n, kShiftParam)));
+  if (final == 'u') return other_key(static_cast<uint32_t>(p[0]), mod);
+  if (final == 'Z') return Result::Done(len, KeyEv(keys::kShiftTab));
+  if (auto n = LookUp(kLetterKeys, final)) return Result::Done(len, KeyEv(WithModifier(*n, mod)));
+  if (auto n = LookUp(kRxvtArrows, final))
+    return Result::Done(len, KeyEv(WithModifier(*n, kShiftParam)));
   return Fallback(buf, len);
 }
 
-KeyDecoder::Result KeyDecoder::ParseSs3(std::string_view buf, bool at_timeout) const {
-  (void)at_timeout;
-  Result more;
-  if (buf.size() < 3) return more;
+KeyDecoder::Result KeyDecoder::ParseSs3(std::string_view buf) const {
+  if (buf.size() < 3) return Result::NeedMore();
   size_t i = 2;
   while (i < buf.size() && buf[i] >= '0' && buf[i] <= '9') ++i;  // old forms: ESC O 5 A
-  if (i >= buf.size()) return buf.size() > 8 ? Fallback(buf, buf.size()) : more;
+  if (i >= buf.size()) return buf.size() > 8 ? Fallback(buf, buf.size()) : Result::NeedMore();
   const int mod = i > 2 ? buf[i - 1] - '0' : 1;
   const char final = buf[i];
   const size_t len = i + 1;
-  Result r;
-  r.kind = Result::kDone;
-  r.length = len;
-  std::optional<Key> key;
-  if (auto n = LetterKey(final))
-    key = WithModifier(*n, mod);
-  else if (auto m = RxvtArrow(final))
-    key = WithModifier(*m, kCtrlParam);
-  else if (final == 'M')
-    key = keys::kEnter;  // keypad in application mode
-  else if (final == 'j')
-    key = CharKey('*');
-  else if (final == 'k')
-    key = CharKey('+');
-  else if (final == 'm')
-    key = CharKey('-');
-  else if (final == 'n')
-    key = CharKey('.');
-  else if (final == 'o')
-    key = CharKey('/');
-  else if (final >= 'p' && final <= 'y')
-    key = CharKey(static_cast<uint8_t>('0' + final - 'p'));
-  if (!key) return Fallback(buf, len);
-  r.has_event = true;
-  r.event = KeyEv(*key);
-  return r;
+  if (auto n = LookUp(kLetterKeys, final)) return Result::Done(len, KeyEv(WithModifier(*n, mod)));
+  if (auto n = LookUp(kRxvtArrows, final))
+    return Result::Done(len, KeyEv(WithModifier(*n, kCtrlParam)));
+  if (auto ch = LookUp(kKeypadKeys, final)) return Result::Done(len, KeyEv(CharKey(*ch)));
+  return Fallback(buf, len);
+}
+
+// UTF-8: the character shows as its PC code where the set has it.
+KeyDecoder::Result KeyDecoder::ParseUtf8(std::string_view buf, bool at_timeout) const {
+  const uint8_t b0 = static_cast<uint8_t>(buf[0]);
+  const size_t need = b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC0 ? 2 : 1;
+  if (need == 1 || b0 >= 0xF8) return Result::Done(1);  // a stray byte
+  for (size_t k = 1; k < need && k < buf.size(); ++k) {
+    // A broken sequence: drop what came so far.
+    if ((static_cast<uint8_t>(buf[k]) & 0xC0) != 0x80) return Result::Done(k);
+  }
+  if (buf.size() < need) return at_timeout ? Result::Done(buf.size()) : Result::NeedMore();
+  char32_t c = b0 & (0x7F >> need);
+  for (size_t k = 1; k < need; ++k) c = (c << 6) | (static_cast<uint8_t>(buf[k]) & 0x3F);
+  const int code = UnicodeToCp437(c);
+  if (code <= 0) return Result::Done(need);
+  return Result::Done(need, KeyEv(MakeKey(static_cast<uint8_t>(code), 0)));
 }
 
 KeyDecoder::Result KeyDecoder::Parse(std::string_view buf, bool at_timeout) const {
-  Result r;
-  r.kind = Result::kDone;
   const uint8_t b0 = static_cast<uint8_t>(buf[0]);
   if (b0 != 0x1B) {
-    if (b0 < 0x80) {
-      r.length = 1;
-      r.has_event = true;
-      r.event = KeyEv(KeyOfByte(b0));
-      return r;
-    }
-    // UTF-8: the character shows as its PC code where the set has it.
-    size_t need = b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : b0 >= 0xC0 ? 2 : 1;
-    if (need == 1 || b0 >= 0xF8) {
-      r.length = 1;  // a stray byte
-      return r;
-    }
-    for (size_t k = 1; k < need && k < buf.size(); ++k) {
-      if ((static_cast<uint8_t>(buf[k]) & 0xC0) != 0x80) {
-        r.length = k;  // broken sequence: drop what came so far
-        return r;
-      }
-    }
-    if (buf.size() < need) {
-      if (at_timeout)
-        r.length = buf.size();
-      else
-        r.kind = Result::kNeedMore;
-      return r;
-    }
-    char32_t c = b0 & (0x7F >> need);
-    for (size_t k = 1; k < need; ++k) c = (c << 6) | (static_cast<uint8_t>(buf[k]) & 0x3F);
-    r.length = need;
-    int code = UnicodeToCp437(c);
-    if (code > 0) {
-      r.has_event = true;
-      r.event = KeyEv(MakeKey(static_cast<uint8_t>(code), 0));
-    }
-    return r;
+    if (b0 < 0x80) return Result::Done(1, KeyEv(KeyOfByte(b0)));
+    return ParseUtf8(buf, at_timeout);
   }
-  if (buf.size() == 1) {
-    if (!at_timeout) return Result{};
-    r.length = 1;
-    r.has_event = true;
-    r.event = KeyEv(keys::kEsc);
-    return r;
-  }
+  if (buf.size() == 1) return at_timeout ? Result::Done(1, KeyEv(keys::kEsc)) : Result::NeedMore();
   const char b1 = buf[1];
   if (b1 == '[' || b1 == 'O') {
-    Result s = b1 == '[' ? ParseCsi(buf, at_timeout) : ParseSs3(buf, at_timeout);
-    if (s.kind == Result::kDone || !at_timeout) return s;
-    if (buf.size() == 2) {  // ESC [ or ESC O alone: Alt with the key
-      r.length = 2;
-      r.has_event = true;
-      r.event = KeyEv(AltOf(CharKey(static_cast<uint8_t>(b1))));
-      return r;
-    }
-    r.length = buf.size();  // a sequence cut short: nothing a user typed
-    return r;
+    Result s = b1 == '[' ? ParseCsi(buf) : ParseSs3(buf);
+    if (!s.need_more || !at_timeout) return s;
+    // ESC [ or ESC O alone: Alt with the key.
+    if (buf.size() == 2) return Result::Done(2, KeyEv(AltOf(CharKey(static_cast<uint8_t>(b1)))));
+    return Result::Done(buf.size());  // a sequence cut short: nothing a user typed
   }
   if (b1 == '\x1b') {
     // ESC ESC [ ... is Alt with a key (rxvt and some others); otherwise the first ESC is Esc.
-    if (buf.size() == 2 && !at_timeout) return Result{};
+    if (buf.size() == 2 && !at_timeout) return Result::NeedMore();
     if (buf.size() >= 3 && (buf[2] == '[' || buf[2] == 'O')) {
       Result s = Parse(buf.substr(1), at_timeout);
-      if (s.kind == Result::kNeedMore) return s;
+      if (s.need_more) return s;
       s.length += 1;
-      if (s.has_event && s.event.kind == InputEvent::Kind::kKey && !s.event.key.IsMouse())
-        s.event.key.key = AltOf(s.event.key.key);
+      if (s.event && s.event->kind == InputEvent::Kind::kKey && !s.event->key.IsMouse())
+        s.event->key.key = AltOf(s.event->key.key);
       return s;
     }
-    r.length = 1;
-    r.has_event = true;
-    r.event = KeyEv(keys::kEsc);
-    return r;
+    return Result::Done(1, KeyEv(keys::kEsc));
   }
-  if (static_cast<uint8_t>(b1) >= 0x80) {
-    r.length = 1;
-    r.has_event = true;
-    r.event = KeyEv(keys::kEsc);
-    return r;
-  }
-  r.length = 2;
-  r.has_event = true;
+  if (static_cast<uint8_t>(b1) >= 0x80) return Result::Done(1, KeyEv(keys::kEsc));
   // The Linux console sends ESC Tab for Shift Tab (and for Alt Tab, which window systems
   // keep for themselves anyway): the data-entry screens need Shift Tab.
-  r.event = KeyEv(b1 == '\t' ? keys::kShiftTab : AltOf(KeyOfByte(static_cast<uint8_t>(b1))));
-  return r;
+  return Result::Done(
+      2, KeyEv(b1 == '\t' ? keys::kShiftTab : AltOf(KeyOfByte(static_cast<uint8_t>(b1)))));
 }
 
 void KeyDecoder::Drain(bool at_timeout) {
   while (!pending_.empty()) {
     Result r = Parse(pending_, at_timeout);
-    if (r.kind == Result::kNeedMore) return;
+    if (r.need_more) return;
     if (r.length == 0) r.length = 1;  // never stall on a byte
-    if (r.has_event) out_.push_back(r.event);
+    if (r.event) out_.push_back(*r.event);
     pending_.erase(0, r.length);
   }
 }

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -55,15 +56,21 @@ class KeyDecoder {
   void AddFallback(std::string bytes, Key key);
 
  private:
+  // What the bytes at the front decide: wait for more, or drop length bytes with the event
+  // they make, if any (noise and sequences cut short make none).
   struct Result {
-    enum Kind { kNeedMore, kDone } kind = kNeedMore;
-    size_t length = 0;  // bytes consumed
-    bool has_event = false;
-    InputEvent event;
+    bool need_more = true;
+    size_t length = 0;
+    std::optional<InputEvent> event;
+    static Result NeedMore() { return {}; }
+    static Result Done(size_t length, std::optional<InputEvent> event = std::nullopt) {
+      return {false, length, event};
+    }
   };
   Result Parse(std::string_view buf, bool at_timeout) const;
-  Result ParseCsi(std::string_view buf, bool at_timeout) const;
-  Result ParseSs3(std::string_view buf, bool at_timeout) const;
+  Result ParseUtf8(std::string_view buf, bool at_timeout) const;
+  Result ParseCsi(std::string_view buf) const;
+  Result ParseSs3(std::string_view buf) const;
   Result Fallback(std::string_view buf, size_t length) const;
   void Drain(bool at_timeout);
 

@@ -80,6 +80,49 @@ constexpr Key kMouseLeft = 0xEF00;
 constexpr Key kMouseRight = 0xEE00;
 }  // namespace keys
 
+// The character a Ctrl letter gives (CtrlChar('Z') is 26); usable in case labels.
+constexpr uint8_t CtrlChar(char letter) { return static_cast<uint8_t>(letter & 0x1F); }
+
+// Characters of keys with a name of their own; each is also a Ctrl letter.
+namespace chars {
+constexpr uint8_t kBackspace = CtrlChar('H');
+constexpr uint8_t kTab = CtrlChar('I');
+constexpr uint8_t kCtrlEnter = CtrlChar('J');
+constexpr uint8_t kEnter = CtrlChar('M');
+constexpr uint8_t kEsc = 27;
+constexpr uint8_t kCtrlBackspace = 127;
+}  // namespace chars
+
+// The cursor keys folded into the control characters of the WordStar diamond, so that one
+// switch on a character serves a key and its Ctrl letter alike (Up and Ctrl E are both 5).
+// The colour screen's editors and the keyboard installation read keys this way.
+namespace wordstar {
+constexpr uint8_t kEnd = CtrlChar('B');
+constexpr uint8_t kPgDn = CtrlChar('C');
+constexpr uint8_t kRight = CtrlChar('D');
+constexpr uint8_t kUp = CtrlChar('E');
+constexpr uint8_t kPgUp = CtrlChar('R');
+constexpr uint8_t kLeft = CtrlChar('S');
+constexpr uint8_t kHome = CtrlChar('T');
+constexpr uint8_t kDown = CtrlChar('X');
+
+struct Fold {
+  Key key;
+  uint8_t code;
+};
+inline constexpr Fold kFolding[] = {
+    {keys::kEnd, kEnd},   {keys::kPgDn, kPgDn}, {keys::kRight, kRight}, {keys::kUp, kUp},
+    {keys::kPgUp, kPgUp}, {keys::kLeft, kLeft}, {keys::kHome, kHome},   {keys::kDown, kDown},
+};
+
+// The character a cursor key folds to; 0 for every other key.
+constexpr uint8_t FoldKey(Key key) {
+  for (const Fold& f : kFolding)
+    if (f.key == key) return f.code;
+  return 0;
+}
+}  // namespace wordstar
+
 // One input event: a key word, and for mouse buttons the 1-based cell.
 struct KeyEvent {
   Key key = 0;

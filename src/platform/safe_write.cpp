@@ -92,7 +92,7 @@ void WriteSession::NoteReplaced(const FileIdentity& from, const FileIdentity& to
 void WriteSession::NoteNoBackup(const std::string& path) {
   if (no_backup_told_) return;
   no_backup_told_ = true;
-  notice_ = "No backup of " + path + " could be made: its directory takes no new files";
+  notice_ = "No backup of " + path + ": its directory takes no new files";
 }
 
 std::optional<std::string> WriteSession::TakeNotice() {

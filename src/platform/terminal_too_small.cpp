@@ -86,10 +86,10 @@ std::string TooSmallFarewell(const TooSmallFacts& f) {
 
 TooSmallKeys::Outcome TooSmallKeys::Take(Key key, bool unsaved) {
   const uint8_t ch = KeyChar(key);
-  const bool ctrl_c = ch == 3;
+  const bool ctrl_c = ch == CtrlChar('C');
   if (!unsaved) {
     asked_again_ = false;
-    const bool leave = ch == 27 || ctrl_c || ch == 'q' || ch == 'Q';
+    const bool leave = ch == chars::kEsc || ctrl_c || ch == 'q' || ch == 'Q';
     return leave ? Outcome::kLeave : Outcome::kDropped;
   }
   if (ctrl_c && asked_again_) return Outcome::kLeave;

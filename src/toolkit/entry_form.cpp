@@ -15,8 +15,6 @@ namespace keys = platform::keys;
 
 namespace {
 
-constexpr uint8_t Ctrl(char letter) { return static_cast<uint8_t>(letter - 'A' + 1); }
-
 bool IsBlank(char c) { return c == ' '; }
 
 int32_t ReadLe(std::span<const uint8_t> s) {
@@ -427,270 +425,229 @@ void EntryForm::TypeChar(uint8_t ch, bool literal) {
   AdjustOffset();
 }
 
+const EntryKeyMap& EntryForm::CurrentMap() const {
+  switch (prefix_) {
+    case Prefix::kCtrlQ:
+      return entry_keys::kCtrlQMap;
+    case Prefix::kCtrlK:
+      return entry_keys::kCtrlKMap;
+    case Prefix::kCtrlP:
+      return entry_keys::kCtrlPMap;
+    case Prefix::kNone:
+      break;
+  }
+  return entry_keys::kPlainMap;
+}
+
 int EntryForm::HandleKey(const KeyEvent& e) {
-  EntryField& f = fields_[static_cast<size_t>(current_)];
-  bool editable = f.kind == EntryKind::kText || f.kind == EntryKind::kNumber;
-  uint8_t ch = platform::KeyChar(e.key);
+  const EntryAction action = LookUp(CurrentMap(), e.key);
+  // Whatever follows Ctrl Q counts as a key in the field, a refused one too.
+  if (prefix_ == Prefix::kCtrlQ || CountsAsFirstKey(action)) first_key_ = false;
+  prefix_ = Prefix::kNone;
+  return Run(action, e);
+}
 
-  auto done = [&]() { return LeaveField() ? cmd::kDone : 0; };
-  auto move = [&](Move m) {
-    first_key_ = false;
-    MoveTo(Target(m, 0));
-    return 0;
-  };
-  auto erase = [&](int from, int to) {  // [from, to) of the buffer
-    from = std::clamp(from, 0, static_cast<int>(buffer_.size()));
-    to = std::clamp(to, from, static_cast<int>(buffer_.size()));
-    buffer_.erase(static_cast<size_t>(from), static_cast<size_t>(to - from));
-  };
-  auto restore = [&]() {
-    std::copy(snapshot_.begin(), snapshot_.end(), f.storage.begin());
-    buffer_ = entry_text_;
-    stepped_by_click_ = false;
-    pos_ = EndOfText();
-  };
-  auto home = [&]() { pos_ = 0; };
-  auto end = [&]() { pos_ = EndOfText(); };
-  auto delete_to_end = [&]() { erase(pos_, static_cast<int>(buffer_.size())); };
+bool EntryForm::CountsAsFirstKey(EntryAction a) {
+  switch (a) {
+    case EntryAction::kDone:
+    case EntryAction::kBreak:
+    case EntryAction::kRefuse:
+    case EntryAction::kType:  // typing keeps its own account
+    case EntryAction::kTypeLiteral:
+    case EntryAction::kCtrlQ:
+    case EntryAction::kCtrlK:
+    case EntryAction::kCtrlP:
+      return false;
+    default:
+      return true;
+  }
+}
 
-  if (prefix_ != Prefix::kNone) {
-    Prefix p = prefix_;
-    prefix_ = Prefix::kNone;
-    if (p == Prefix::kCtrlP) {
-      if (e.IsMouse() || ch == 0) {
-        Refuse();
-        return 0;
-      }
-      TypeChar(ch, true);
+int EntryForm::Run(EntryAction a, const KeyEvent& e) {
+  using A = EntryAction;
+  const uint8_t ch = platform::KeyChar(e.key);
+  switch (a) {
+    case A::kIgnore:
       return 0;
-    }
-    int letter = ch >= 1 && ch <= 26 ? 'A' + ch - 1 : std::toupper(ch);
-    if (p == Prefix::kCtrlK) {
-      if (letter == 'D' || letter == 'Q') return done();
+    case A::kRefuse:
       Refuse();
       return 0;
-    }
-    first_key_ = false;
-    switch (letter) {
-      case 'S':
-        if (editable) home();
-        break;
-      case 'D':
-        if (editable) end();
-        break;
-      case 'R':
-        return move(Move::kFirst);
-      case 'C':
-        return move(Move::kLast);
-      case 'Y':
-        if (editable) delete_to_end();
-        break;
-      case 'L':
-        restore();
-        break;
-      default:
-        Refuse();
-        break;
-    }
-    AdjustOffset();
-    return 0;
-  }
-
-  if (e.key == keys::kMouseRight) return done();
-  if (e.key == keys::kMouseLeft) {
-    first_key_ = false;
-    if (interior_.Contains(e.row, e.col)) {
-      int page_row = e.row - interior_.top + top_row_;
-      int page_col = e.col - interior_.left + 1;
-      for (const EntryField& g : fields_) {
-        if (g.row != page_row || page_col < g.col || page_col >= g.col + ShownWidth(g)) continue;
-        if (g.id != current_) {
-          MoveTo(g.id);
-        } else if (g.kind == EntryKind::kChoice) {
-          StepChoice(+1);
-          stepped_by_click_ = true;
-        } else if (editable) {
-          pos_ = std::min(hoff_ + page_col - g.col, EndOfText());
-        }
-        return 0;
-      }
-    }
-    return LeaveField() ? entry_cmd::kClickOutside : 0;
-  }
-  if (e.key == kCtrlBreakKey) {
-    restore();
-    editing_ = false;
-    DrawField(current_);
-    return entry_cmd::kBreak;
-  }
-
-  if (platform::IsExtended(e.key)) {
-    first_key_ = false;
-    switch (e.key) {
-      case keys::kShiftTab:
-        return move(Move::kPrev);
-      case keys::kDown:
-        return move(Move::kDown);
-      case keys::kUp:
-        return move(Move::kUp);
-      case keys::kPgDn:
-      case keys::kPgUp: {
-        int target = Target(e.key == keys::kPgDn ? Move::kPageDown : Move::kPageUp, 0);
-        int height = interior_.Height();
-        int top = top_row_ + (e.key == keys::kPgDn ? height : -height);
-        // The page moves a window height even at the form's ends, so the rows beyond
-        // the first and last fields can be seen.
-        if (target == current_ || LeaveField()) {
-          bool entering = target != current_;
-          current_ = target;
-          top_row_ = std::clamp(top, 1, std::max(1, page_rows_ - height + 1));
-          ScrollIntoView(current_);
-          DrawPage();
-          if (entering) EnterField();
-        }
-        return 0;
-      }
-      case keys::kCtrlPgUp:
-        return move(Move::kFirst);
-      case keys::kCtrlPgDn:
-        return move(Move::kLast);
-      case keys::kF1:
-        ui_.Help(f.help);
-        return 0;
-      case keys::kIns:
-        insert_ = !insert_;
-        return 0;
-      default:
-        break;
-    }
-    if (!editable) {
-      if (e.key == keys::kRight) return move(Move::kNext);
-      if (e.key == keys::kLeft) return move(Move::kPrev);
+    case A::kType:
+      TypeChar(ch, false);
       return 0;
-    }
-    switch (e.key) {
-      case keys::kRight:
-        if (pos_ >= EndOfText()) return move(Move::kNext);
-        ++pos_;
-        break;
-      case keys::kLeft:
-        if (pos_ == 0) return move(Move::kPrev);
-        --pos_;
-        break;
-      case keys::kCtrlRight:
-        WordRight();
-        break;
-      case keys::kCtrlLeft:
-        WordLeft();
-        break;
-      case keys::kHome:
-        home();
-        break;
-      case keys::kEnd:
-        end();
-        break;
-      case keys::kDel:
-        erase(pos_, pos_ + 1);
-        break;
-      case keys::kCtrlEnd:
-        delete_to_end();
-        break;
-      case keys::kCtrlHome:
-        erase(0, pos_);
-        pos_ = 0;
-        break;
-      default:
-        break;
-    }
-    AdjustOffset();
-    return 0;
-  }
-
-  // Keys with a character.
-  if (ch == 27 || ch == 10) return done();
-  if (ch == 13 || ch == 9) {
-    first_key_ = false;
-    Accept();
-    return 0;
-  }
-  if (ch == 8 || ch == 127) {
-    first_key_ = false;
-    if (editable && pos_ > 0) {
-      erase(pos_ - 1, pos_);
-      --pos_;
-      AdjustOffset();
-    }
-    return 0;
-  }
-  if (ch < 32) {
-    bool was_first = first_key_;
-    first_key_ = false;
-    switch (ch) {
-      case Ctrl('Q'):
-        prefix_ = Prefix::kCtrlQ;
-        first_key_ = was_first;
-        return 0;
-      case Ctrl('K'):
-        prefix_ = Prefix::kCtrlK;
-        first_key_ = was_first;
-        return 0;
-      case Ctrl('P'):
-        prefix_ = Prefix::kCtrlP;
-        first_key_ = was_first;
-        return 0;
-      case Ctrl('X'):
-        return move(Move::kDown);
-      case Ctrl('E'):
-        return move(Move::kUp);
-      case Ctrl('R'):
-        restore();
-        break;
-      case Ctrl('V'):
-        insert_ = !insert_;
-        break;
-      default:
-        break;
-    }
-    if (!editable) {
-      // No cursor to move: like Right and Left, these change fields.
-      if (ch == Ctrl('D')) return move(Move::kNext);
-      if (ch == Ctrl('S')) return move(Move::kPrev);
+    case A::kTypeLiteral:
+      TypeChar(ch, true);
       return 0;
-    }
-    switch (ch) {
-      case Ctrl('D'):
-        if (pos_ >= EndOfText()) return move(Move::kNext);
-        ++pos_;
-        break;
-      case Ctrl('S'):
-        if (pos_ == 0) return move(Move::kPrev);
+    case A::kDone:
+      return LeaveField() ? cmd::kDone : 0;
+    case A::kAccept:
+      Accept();
+      return 0;
+    case A::kBreak:
+      return Break();
+    case A::kClick:
+      return Click(e);
+    case A::kPrevField:
+      return MoveField(Move::kPrev);
+    case A::kFieldDown:
+      return MoveField(Move::kDown);
+    case A::kFieldUp:
+      return MoveField(Move::kUp);
+    case A::kFirstField:
+      return MoveField(Move::kFirst);
+    case A::kLastField:
+      return MoveField(Move::kLast);
+    case A::kPageDown:
+      return Page(+1);
+    case A::kPageUp:
+      return Page(-1);
+    case A::kRight:
+      return CursorRight();
+    case A::kLeft:
+      return CursorLeft();
+    case A::kWordRight:
+      return Edit([this] { WordRight(); });
+    case A::kWordLeft:
+      return Edit([this] { WordLeft(); });
+    case A::kHome:
+      return Edit([this] { pos_ = 0; });
+    case A::kEnd:
+      return Edit([this] { pos_ = EndOfText(); });
+    case A::kDeleteChar:
+      return Edit([this] { Erase(pos_, pos_ + 1); });
+    case A::kBackspace:
+      return Edit([this] {
+        if (pos_ == 0) return;
+        Erase(pos_ - 1, pos_);
         --pos_;
-        break;
-      case Ctrl('F'):
-        WordRight();
-        break;
-      case Ctrl('A'):
-        WordLeft();
-        break;
-      case Ctrl('G'):
-        erase(pos_, pos_ + 1);
-        break;
-      case Ctrl('T'):
-        DeleteWord();
-        break;
-      case Ctrl('Y'):
+      });
+    case A::kDeleteWord:
+      return Edit([this] { DeleteWord(); });
+    case A::kClearField:
+      return Edit([this] {
         buffer_.clear();
         pos_ = 0;
-        break;
-      default:
-        break;
-    }
-    pos_ = std::min(pos_, EndOfText());
-    AdjustOffset();
-    return 0;
+      });
+    case A::kDeleteToEnd:
+      return Edit([this] { Erase(pos_, static_cast<int>(buffer_.size())); });
+    case A::kDeleteToStart:
+      return Edit([this] {
+        Erase(0, pos_);
+        pos_ = 0;
+      });
+    case A::kRestore:
+      RestoreField();
+      AdjustOffset();
+      return 0;
+    case A::kToggleInsert:
+      insert_ = !insert_;
+      return 0;
+    case A::kHelp:
+      ui_.Help(fields_[static_cast<size_t>(current_)].help);
+      return 0;
+    case A::kCtrlQ:
+      prefix_ = Prefix::kCtrlQ;
+      return 0;
+    case A::kCtrlK:
+      prefix_ = Prefix::kCtrlK;
+      return 0;
+    case A::kCtrlP:
+      prefix_ = Prefix::kCtrlP;
+      return 0;
   }
-  TypeChar(ch, false);
   return 0;
+}
+
+bool EntryForm::Editable() const {
+  EntryKind k = fields_[static_cast<size_t>(current_)].kind;
+  return k == EntryKind::kText || k == EntryKind::kNumber;
+}
+
+template <typename Step>
+int EntryForm::Edit(Step step) {
+  if (!Editable()) return 0;  // yes/no and choice fields have no cursor and no text to cut
+  step();
+  pos_ = std::min(pos_, EndOfText());
+  AdjustOffset();
+  return 0;
+}
+
+void EntryForm::Erase(int from, int to) {
+  from = std::clamp(from, 0, static_cast<int>(buffer_.size()));
+  to = std::clamp(to, from, static_cast<int>(buffer_.size()));
+  buffer_.erase(static_cast<size_t>(from), static_cast<size_t>(to - from));
+}
+
+void EntryForm::RestoreField() {
+  EntryField& f = fields_[static_cast<size_t>(current_)];
+  std::copy(snapshot_.begin(), snapshot_.end(), f.storage.begin());
+  buffer_ = entry_text_;
+  stepped_by_click_ = false;
+  pos_ = EndOfText();
+}
+
+int EntryForm::MoveField(Move m) {
+  MoveTo(Target(m, 0));
+  return 0;
+}
+
+// Right and Left move the cursor; at the text's end and start, and in fields without a
+// cursor, they change fields.
+int EntryForm::CursorRight() {
+  if (!Editable() || pos_ >= EndOfText()) return MoveField(Move::kNext);
+  ++pos_;
+  AdjustOffset();
+  return 0;
+}
+
+int EntryForm::CursorLeft() {
+  if (!Editable() || pos_ == 0) return MoveField(Move::kPrev);
+  --pos_;
+  AdjustOffset();
+  return 0;
+}
+
+int EntryForm::Page(int direction) {
+  const int target = Target(direction > 0 ? Move::kPageDown : Move::kPageUp, 0);
+  const int height = interior_.Height();
+  // The page moves a window height even at the form's ends, so the rows beyond the first
+  // and last fields can be seen.
+  const int top = top_row_ + direction * height;
+  if (target != current_ && !LeaveField()) return 0;
+  const bool entering = target != current_;
+  current_ = target;
+  top_row_ = std::clamp(top, 1, std::max(1, page_rows_ - height + 1));
+  ScrollIntoView(current_);
+  DrawPage();
+  if (entering) EnterField();
+  return 0;
+}
+
+int EntryForm::Break() {
+  RestoreField();
+  editing_ = false;
+  DrawField(current_);
+  return entry_cmd::kBreak;
+}
+
+int EntryForm::Click(const KeyEvent& e) {
+  if (interior_.Contains(e.row, e.col)) {
+    int page_row = e.row - interior_.top + top_row_;
+    int page_col = e.col - interior_.left + 1;
+    for (const EntryField& g : fields_) {
+      if (g.row != page_row || page_col < g.col || page_col >= g.col + ShownWidth(g)) continue;
+      if (g.id != current_) {
+        MoveTo(g.id);
+      } else if (g.kind == EntryKind::kChoice) {
+        StepChoice(+1);
+        stepped_by_click_ = true;
+      } else if (Editable()) {
+        pos_ = std::min(hoff_ + page_col - g.col, EndOfText());
+      }
+      return 0;
+    }
+  }
+  return LeaveField() ? entry_cmd::kClickOutside : 0;
 }
 
 void EntryForm::WordRight() {

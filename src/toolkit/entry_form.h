@@ -12,6 +12,7 @@
 
 #include "platform/keys.h"
 #include "platform/text_screen.h"
+#include "toolkit/entry_bindings.h"
 #include "toolkit/ui.h"
 
 namespace vxq::toolkit {
@@ -138,8 +139,28 @@ class EntryForm {
   bool MoveTo(int id);
   // Enter: accepts the field and goes on to the next; the last field is re-entered.
   void Accept();
+  // Looks the key up in the binding table of the prefix state and runs its action.
   // Returns a command when the key ended processing, else 0.
   int HandleKey(const platform::KeyEvent& e);
+  const EntryKeyMap& CurrentMap() const;
+  // Whether the action ends the field's "first key", after which a typed character no
+  // longer replaces the old text.
+  static bool CountsAsFirstKey(EntryAction a);
+  // One handler per action; each returns a command that ends processing, or 0.
+  int Run(EntryAction a, const platform::KeyEvent& e);
+  int MoveField(Move m);
+  int CursorRight();
+  int CursorLeft();
+  int Page(int direction);
+  int Break();
+  int Click(const platform::KeyEvent& e);
+  // Runs a cursor or text step in a text or number field; other fields ignore it.
+  template <typename Step>
+  int Edit(Step step);
+  bool Editable() const;
+  void Erase(int from, int to);  // [from, to) of the buffer
+  // Puts back the value the field had when it became current.
+  void RestoreField();
   void TypeChar(uint8_t ch, bool literal);
   void StepChoice(int step);
   void Refuse();

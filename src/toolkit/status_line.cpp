@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "platform/keys.h"
 #include "toolkit/colour_set.h"
 
 namespace vxq::toolkit {
@@ -72,8 +73,8 @@ bool AskYesNo(Ui& ui, std::string_view prompt, char default_letter) {
     if (e.IsMouse()) continue;
     int ch = std::toupper(platform::KeyChar(e.key));
     if (ch == 'Y') return true;
-    if (ch == 'N' || ch == 27) return false;
-    if (ch == 13) return std::toupper(default_letter) == 'Y';
+    if (ch == 'N' || ch == platform::chars::kEsc) return false;
+    if (ch == platform::chars::kEnter) return std::toupper(default_letter) == 'Y';
   }
 }
 

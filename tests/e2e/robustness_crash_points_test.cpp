@@ -214,7 +214,7 @@ TEST(CrashPointsInPlace, QuitWritesBothRecordsOverTheOldBytes) {
   const std::vector<Region> areas = {{probe.MainDataPos(), 842}, {probe.ScreenDataPos(), 63}};
   SaveDrive quit = save_drives::QuitWritesVxExe();
   quit.done = [](PtyRun& run) {
-    save_drives::Wait(run, "No backup of VX.EXE could be made");
+    save_drives::Wait(run, "No backup of VX.EXE: its directory takes no new files");
     run.SendKey(platform::keys::kEnter);
   };
   CheckCrashPoints(quit, DirectoryTakesNoFile, areas);

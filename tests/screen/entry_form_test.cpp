@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "platform/scripted_console.h"
 #include "support/screen_text.h"
 #include "toolkit/colour_set.h"
+#include "toolkit/entry_bindings.h"
 
 namespace vxq::toolkit {
 namespace {
@@ -382,6 +384,141 @@ TEST(EntryForm, F1AsksForTheFieldsHelp) {
   f.console.Keys({keys::kF1, keys::kDown, keys::kF1, keys::kEsc});
   f.form.Process();
   EXPECT_EQ(topics, (std::vector<int>{10, 20}));
+}
+
+// What shows that an action ran, on the fixture's form: the scenario runs the keys before,
+// the bound key, the keys after and Esc.
+struct ActionEffect {
+  EntryAction action;
+  int start;  // current field at the start
+  std::vector<Key> before, after;
+  std::string text0 = "ABC DEF";  // field 0 afterwards
+  int current = -1;               // current field right after the keys (-1: not looked at)
+  int command = cmd::kDone;       // what Process returns
+  size_t unread = 0;  // script steps left when it returns: 2 when the action itself ends it
+  std::vector<int> topics = {};
+};
+
+const ActionEffect kEffects[] = {
+    {EntryAction::kDone, 0, {CharKey('x')}, {}, "X", -1, cmd::kDone, 2},
+    {EntryAction::kAccept, 0, {}, {}, "ABC DEF", 1},
+    {EntryAction::kBreak, 0, {CharKey('x')}, {}, "ABC DEF", -1, entry_cmd::kBreak, 2},
+    {EntryAction::kClick, 0, {}, {}, "ABC DEF", 2},
+    {EntryAction::kPrevField, 2, {}, {}, "ABC DEF", 1},
+    {EntryAction::kFieldDown, 2, {}, {}, "ABC DEF", 3},
+    {EntryAction::kFieldUp, 2, {}, {}, "ABC DEF", 1},
+    {EntryAction::kFirstField, 2, {}, {}, "ABC DEF", 0},
+    {EntryAction::kLastField, 2, {}, {}, "ABC DEF", 4},
+    {EntryAction::kPageDown, 0, {}, {}, "ABC DEF", 4},
+    {EntryAction::kPageUp, 4, {}, {}, "ABC DEF", 0},
+    {EntryAction::kRight, 0, {keys::kHome}, {CharKey('z')}, "AZBC DEF"},
+    {EntryAction::kLeft, 0, {}, {CharKey('z')}, "ABC DEZF"},
+    {EntryAction::kWordRight, 0, {keys::kHome}, {CharKey('z')}, "ABC ZDEF"},
+    {EntryAction::kWordLeft, 0, {}, {CharKey('z')}, "ABC ZDEF"},
+    {EntryAction::kHome, 0, {}, {CharKey('z')}, "ZABC DEF"},
+    {EntryAction::kEnd, 0, {keys::kHome}, {CharKey('z')}, "ABC DEFZ"},
+    {EntryAction::kDeleteChar, 0, {keys::kHome}, {}, "BC DEF"},
+    {EntryAction::kBackspace, 0, {}, {}, "ABC DE"},
+    {EntryAction::kDeleteWord, 0, {keys::kHome}, {}, "DEF"},
+    {EntryAction::kClearField, 0, {}, {}, ""},
+    {EntryAction::kDeleteToEnd, 0, {keys::kHome, keys::kRight}, {}, "A"},
+    {EntryAction::kDeleteToStart, 0, {keys::kLeft, keys::kLeft}, {}, "EF"},
+    {EntryAction::kRestore, 0, {CharKey('q'), CharKey('q')}, {}, "ABC DEF"},
+    {EntryAction::kToggleInsert, 0, {keys::kHome}, {CharKey('q')}, "QBC DEF"},
+    {EntryAction::kHelp, 0, {}, {}, "ABC DEF", -1, cmd::kDone, 0, {10}},
+    {EntryAction::kCtrlQ, 0, {}, {CharKey('s'), CharKey('z')}, "ZABC DEF"},
+    {EntryAction::kCtrlK, 0, {CharKey('x')}, {CharKey('d')}, "X", -1, cmd::kDone, 2},
+    {EntryAction::kCtrlP, 0, {}, {CtrlKey('a')}, "\x01"},
+};
+
+// Every row of every binding table, pressed on a form, does what its action does: a row
+// that the lookup cannot reach (a key in a form the lookup does not fold, a letter after a
+// prefix in one case only) or whose handler does something else shows here.
+TEST(EntryFormBindings, EveryRowReachesItsAction) {
+  struct Map {
+    const char* name;
+    std::span<const EntryBinding> rows;
+    std::vector<Key> prefix;
+  } maps[] = {
+      {"plain", entry_keys::kPlain, {}},
+      {"Ctrl Q", entry_keys::kAfterCtrlQ, {CtrlKey('q')}},
+      {"Ctrl K", entry_keys::kAfterCtrlK, {CtrlKey('k')}},
+  };
+  for (const Map& m : maps) {
+    for (const EntryBinding& row : m.rows) {
+      const ActionEffect* effect = nullptr;
+      for (const ActionEffect& e : kEffects)
+        if (e.action == row.action) effect = &e;
+      ASSERT_NE(effect, nullptr) << m.name << " key " << row.key << ": no scenario";
+      // After a prefix a letter counts in both cases and as its Ctrl letter.
+      std::vector<Key> forms;
+      if (m.prefix.empty()) {
+        forms = {row.key > 255 || row.key == 0 ? row.key : CharKey(static_cast<uint8_t>(row.key))};
+      } else {
+        const char letter = static_cast<char>(row.key);
+        forms = {CharKey(static_cast<uint8_t>(letter)),
+                 CharKey(static_cast<uint8_t>(letter - 'A' + 'a')), CtrlKey(letter)};
+      }
+      for (Key key : forms) {
+        SCOPED_TRACE(::testing::Message() << m.name << " table, key " << std::hex << key);
+        FormFixture f;
+        f.form.SetCurrentField(effect->start);
+        std::vector<int> topics;
+        f.ui.help = [&](int t) { topics.push_back(t); };
+        for (Key k : effect->before) f.console.Key(k);
+        for (Key k : m.prefix) f.console.Key(k);
+        if (key == keys::kMouseLeft) {
+          f.console.Click(7, 30);  // field 2
+        } else if (key == keys::kMouseRight) {
+          f.console.RightClick(1, 1);
+        } else {
+          f.console.Key(key);
+        }
+        for (Key k : effect->after) f.console.Key(k);
+        int current = -1;
+        f.console.Then([&](TextScreen&) { current = f.form.CurrentField(); });
+        f.console.Key(keys::kEsc);
+        EXPECT_EQ(f.form.Process(), effect->command);
+        EXPECT_EQ(f.console.Remaining(), effect->unread);
+        EXPECT_EQ(f.Text0(), effect->text0);
+        if (effect->current >= 0 && effect->unread == 0) {
+          EXPECT_EQ(current, effect->current);
+        }
+        EXPECT_EQ(topics, effect->topics);
+        EXPECT_EQ(f.console.Bells(), 0);
+      }
+    }
+  }
+}
+
+// Keys without a row: a character is typed, other keys do nothing, and a key that does not
+// complete Ctrl Q or Ctrl K is refused. After Ctrl Q even a refused key counts as a key in
+// the field, so a character typed next no longer replaces the text; after Ctrl K it does.
+TEST(EntryFormBindings, KeysWithoutARow) {
+  struct Case {
+    const char* name;
+    std::vector<Key> keys;
+    std::string text0;
+    int bells = 0;
+  } cases[] = {
+      {"a character replaces the text", {CharKey('~')}, "~"},
+      {"a high character too", {CharKey(0xE1)}, "\xE1"},
+      {"an unbound Ctrl letter is nothing, quietly", {CtrlKey('b'), CharKey('z')}, "ABC DEFZ", 0},
+      {"an unbound extended key too", {keys::kF10, CharKey('z')}, "ABC DEFZ", 0},
+      {"Ctrl Q with a key it lacks", {CtrlKey('q'), CharKey('x'), CharKey('z')}, "ABC DEFZ", 1},
+      {"Ctrl Q with an extended key", {CtrlKey('q'), keys::kHome, CharKey('z')}, "ABC DEFZ", 1},
+      {"Ctrl K with a key it lacks", {CtrlKey('k'), CharKey('x'), CharKey('z')}, "Z", 1},
+      {"Ctrl P with an extended key", {CtrlKey('p'), keys::kHome, CharKey('z')}, "Z", 1},
+      {"a prefix lasts one key", {CtrlKey('q'), CharKey('x'), CharKey('s')}, "ABC DEFS", 1},
+  };
+  for (const Case& c : cases) {
+    FormFixture f;
+    for (Key k : c.keys) f.console.Key(k);
+    f.console.Key(keys::kEsc);
+    EXPECT_EQ(f.form.Process(), cmd::kDone) << c.name;
+    EXPECT_EQ(f.Text0(), c.text0) << c.name;
+    EXPECT_EQ(f.console.Bells(), c.bells) << c.name;
+  }
 }
 
 TEST(EntryForm, WindowLooksAndIsRemovedCleanly) {

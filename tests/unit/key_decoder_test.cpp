@@ -126,6 +126,69 @@ const Case kCases[] = {
     {"\x1b[127;5u", keys::kCtrlBackspace, "Ctrl Backspace"},
     {"\x1b[104;5u", 0x2308, "Ctrl H, told apart"},
     {"\x1b[27;3;27~", 0x0100, "Alt Esc"},
+    // The rest of the decoder's tables, one row each.
+    {"\x1b[2~", keys::kIns, "Ins"},
+    {"\x1b[3~", keys::kDel, "Del"},
+    {"\x1b[5~", keys::kPgUp, "PgUp"},
+    {"\x1b[6~", keys::kPgDn, "PgDn"},
+    {"\x1b[8~", keys::kEnd, "rxvt End"},
+    {"\x1b[12~", 0x3C00, "rxvt F2"},
+    {"\x1b[13~", 0x3D00, "rxvt F3"},
+    {"\x1b[14~", 0x3E00, "rxvt F4"},
+    {"\x1b[17~", 0x4000, "F6"},
+    {"\x1b[18~", 0x4100, "F7"},
+    {"\x1b[19~", 0x4200, "F8"},
+    {"\x1b[20~", 0x4300, "F9"},
+    {"\x1b[21~", keys::kF10, "F10"},
+    {"\x1b[24~", keys::kF12, "F12"},
+    {"\x1b[26~", 0x5700, "Linux console Shift F4"},
+    {"\x1b[28~", 0x5800, "Linux console Shift F5"},
+    {"\x1b[29~", 0x5900, "Linux console Shift F6"},
+    {"\x1b[31~", 0x5A00, "Linux console Shift F7"},
+    {"\x1b[32~", 0x5B00, "Linux console Shift F8"},
+    {"\x1b[33~", 0x5C00, "Linux console Shift F9"},
+    {"\x1b[11$", keys::kShiftF1, "rxvt Shift F1"},
+    {"\x1b[2$", keys::kIns, "rxvt Shift Ins is Ins"},
+    {"\x1b[3@", keys::kCtrlDel, "rxvt Ctrl Shift Del: Ctrl wins"},
+    {"\x1b[B", keys::kDown, "Down"},
+    {"\x1b[C", keys::kRight, "Right"},
+    {"\x1b[D", keys::kLeft, "Left"},
+    {"\x1b[F", keys::kEnd, "End"},
+    {"\x1b[G", 0x4C00, "keypad 5, another form"},
+    {"\x1bOQ", 0x3C00, "F2"},
+    {"\x1bOR", 0x3D00, "F3"},
+    {"\x1bOS", 0x3E00, "F4"},
+    {"\x1b[a", keys::kUp, "rxvt Shift Up is Up"},
+    {"\x1b[b", keys::kDown, "rxvt Shift Down is Down"},
+    {"\x1bOa", keys::kCtrlUp, "rxvt Ctrl Up"},
+    {"\x1bOb", keys::kCtrlDown, "rxvt Ctrl Down"},
+    {"\x1bOc", keys::kCtrlRight, "rxvt Ctrl Right"},
+    {"\x1bOM", keys::kEnter, "keypad Enter"},
+    {"\x1bOj", 0x092A, "keypad *"},
+    {"\x1bOk", 0x0D2B, "keypad +"},
+    {"\x1bOm", 0x0C2D, "keypad -"},
+    {"\x1bOn", 0x342E, "keypad ."},
+    {"\x1bOo", 0x352F, "keypad /"},
+    {"\x1bOp", 0x0B30, "keypad 0"},
+    {"\x1bOu", 0x0635, "keypad 5"},
+    {"\x1bOy", 0x0A39, "keypad 9"},
+    {"\x1d", 0x1B1D, "Ctrl ]"},
+    {"\x1e", 0x071E, "Ctrl ^"},
+    {"\x1f", 0x0C1F, "Ctrl _"},
+    {"\x1b[64;5u", 0x0300, "Ctrl @, told apart"},
+    {"\x1b[50;5u", 0x0300, "Ctrl 2 is Ctrl @"},
+    {"\x1b[32;5u", 0x0300, "Ctrl Space is Ctrl @"},
+    {"\x1b[91;5u", keys::kEsc, "Ctrl [ is Esc"},
+    {"\x1b[92;5u", 0x2B1C, "Ctrl backslash, told apart"},
+    {"\x1b[93;5u", 0x1B1D, "Ctrl ], told apart"},
+    {"\x1b[94;5u", 0x071E, "Ctrl ^, told apart"},
+    {"\x1b[54;5u", 0x071E, "Ctrl 6 is Ctrl ^"},
+    {"\x1b[95;5u", 0x0C1F, "Ctrl _, told apart"},
+    {"\x1b[45;5u", 0x0C1F, "Ctrl - is Ctrl _"},
+    {"\x1b[9;2u", keys::kShiftTab, "Shift Tab, CSI u form"},
+    {"\x1b[9;5u", 0x9400, "Ctrl Tab, CSI u form"},
+    {"\x1b[13;3u", 0x1C00, "Alt Enter, CSI u form"},
+    {"\x1b[127;3u", 0x0E00, "Alt Backspace, CSI u form"},
 };
 
 TEST(KeyDecoder, DecodesEachKey) {
@@ -179,6 +242,10 @@ TEST(KeyDecoder, SeparatesKeysInOneBurst) {
   // A broken or unknown sequence is dropped without eating the key behind it.
   EXPECT_EQ(Decode("\x1b[99~x"), (std::vector<Key>{0x2D78}));
   EXPECT_EQ(Decode("\x1b[?1;2cx"), (std::vector<Key>{0x2D78}));
+  // rxvt's Shift forms end in '$'; a report with '$' before its final is still dropped whole.
+  EXPECT_EQ(Decode("\x1b[3$x"), (std::vector<Key>{keys::kDel, 0x2D78}));
+  EXPECT_EQ(Decode("\x1b[?1;2$yx"), (std::vector<Key>{0x2D78}));
+  EXPECT_EQ(Decode("\x1b[1;2$yx"), (std::vector<Key>{0x2D78}));
   EXPECT_EQ(Decode("\x1b[1;"), std::vector<Key>{});
   EXPECT_EQ(Decode("\xc3"), std::vector<Key>{});
   EXPECT_EQ(Decode("\xc3x"), (std::vector<Key>{0x2D78}));
