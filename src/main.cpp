@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <new>
 
@@ -82,6 +83,13 @@ int main(int argc, char** argv) {
     case shell::CommandAction::kSettings:
       break;
   }
+  // A settings file is named from where the command was typed, not from DIR.
+  std::string settings_file = line.settings_file;
+  if (!settings_file.empty() && settings_file != "-" && !line.directory.empty()) {
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(settings_file, ec);
+    if (!ec) settings_file = absolute.string();
+  }
   // DIR stands for the directory the installer was started in: every look-up that starts in
   // the current directory starts there.
   if (!line.directory.empty() && chdir(line.directory.c_str()) != 0) {
@@ -94,6 +102,7 @@ int main(int argc, char** argv) {
     cli::SettingsRequest request;
     request.action = line.settings;
     request.file = line.settings_file;
+    request.file_path = settings_file;
     request.items = line.settings_items;
     request.own_directory = platform::SelfDirectory();
     request.version = VXQ_VERSION;

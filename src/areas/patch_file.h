@@ -21,9 +21,10 @@ class PatchFile {
   PatchFile(const PatchFile&) = delete;
   PatchFile& operator=(const PatchFile&) = delete;
 
-  // Opens for reading and writing and remembers the date stamp and the file's identity. On
-  // failure nothing stays allocated or open, and OpenError() holds the file layer's code.
-  bool Open(const std::string& name);
+  // Opens for reading and writing (or only for reading, where nothing will be written) and
+  // remembers the date stamp and the file's identity. On failure nothing stays allocated or
+  // open, and OpenError() holds the file layer's code.
+  bool Open(const std::string& name, platform::OpenMode mode = platform::OpenMode::kReadWrite);
   int OpenError() const { return open_error_; }
   bool IsOpen() const { return file_.IsOpen(); }
 

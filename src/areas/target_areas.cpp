@@ -34,7 +34,7 @@ int32_t FindArea(PatchFile& file, const std::string& id) {
   return file.Position() + static_cast<int32_t>(pattern.size());
 }
 
-void LocateTarget(Installer& inst, std::ostream& out) {
+void LocateTarget(Installer& inst, std::ostream& out, platform::OpenMode mode) {
   out << "Locating " << VisibleText(inst.target_name) << "..." << std::endl;
   if (!FindOnPath(inst.target_name, inst.own_directory))
     platform::Fatal(VisibleText(inst.target_name) + " not found");
@@ -46,7 +46,7 @@ void LocateTarget(Installer& inst, std::ostream& out) {
                     who);
   }
   inst.target = std::make_unique<PatchFile>();
-  if (!inst.target->Open(inst.target_name)) {
+  if (!inst.target->Open(inst.target_name, mode)) {
     const int rc = inst.target->OpenError();
     inst.target.reset();
     platform::Fatal(platform::FileMessage("Unable to open " + VisibleText(inst.target_name), rc,
