@@ -16,6 +16,7 @@
 #include "cli/settings_command.h"
 #include "platform/fatal.h"
 #include "platform/files.h"
+#include "platform/plain_text.h"
 #include "platform/terminal_console.h"
 #include "shell/command_line.h"
 #include "shell/shell.h"
@@ -26,13 +27,8 @@ namespace {
 // A message may carry a second line (a data file names its faulty line there); each line is
 // shown with its control characters made visible.
 void PrintFatalLines(const std::string& text) {
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::fprintf(stderr, "%s\n", vxq::areas::VisibleText(text.substr(start, end - start)).c_str());
-    start = end + 1;
-  }
+  for (std::string_view line : vxq::platform::SplitLines(text))
+    std::fprintf(stderr, "%s\n", vxq::areas::VisibleText(line).c_str());
 }
 
 int RunFullScreen() {

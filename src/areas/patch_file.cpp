@@ -94,7 +94,7 @@ void PatchFile::Close() {
   buffer_.clear();
   buffer_.shrink_to_fit();
   if (!IsOpen()) return;
-  last_error_ = static_cast<uint16_t>(file_.Close());
+  last_error_ = file_.Close();
 }
 
 }  // namespace vxq::areas

@@ -8,6 +8,7 @@
 #include "areas/visible_text.h"
 #include "platform/fatal.h"
 #include "platform/files.h"
+#include "platform/little_endian.h"
 #include "platform/safe_write.h"
 
 namespace vxq::areas {
@@ -104,7 +105,7 @@ void CheckAreasApart(Installer& inst, const std::string& keyboard_id) {
       uint8_t len_bytes[2] = {0, 0};
       int64_t len = 0;
       if (file.Seek(start) == 0 && file.ReadExact(len_bytes, 2) == 0) {
-        len = static_cast<int16_t>(len_bytes[0] | (len_bytes[1] << 8));
+        len = static_cast<int16_t>(platform::LoadLe16(len_bytes, 0));
         if (len < 0 || len > 2048) len = 0;
       }
       spans.push_back({"keyboard installation area", *at, start + 2 + len});
