@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <new>
 
@@ -15,6 +16,7 @@
 #include "cli/settings_command.h"
 #include "platform/fatal.h"
 #include "platform/files.h"
+#include "platform/plain_text.h"
 #include "platform/terminal_console.h"
 #include "shell/command_line.h"
 #include "shell/shell.h"
@@ -25,13 +27,8 @@ namespace {
 // A message may carry a second line (a data file names its faulty line there); each line is
 // shown with its control characters made visible.
 void PrintFatalLines(const std::string& text) {
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::fprintf(stderr, "%s\n", vxq::areas::VisibleText(text.substr(start, end - start)).c_str());
-    start = end + 1;
-  }
+  for (std::string_view line : vxq::platform::SplitLines(text))
+    std::fprintf(stderr, "%s\n", vxq::areas::VisibleText(line).c_str());
 }
 
 int RunFullScreen() {
@@ -86,6 +83,13 @@ int main(int argc, char** argv) {
     case shell::CommandAction::kSettings:
       break;
   }
+  // A settings file is named from where the command was typed, not from DIR.
+  std::string settings_file = line.settings_file;
+  if (!settings_file.empty() && settings_file != "-" && !line.directory.empty()) {
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(settings_file, ec);
+    if (!ec) settings_file = absolute.string();
+  }
   // DIR stands for the directory the installer was started in: every look-up that starts in
   // the current directory starts there.
   if (!line.directory.empty() && chdir(line.directory.c_str()) != 0) {
@@ -98,6 +102,7 @@ int main(int argc, char** argv) {
     cli::SettingsRequest request;
     request.action = line.settings;
     request.file = line.settings_file;
+    request.file_path = settings_file;
     request.items = line.settings_items;
     request.own_directory = platform::SelfDirectory();
     request.version = VXQ_VERSION;

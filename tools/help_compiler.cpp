@@ -38,15 +38,15 @@ int Compile(const std::string& source_path, const std::string& output_path) {
     return 1;
   }
   std::string source(bytes->begin(), bytes->end());
-  vxq::helpfile::HelpDocument doc;
-  std::string error;
-  std::vector<uint8_t> out;
-  if (!vxq::helpfile::ParseHelpSource(source, &doc, &error) ||
-      !vxq::helpfile::BuildIndexedHelpFile(doc, &out, &error)) {
-    std::fprintf(stderr, "%s: %s\n", source_path.c_str(), error.c_str());
+  vxq::helpfile::HelpSourceParse parsed = vxq::helpfile::ParseHelpSource(source);
+  vxq::helpfile::HelpFileBuild built;
+  if (parsed.doc) built = vxq::helpfile::BuildIndexedHelpFile(*parsed.doc);
+  if (!built.bytes) {
+    const std::string why = parsed.doc ? built.Sentence() : parsed.Sentence();
+    std::fprintf(stderr, "%s: %s\n", source_path.c_str(), why.c_str());
     return 1;
   }
-  if (vxq::platform::ReplaceFileContents(output_path, out) != 0) {
+  if (vxq::platform::ReplaceFileContents(output_path, *built.bytes) != 0) {
     std::fprintf(stderr, "%s: cannot be written\n", output_path.c_str());
     return 1;
   }

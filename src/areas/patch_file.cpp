@@ -7,10 +7,10 @@
 
 namespace vxq::areas {
 
-bool PatchFile::Open(const std::string& name) {
+bool PatchFile::Open(const std::string& name, platform::OpenMode mode) {
   Close();
   last_error_ = 0;
-  open_error_ = file_.Open(name, platform::OpenMode::kReadWrite);
+  open_error_ = file_.Open(name, mode);
   if (open_error_ == 0) open_error_ = file_.GetStamp(&stamp_);
   if (open_error_ == 0) open_error_ = file_.Identity(&identity_);
   if (open_error_ != 0) {
@@ -94,7 +94,7 @@ void PatchFile::Close() {
   buffer_.clear();
   buffer_.shrink_to_fit();
   if (!IsOpen()) return;
-  last_error_ = static_cast<uint16_t>(file_.Close());
+  last_error_ = file_.Close();
 }
 
 }  // namespace vxq::areas

@@ -1,7 +1,8 @@
 #pragma once
 // The buffered file over the target executable: open from start-up until "Quit" writes
 // the records back. Operations record their outcome in the last error instead of
-// failing loudly; callers test it once after a group of operations.
+// failing loudly, as the file layer's code (0, an errno value or a code of files.h);
+// callers test it once after a group of operations.
 
 #include <cstdint>
 #include <string>
@@ -15,16 +16,15 @@ class PatchFile {
  public:
   static constexpr size_t kBufferSize = 4096;    // the search's window
   static constexpr size_t kReadBlock = 1 << 20;  // what the search reads at a time: its buffer
-  // Seek, read and write failures are recorded as this plus the I/O code.
-  static constexpr uint16_t kIoErrorBase = 10000;
 
   PatchFile() = default;
   PatchFile(const PatchFile&) = delete;
   PatchFile& operator=(const PatchFile&) = delete;
 
-  // Opens for reading and writing and remembers the date stamp and the file's identity. On
-  // failure nothing stays allocated or open, and OpenError() holds the file layer's code.
-  bool Open(const std::string& name);
+  // Opens for reading and writing (or only for reading, where nothing will be written) and
+  // remembers the date stamp and the file's identity. On failure nothing stays allocated or
+  // open, and OpenError() holds the file layer's code.
+  bool Open(const std::string& name, platform::OpenMode mode = platform::OpenMode::kReadWrite);
   int OpenError() const { return open_error_; }
   bool IsOpen() const { return file_.IsOpen(); }
 
@@ -39,8 +39,8 @@ class PatchFile {
   // Puts what was written on disk before the file is closed.
   void Sync();
 
-  uint16_t TakeError() {
-    uint16_t e = last_error_;
+  int TakeError() {
+    int e = last_error_;
     last_error_ = 0;
     return e;
   }
@@ -55,9 +55,7 @@ class PatchFile {
   void Close();
 
  private:
-  void Record(int io_code) {
-    last_error_ = io_code == 0 ? 0 : static_cast<uint16_t>(kIoErrorBase + io_code);
-  }
+  void Record(int io_code) { last_error_ = io_code; }
 
   platform::DosFile file_;
   uint32_t stamp_ = 0;
@@ -65,7 +63,7 @@ class PatchFile {
   int open_error_ = 0;
   int32_t position_ = 0;
   std::vector<uint8_t> buffer_;
-  uint16_t last_error_ = 0;
+  int last_error_ = 0;
 };
 
 }  // namespace vxq::areas

@@ -8,6 +8,7 @@
 #include "areas/visible_text.h"
 #include "platform/fatal.h"
 #include "platform/files.h"
+#include "platform/little_endian.h"
 #include "platform/safe_write.h"
 
 namespace vxq::areas {
@@ -33,7 +34,7 @@ int32_t FindArea(PatchFile& file, const std::string& id) {
   return file.Position() + static_cast<int32_t>(pattern.size());
 }
 
-void LocateTarget(Installer& inst, std::ostream& out) {
+void LocateTarget(Installer& inst, std::ostream& out, platform::OpenMode mode) {
   out << "Locating " << VisibleText(inst.target_name) << "..." << std::endl;
   if (!FindOnPath(inst.target_name, inst.own_directory))
     platform::Fatal(VisibleText(inst.target_name) + " not found");
@@ -45,7 +46,7 @@ void LocateTarget(Installer& inst, std::ostream& out) {
                     who);
   }
   inst.target = std::make_unique<PatchFile>();
-  if (!inst.target->Open(inst.target_name)) {
+  if (!inst.target->Open(inst.target_name, mode)) {
     const int rc = inst.target->OpenError();
     inst.target.reset();
     platform::Fatal(platform::FileMessage("Unable to open " + VisibleText(inst.target_name), rc,
@@ -104,7 +105,7 @@ void CheckAreasApart(Installer& inst, const std::string& keyboard_id) {
       uint8_t len_bytes[2] = {0, 0};
       int64_t len = 0;
       if (file.Seek(start) == 0 && file.ReadExact(len_bytes, 2) == 0) {
-        len = static_cast<int16_t>(len_bytes[0] | (len_bytes[1] << 8));
+        len = static_cast<int16_t>(platform::LoadLe16(len_bytes, 0));
         if (len < 0 || len > 2048) len = 0;
       }
       spans.push_back({"keyboard installation area", *at, start + 2 + len});

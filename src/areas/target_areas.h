@@ -19,8 +19,10 @@ inline constexpr char kScreenAreaId[] = "SCREEN INSTAL_1.01_ AREA";
 int32_t FindArea(PatchFile& file, const std::string& id);
 
 // Finds VX.EXE, opens it and finds both areas, printing its progress lines on out (the full
-// screen does not exist yet). Every failure ends the program with its line.
-void LocateTarget(Installer& inst, std::ostream& out);
+// screen does not exist yet). Every failure ends the program with its line. Opened only for
+// reading, the file serves a caller that will not write the records back.
+void LocateTarget(Installer& inst, std::ostream& out,
+                  platform::OpenMode mode = platform::OpenMode::kReadWrite);
 // Reads both records from their areas; a short read ends the program.
 void ReadAreas(Installer& inst);
 // An executable whose areas overlap (a damaged or hostile file) is refused: writing one

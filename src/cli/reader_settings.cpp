@@ -31,7 +31,7 @@ std::optional<std::string> HelpProblem(const keyboard::HelpUpdate& help) {
 
 }  // namespace
 
-ReaderSettings::ReaderSettings(std::string own_directory) {
+ReaderSettings::ReaderSettings(std::string own_directory, platform::OpenMode mode) : mode_(mode) {
   inst_.own_directory = std::move(own_directory);
 }
 
@@ -40,7 +40,7 @@ ReaderSettings::~ReaderSettings() = default;
 void ReaderSettings::LoadRecords() {
   // The progress lines belong to the full screen's start-up; here they would only be noise.
   std::ostringstream progress;
-  areas::LocateTarget(inst_, progress);
+  areas::LocateTarget(inst_, progress, mode_);
   areas::ReadAreas(inst_);
   areas::CheckAreasApart(inst_, keyboard::kKeyboardAreaId);
   main_read_ = inst_.main_record;
@@ -65,7 +65,7 @@ std::optional<std::string> ReaderSettings::LoadEditor() {
 void ReaderSettings::LoadKeys() {
   if (key_target_) return;
   key_target_ = std::make_unique<keyboard::TargetFile>(kbd_);
-  key_target_->Open(inst_.target_name);
+  key_target_->Open(inst_.target_name, mode_);
   area_ = keyboard::ReadTableArea(kbd_, *key_target_, {});
   keyboard::InitRecords(keys_);
   key_warnings_ = keyboard::DecodeTable(area_.buffer, keys_);
@@ -169,7 +169,14 @@ std::optional<std::string> ReaderSettings::KeyWriteProblem() {
     return "the new command table needs " + std::to_string(keyboard::EncodeTable(keys_).size()) +
            " bytes, " + inst_.target_name + " has room for " + std::to_string(area_.len);
   }
-  return HelpProblem(keyboard::PrepareHelpUpdate(inst_.target_name, keys_));
+  const keyboard::HelpUpdate help = keyboard::PrepareHelpUpdate(inst_.target_name, keys_);
+  if (help.error == "Installation data file not found") {
+    // The shipped reader has no data file: say which file is meant and how to get one.
+    return help.error + ": " + keyboard::HelpReferencesName(help.path) +
+           " (where the key names stand in " + help.path +
+           "); the Keyboard item of the full screen learns it from the help file once";
+  }
+  return HelpProblem(help);
 }
 
 std::vector<std::string> ReaderSettings::Write() {

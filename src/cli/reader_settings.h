@@ -23,7 +23,10 @@ namespace vxq::cli {
 
 class ReaderSettings {
  public:
-  explicit ReaderSettings(std::string own_directory);
+  // A reader opened for reading only (an export, a get) can be one the user may only read;
+  // Write then fails.
+  explicit ReaderSettings(std::string own_directory,
+                          platform::OpenMode mode = platform::OpenMode::kReadWrite);
   ~ReaderSettings();
   ReaderSettings(const ReaderSettings&) = delete;
   ReaderSettings& operator=(const ReaderSettings&) = delete;
@@ -62,6 +65,7 @@ class ReaderSettings {
   std::optional<std::string> TakeWriteNotice() { return inst_.writes.TakeNotice(); }
 
  private:
+  platform::OpenMode mode_;
   areas::Installer inst_;
   areas::MainRecord main_read_{};
   areas::ScreenRecord screen_read_{};

@@ -129,25 +129,39 @@ void CheckKeys(ReaderSettings& reader, const std::vector<Change>& changes,
   }
   if (errors.size() != before) return;
   if (!keyboard::CheckConflicts(keys)) {
+    // The check looks at both keys of a changed command, as the key editor does: the key
+    // that was not named can be the one that clashes.
+    std::set<std::pair<int, bool>> told;
     for (const Change& c : changes) {
       if (c.setting->kind != Kind::kKey) continue;
       const int code = static_cast<int>(c.setting->offset);
-      const keyboard::KeySlot& a = c.setting->secondary ? keys[c.setting->offset].secondary
-                                                        : keys[c.setting->offset].primary;
-      if (!a.conflict || a.sequence.empty()) continue;
-      std::string with;
-      for (int j = 0; j <= keyboard::kLastWrittenCode; ++j) {
-        if (j == code) continue;
-        for (bool secondary : {false, true}) {
-          const keyboard::CommandRecord& rj = keys[static_cast<size_t>(j)];
-          const std::string& b = secondary ? rj.secondary.sequence : rj.primary.sequence;
-          if (b.empty() || !(BeginsWith(b, a.sequence) || BeginsWith(a.sequence, b))) continue;
-          with +=
-              (with.empty() ? "" : ", ") + SlotName(j, secondary) + " (" + KeyValueText(b) + ")";
+      for (bool slot : {c.setting->secondary, !c.setting->secondary}) {
+        const keyboard::KeySlot& a =
+            slot ? keys[c.setting->offset].secondary : keys[c.setting->offset].primary;
+        if (!a.conflict || a.sequence.empty() || !told.emplace(code, slot).second) continue;
+        std::string with;
+        for (int j = 0; j <= keyboard::kLastWrittenCode; ++j) {
+          if (j == code) continue;
+          for (bool secondary : {false, true}) {
+            const keyboard::CommandRecord& rj = keys[static_cast<size_t>(j)];
+            const std::string& b = secondary ? rj.secondary.sequence : rj.primary.sequence;
+            if (b.empty() || !(BeginsWith(b, a.sequence) || BeginsWith(a.sequence, b))) continue;
+            with +=
+                (with.empty() ? "" : ", ") + SlotName(j, secondary) + " (" + KeyValueText(b) + ")";
+          }
         }
+        errors.push_back(
+            {c.assignment->origin,
+             SlotName(code, slot) + " = " + KeyValueText(a.sequence) + " clashes with " + with});
       }
-      errors.push_back({c.assignment->origin, c.setting->name + " = " + KeyValueText(a.sequence) +
-                                                  " clashes with " + with});
+    }
+    // Never write past a failed check, even where no clash could be named.
+    if (errors.size() == before) {
+      for (const Change& c : changes) {
+        if (c.setting->kind != Kind::kKey) continue;
+        errors.push_back({c.assignment->origin, c.setting->name + ": the key table has clashes"});
+        break;
+      }
     }
     return;
   }

@@ -11,7 +11,10 @@
 #include "cli/settings_apply.h"
 #include "cli/settings_table.h"
 #include "cli/settings_text.h"
+#include "keyboard/help_references.h"
+#include "keyboard/help_update.h"
 #include "platform/fatal.h"
+#include "platform/files.h"
 
 namespace vxq::cli {
 
@@ -20,6 +23,11 @@ namespace {
 void PrintLines(std::ostream& err, const std::string& text) {
   std::istringstream lines(text);
   for (std::string line; std::getline(lines, line);) err << areas::VisibleText(line) << "\n";
+}
+
+// The file as it is opened: named from where the command was typed.
+const std::string& FileToOpen(const SettingsRequest& request) {
+  return request.file_path.empty() ? request.file : request.file_path;
 }
 
 void PrintErrors(std::ostream& err, const std::vector<Diagnostic>& errors) {
@@ -42,6 +50,21 @@ std::string SectionHeading(Section section) {
   return "Keys (the command table in VX.EXE; VX.HLP follows a change)";
 }
 
+// Which of the reader's own files the path names, if any: an export written there would
+// put text in place of the reader's program or data.
+std::optional<std::string> ReaderFileNamed(const ReaderSettings& reader, const std::string& path) {
+  // The names as they stand in the directory, which may differ in case.
+  auto real = [](const std::string& name) { return platform::ResolveDosName(name).value_or(name); };
+  const std::string help = real(keyboard::HelpFilePath(reader.TargetName()));
+  for (const std::string& own :
+       {reader.TargetName(), reader.EditorName(), help, real(keyboard::HelpReferencesName(help))}) {
+    std::error_code ec;
+    if (!own.empty() && std::filesystem::equivalent(path, own, ec) && !ec)
+      return std::filesystem::path(own).filename().string();
+  }
+  return std::nullopt;
+}
+
 int Export(ReaderSettings& reader, const SettingsRequest& request, std::ostream& out,
            std::ostream& err) {
   reader.LoadRecords();
@@ -56,18 +79,33 @@ int Export(ReaderSettings& reader, const SettingsRequest& request, std::ostream&
     out << text;
     return out.good() ? 0 : 1;
   }
-  if (std::filesystem::is_directory(request.file)) {
+  if (std::filesystem::is_directory(FileToOpen(request))) {
     // The reader's directory given where the file goes: say how to write both.
     PrintLines(err, request.file +
                         " is a directory; give the file first (vxqinst --export FILE DIR) "
                         "or - for standard output");
     return 1;
   }
-  std::ofstream file(request.file, std::ios::binary | std::ios::trunc);
-  file << text;
-  file.close();
-  if (!file) {
+  if (std::optional<std::string> own = ReaderFileNamed(reader, FileToOpen(request))) {
+    PrintLines(err, "Nothing written: " + request.file + " is the reader's " + *own +
+                        "; give the export another name");
+    return 1;
+  }
+  const std::string& path = FileToOpen(request);
+  std::error_code ec;
+  const std::filesystem::file_status st = std::filesystem::status(path, ec);
+  if (!ec && std::filesystem::exists(st) && !std::filesystem::is_regular_file(st)) {
+    // A device or a pipe (/dev/stdout, a process substitution) takes the text as it comes.
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << text;
+    file.close();
+    if (file) return 0;
     PrintLines(err, "Error writing " + request.file);
+    return 1;
+  }
+  // A file is replaced whole or not at all: a failed export keeps the one before it.
+  if (int rc = platform::ReplaceFileContents(path, {text.begin(), text.end()}); rc != 0) {
+    PrintLines(err, platform::FileMessage("Error writing " + request.file, rc, path));
     return 1;
   }
   return 0;
@@ -120,7 +158,7 @@ int Import(ReaderSettings& reader, const SettingsRequest& request, std::ostream&
     std::istream& source = in ? *in : std::cin;
     text.assign(std::istreambuf_iterator<char>(source), {});
   } else {
-    std::ifstream file(request.file, std::ios::binary);
+    std::ifstream file(FileToOpen(request), std::ios::binary);
     if (!file) {
       PrintLines(err, "Error reading " + request.file);
       return 1;
@@ -174,7 +212,11 @@ std::string ExportText(ReaderSettings& reader, const std::string& version) {
 
 int RunSettingsCommand(const SettingsRequest& request, std::ostream& out, std::ostream& err,
                        std::istream* in) {
-  ReaderSettings reader(request.own_directory);
+  // An export or a get only reads, so it works on a reader the user may not write.
+  const bool reads_only =
+      request.action == SettingsAction::kExport || request.action == SettingsAction::kGet;
+  ReaderSettings reader(request.own_directory,
+                        reads_only ? platform::OpenMode::kRead : platform::OpenMode::kReadWrite);
   try {
     switch (request.action) {
       case SettingsAction::kExport:

@@ -34,6 +34,8 @@ std::string FormatDiagnostic(const Diagnostic& d) {
 ParsedText ParseSettingsText(std::string_view text, const std::string& file) {
   ParsedText out;
   int number = 0;
+  // Editors on some systems start UTF-8 text with a byte order mark.
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   while (!text.empty()) {
     ++number;
     const size_t end = text.find('\n');

@@ -13,15 +13,11 @@ void DrawColourBox(platform::TextScreen& s, const platform::Rect& outer, uint8_t
 }
 
 Popup::Popup(platform::TextScreen& s, const platform::Rect& outer, std::string_view header)
-    : screen_(s), window_(s.Window()), saved_(s.Save(outer)) {
+    : keep_(s) {
+  keep_.KeepCells(outer).KeepWindow();
   DrawColourBox(s, outer, 0x1F, header);
   s.SetWindow(Interior(outer));
   s.SetCursorShape(platform::CursorShape::kHidden);
-}
-
-Popup::~Popup() {
-  screen_.Restore(saved_);
-  screen_.SetWindow(window_);
 }
 
 }  // namespace vxq::colours

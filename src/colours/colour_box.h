@@ -21,14 +21,11 @@ inline platform::Rect Interior(const platform::Rect& outer) {
 class Popup {
  public:
   Popup(platform::TextScreen& s, const platform::Rect& outer, std::string_view header);
-  ~Popup();
   Popup(const Popup&) = delete;
   Popup& operator=(const Popup&) = delete;
 
  private:
-  platform::TextScreen& screen_;
-  platform::Rect window_;
-  platform::SavedRect saved_;
+  platform::ScreenStateGuard keep_;
 };
 
 }  // namespace vxq::colours

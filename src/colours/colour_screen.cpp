@@ -26,8 +26,8 @@ class ColourScreen {
             inst.own_directory, [this] { return ConfirmCreate(); }, std::move(file)) {}
 
   void Run() {
-    const platform::Rect window = s_.Window();
-    const platform::CursorShape shape = s_.GetCursorShape();
+    platform::ScreenStateGuard keep(s_);
+    keep.KeepWindow().KeepCursorShape();
     s_.SetWindow(platform::Rect{1, 1, s_.Rows(), s_.Cols()});
     s_.ClearWindow();
     s_.SetCursorShape(platform::CursorShape::kHidden);
@@ -53,8 +53,6 @@ class ColourScreen {
     if (set_offset_ != 0 && Highlighted()) s_.SetBlink(true);
     if (palette_in_use_) s_.LoadPalette(TextScreen::StandardPalette());
     s_.ClearWindow();
-    s_.SetWindow(window);
-    s_.SetCursorShape(shape);
   }
 
  private:
@@ -65,9 +63,12 @@ class ColourScreen {
   // taller screen. Either way the row it stood on is given back afterwards.
   bool Ask(const std::string& question) {
     const int row = ui_.StatusRow();
-    const platform::SavedRect status = s_.Save(platform::Rect{row, 1, row, s_.Cols()});
-    bool yes = toolkit::AskYesNo(ui_, question, 'Y');
-    s_.Restore(status);
+    bool yes = false;
+    {
+      platform::ScreenStateGuard keep(s_);
+      keep.KeepCells(platform::Rect{row, 1, row, s_.Cols()});
+      yes = toolkit::AskYesNo(ui_, question, 'Y');
+    }
     DrawBottomRow(s_);
     return yes;
   }

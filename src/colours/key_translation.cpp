@@ -8,7 +8,7 @@ namespace chars = platform::chars;
 namespace keys = platform::keys;
 
 // The keys these editors fold beyond the cursor keys.
-constexpr platform::wordstar::Fold kMoreFolding[] = {
+constexpr platform::ctrl_letters::Fold kMoreFolding[] = {
     {keys::kIns, folded::kIns},
     {keys::kDel, folded::kDel},
     {keys::kF1, folded::kF1},
@@ -28,7 +28,7 @@ uint8_t TranslateKey(platform::Key key) {
   uint8_t ch = platform::KeyChar(key);
   if (ch >= 'a' && ch <= 'z') return static_cast<uint8_t>(ch - 'a' + 'A');
   if (ch != 0) return ch;
-  if (uint8_t code = platform::wordstar::FoldKey(key)) return code;
+  if (uint8_t code = platform::ctrl_letters::FoldKey(key)) return code;
   for (const auto& f : kMoreFolding)
     if (f.key == key) return f.code;
   return 0;

@@ -14,17 +14,17 @@ namespace vxq::colours {
 
 using KeySet = std::bitset<256>;
 
-// What the editors switch on: the WordStar folding of the cursor keys, and four keys more
+// What the editors switch on: the Ctrl letter folding of the cursor keys, and four keys more
 // that these editors fold as well. Each is also the Ctrl letter named beside it.
 namespace folded {
-using platform::wordstar::kDown;   // Ctrl X
-using platform::wordstar::kEnd;    // Ctrl B
-using platform::wordstar::kHome;   // Ctrl T
-using platform::wordstar::kLeft;   // Ctrl S
-using platform::wordstar::kPgDn;   // Ctrl C
-using platform::wordstar::kPgUp;   // Ctrl R
-using platform::wordstar::kRight;  // Ctrl D
-using platform::wordstar::kUp;     // Ctrl E
+using platform::ctrl_letters::kDown;   // Ctrl X
+using platform::ctrl_letters::kEnd;    // Ctrl B
+using platform::ctrl_letters::kHome;   // Ctrl T
+using platform::ctrl_letters::kLeft;   // Ctrl S
+using platform::ctrl_letters::kPgDn;   // Ctrl C
+using platform::ctrl_letters::kPgUp;   // Ctrl R
+using platform::ctrl_letters::kRight;  // Ctrl D
+using platform::ctrl_letters::kUp;     // Ctrl E
 constexpr uint8_t kIns = platform::CtrlChar('N');
 constexpr uint8_t kDel = platform::CtrlChar('Y');
 constexpr uint8_t kF1 = platform::CtrlChar('J');

@@ -63,7 +63,8 @@ void RunPaletteEditor(areas::ScreenRecord& record, toolkit::Ui& ui, const Screen
     toolkit::ShowMessage(ui, "Insufficent RAM");
     return;
   }
-  const uint8_t text_attr = s.TextAttr();
+  platform::ScreenStateGuard keep(s);
+  keep.KeepCells(std::move(*saved)).KeepTextAttr();
   s.Clear(kTextAttr);
   DrawFixedParts(s);
   for (size_t n = 0; n < kPaletteRegisters; ++n) {
@@ -121,8 +122,6 @@ void RunPaletteEditor(areas::ScreenRecord& record, toolkit::Ui& ui, const Screen
       break;
     }
   }
-  s.Restore(*saved);
-  s.SetTextAttr(text_attr);
 }
 
 }  // namespace vxq::colours

@@ -11,7 +11,6 @@
 #include "exted/exted_fields.h"
 #include "exted/exted_file.h"
 #include "exted/exted_record.h"
-#include "platform/fatal.h"
 #include "platform/files.h"
 #include "toolkit/status_line.h"
 
@@ -65,27 +64,29 @@ std::unique_ptr<EntryForm> MakeEditorWindow(toolkit::Ui& ui) {
   return form;
 }
 
-void EditExternalEditor(areas::Installer& inst, toolkit::Ui& ui) {
-  EditExternalEditor(inst, ui, MakeEditorWindow);
+EditorEnd EditExternalEditor(areas::Installer& inst, toolkit::Ui& ui) {
+  return EditExternalEditor(inst, ui, MakeEditorWindow);
 }
 
-void EditExternalEditor(areas::Installer& inst, toolkit::Ui& ui, const WindowMaker& make) {
+EditorEnd EditExternalEditor(areas::Installer& inst, toolkit::Ui& ui, const WindowMaker& make) {
   const ExtedLocation where = LocateExtedFile(inst.target_name);
   const std::string& name = where.name;
   const bool exists = where.exists;
 
   if (exists) {
-    if (!toolkit::AskYesNo(ui, "Edit configuration for external editor?", 'Y')) return;
+    if (!toolkit::AskYesNo(ui, "Edit configuration for external editor?", 'Y'))
+      return EditorEnd::kBackToMenu;
   } else {
     toolkit::ShowMessage(ui, "Did not locate " + name);
-    if (!toolkit::AskYesNo(ui, "Configure for external editor?", 'Y')) return;
+    if (!toolkit::AskYesNo(ui, "Configure for external editor?", 'Y'))
+      return EditorEnd::kBackToMenu;
   }
 
   ExtedRecord rec{};
   if (exists) {
     if (int rc = ReadExtedFile(name, rec)) {
       toolkit::ShowMessage(ui, platform::FileMessage("Error reading " + name, rc, name));
-      return;
+      return EditorEnd::kBackToMenu;
     }
   } else {
     rec = NewExtedRecord(inst.main_record);
@@ -100,7 +101,7 @@ void EditExternalEditor(areas::Installer& inst, toolkit::Ui& ui, const WindowMak
     if (!form) throw std::bad_alloc();
     AddFields(*form, rec);
   } catch (const std::bad_alloc&) {
-    platform::QuietExit();
+    return EditorEnd::kEndInstaller;
   }
 
   EntryForm& f = *form;
@@ -135,6 +136,7 @@ void EditExternalEditor(areas::Installer& inst, toolkit::Ui& ui, const WindowMak
       toolkit::ShowMessage(ui, platform::FileMessage("Error writing " + name, rc, name));
   }
   f.Close();
+  return EditorEnd::kBackToMenu;
 }
 
 }  // namespace vxq::exted

@@ -8,13 +8,17 @@
 
 namespace vxq::exted {
 
+// How the editor screen ends: back to the main menu, or with the whole installer, at once
+// and with exit code 0, when its window cannot be made.
+enum class EditorEnd { kBackToMenu, kEndInstaller };
+
 // The "Editor" entry: finds or creates VXEXTED.CFG beside the target executable, edits
 // its fields and saves it on request. It never touches the main record.
-void EditExternalEditor(areas::Installer& inst, toolkit::Ui& ui);
+EditorEnd EditExternalEditor(areas::Installer& inst, toolkit::Ui& ui);
 
 // Makes the entry window; a failure to make it (std::bad_alloc) ends the installer.
 using WindowMaker = std::function<std::unique_ptr<toolkit::EntryForm>(toolkit::Ui&)>;
 std::unique_ptr<toolkit::EntryForm> MakeEditorWindow(toolkit::Ui& ui);
-void EditExternalEditor(areas::Installer& inst, toolkit::Ui& ui, const WindowMaker& make);
+EditorEnd EditExternalEditor(areas::Installer& inst, toolkit::Ui& ui, const WindowMaker& make);
 
 }  // namespace vxq::exted

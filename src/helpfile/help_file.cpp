@@ -1,7 +1,6 @@
 #include "helpfile/help_file.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #include "platform/files.h"
@@ -74,9 +73,9 @@ std::vector<uint8_t> ExpandPacked(std::span<const uint8_t> packed, const Expansi
 int HelpFile::Open(const std::string& path, std::unique_ptr<HelpFile>* out) {
   platform::DosFile file;
   int rc = file.Open(path, platform::OpenMode::kRead);
-  if (rc != 0) return rc == ENOENT ? kHelpNotFound : rc;
+  if (rc != 0) return rc;
   int64_t size = 0;
-  if (file.Size(&size) != 0 || size < 0) return kHelpReadError;
+  if (file.Size(&size) != 0 || size < 0) return platform::kShortTransfer;
   return FromSource(std::make_unique<FileSource>(std::move(file), static_cast<uint64_t>(size)),
                     out);
 }
@@ -89,8 +88,8 @@ int HelpFile::FromSource(std::unique_ptr<HelpSource> source, std::unique_ptr<Hel
   std::vector<uint8_t> head;
   uint64_t size = source->Size();
   if (size < 4 || !source->ReadAt(0, 4, head) || std::memcmp(head.data(), "OPH1", 4) != 0)
-    return kHelpBadFormat;
-  if (!source->ReadAt(0, kHelpHeaderSize, head)) return kHelpReadError;
+    return kNotHelpFile;
+  if (!source->ReadAt(0, kHelpHeaderSize, head)) return platform::kShortTransfer;
 
   auto help = std::unique_ptr<HelpFile>(new HelpFile());
   HelpHeader& h = help->header_;
@@ -108,14 +107,14 @@ int HelpFile::FromSource(std::unique_ptr<HelpSource> source, std::unique_ptr<Hel
   uint64_t index_at = names_at + h.name_area_size;
   uint64_t records_at = index_at + 2ull * h.index_count;
   uint64_t end = records_at + 6ull * h.topics;
-  if (end > size) return kHelpReadError;
+  if (end > size) return platform::kShortTransfer;
 
   std::vector<uint8_t> bytes;
-  if (!source->ReadAt(offsets_at, 2ull * h.topics, bytes)) return kHelpReadError;
+  if (!source->ReadAt(offsets_at, 2ull * h.topics, bytes)) return platform::kShortTransfer;
   help->name_offsets_.resize(h.topics);
   for (size_t t = 0; t < h.topics; ++t) help->name_offsets_[t] = LoadLe16(bytes, 2 * t);
-  if (!source->ReadAt(names_at, h.name_area_size, help->names_)) return kHelpReadError;
-  if (!source->ReadAt(index_at, 2ull * h.index_count, bytes)) return kHelpReadError;
+  if (!source->ReadAt(names_at, h.name_area_size, help->names_)) return platform::kShortTransfer;
+  if (!source->ReadAt(index_at, 2ull * h.index_count, bytes)) return platform::kShortTransfer;
   for (size_t i = 0; i < h.index_count; ++i) {
     uint16_t topic = LoadLe16(bytes, 2 * i);
     if (topic <= h.topics) help->index_.push_back(topic);

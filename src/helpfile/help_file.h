@@ -18,12 +18,11 @@
 
 namespace vxq::helpfile {
 
-// Creation status codes; the shell turns them into its start-up lines.
+// Creation gives a file operation's result: 0 (kHelpOk), the host's errno,
+// platform::kShortTransfer when the file ends before what its header promises, or
+// kNotHelpFile. The shell turns them into its start-up lines.
 constexpr int kHelpOk = 0;
-constexpr int kHelpNotFound = 2;
-constexpr int kHelpNoMemory = 8;
-constexpr int kHelpReadError = 100;   // the file ends before what its header promises
-constexpr int kHelpBadFormat = 8220;  // not the signature "OPH1"
+constexpr int kNotHelpFile = 1101;  // not the signature "OPH1"
 
 constexpr size_t kHelpHeaderSize = 34;
 constexpr uint32_t kAbsentTopic = 0xFFFFFFFF;
@@ -60,7 +59,7 @@ std::vector<uint8_t> ExpandPacked(std::span<const uint8_t> packed, const Expansi
 class HelpFile {
  public:
   // Opens the file for reading and loads the header, names and index. Returns a
-  // status code; on kHelpOk *out holds the help file, which keeps the file open.
+  // result code; on kHelpOk *out holds the help file, which keeps the file open.
   static int Open(const std::string& path, std::unique_ptr<HelpFile>* out);
   static int FromBytes(std::vector<uint8_t> bytes, std::unique_ptr<HelpFile>* out);
   static int FromSource(std::unique_ptr<HelpSource> source, std::unique_ptr<HelpFile>* out);

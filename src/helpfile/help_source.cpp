@@ -7,14 +7,11 @@
 
 #include "helpfile/help_topic.h"
 #include "platform/little_endian.h"
+#include "platform/plain_text.h"
 
 namespace vxq::helpfile {
 
 namespace {
-
-std::string LineError(int line, const std::string& what) {
-  return "line " + std::to_string(line) + ": " + what;
-}
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -34,7 +31,7 @@ bool ParseHexByte(std::string_view line, size_t* i, uint8_t* b) {
 }
 
 // A topic name is literal text but for "^^" and "^xHH", so that any byte can stand in it.
-bool ParseName(std::string_view text, int line_no, std::string* name, std::string* error) {
+bool ParseName(std::string_view text, int line_no, std::string* name, platform::Refusal* why) {
   name->clear();
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] != '^') {
@@ -44,7 +41,7 @@ bool ParseName(std::string_view text, int line_no, std::string* name, std::strin
     char m = ++i < text.size() ? text[i] : '\0';
     uint8_t b = '^';
     if (m != '^' && !(m == 'x' && ParseHexByte(text, &i, &b))) {
-      *error = LineError(line_no, "a topic name takes only ^^ and ^xHH as markup");
+      *why = {line_no, "a topic name takes only ^^ and ^xHH as markup"};
       return false;
     }
     name->push_back(static_cast<char>(b));
@@ -52,21 +49,16 @@ bool ParseName(std::string_view text, int line_no, std::string* name, std::strin
   return true;
 }
 
-bool ParseNumber(std::string_view s, size_t* pos, uint32_t* value) {
-  size_t start = *pos;
-  uint32_t v = 0;
-  while (*pos < s.size() && s[*pos] >= '0' && s[*pos] <= '9') {
-    v = v * 10 + static_cast<uint32_t>(s[*pos] - '0');
-    if (v > 0xFFFF) return false;
-    ++*pos;
-  }
-  *value = v;
-  return *pos > start;
+// Topic numbers are 16 bits wide.
+bool ParseTopicNumber(std::string_view s, size_t* pos, uint32_t* value) {
+  std::optional<uint64_t> v = platform::ParseDecimal(s, pos, 0xFFFF);
+  if (v) *value = static_cast<uint32_t>(*v);
+  return v.has_value();
 }
 
 // One line of topic text into bytes; tracks whether a cross reference is open.
 bool ParseTextLine(std::string_view line, int line_no, std::vector<uint8_t>* out,
-                   std::string* error) {
+                   platform::Refusal* why) {
   bool in_xref = false;
   int shown = 0;
   for (size_t i = 0; i < line.size(); ++i) {
@@ -76,7 +68,7 @@ bool ParseTextLine(std::string_view line, int line_no, std::vector<uint8_t>* out
       ++shown;
     } else {
       if (i + 1 >= line.size()) {
-        *error = LineError(line_no, "a caret ends the line (write ^^ for a caret)");
+        *why = {line_no, "a caret ends the line (write ^^ for a caret)"};
         return false;
       }
       char m = line[++i];
@@ -88,7 +80,7 @@ bool ParseTextLine(std::string_view line, int line_no, std::vector<uint8_t>* out
       } else if (m == 'x') {
         uint8_t b = 0;
         if (!ParseHexByte(line, &i, &b)) {
-          *error = LineError(line_no, "^x needs two hexadecimal digits");
+          *why = {line_no, "^x needs two hexadecimal digits"};
           return false;
         }
         out->push_back(b);
@@ -99,13 +91,13 @@ bool ParseTextLine(std::string_view line, int line_no, std::vector<uint8_t>* out
         if (!markup) ++shown;
       } else if (m == '[') {
         if (in_xref) {
-          *error = LineError(line_no, "a cross reference inside a cross reference");
+          *why = {line_no, "a cross reference inside a cross reference"};
           return false;
         }
         size_t pos = i + 1;
         uint32_t topic = 0;
-        if (!ParseNumber(line, &pos, &topic) || pos >= line.size() || line[pos] != ' ') {
-          *error = LineError(line_no, "^[ needs a topic number and a blank");
+        if (!ParseTopicNumber(line, &pos, &topic) || pos >= line.size() || line[pos] != ' ') {
+          *why = {line_no, "^[ needs a topic number and a blank"};
           return false;
         }
         out->push_back(help_byte::kCrossReference);
@@ -114,33 +106,26 @@ bool ParseTextLine(std::string_view line, int line_no, std::vector<uint8_t>* out
         i = pos;
       } else if (m == ']') {
         if (!in_xref) {
-          *error = LineError(line_no, "^] without a cross reference");
+          *why = {line_no, "^] without a cross reference"};
           return false;
         }
         out->push_back(help_byte::kCrossReference);
         in_xref = false;
       } else {
-        *error = LineError(line_no, std::string("unknown markup ^") + m);
+        *why = {line_no, std::string("unknown markup ^") + m};
         return false;
       }
     }
   }
   if (shown > kHelpTextWidth) {
-    *error = LineError(line_no, "the line shows " + std::to_string(shown) +
-                                    " characters; the help window holds " +
-                                    std::to_string(kHelpTextWidth));
+    *why = {line_no, "the line shows " + std::to_string(shown) +
+                         " characters; the help window holds " + std::to_string(kHelpTextWidth)};
     return false;
   }
   return true;
 }
 
-void Put16(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-  platform::StoreLe16(b, at, static_cast<uint16_t>(v & 0xFFFF));
-}
-
-}  // namespace
-
-bool ParseHelpSource(std::string_view source, HelpDocument* doc, std::string* error) {
+bool ParseInto(std::string_view source, HelpDocument* doc, platform::Refusal* why) {
   doc->topics.clear();
   doc->index.clear();
   bool explicit_index = false;
@@ -157,11 +142,11 @@ bool ParseHelpSource(std::string_view source, HelpDocument* doc, std::string* er
         text.push_back(help_byte::kPageBreak);
         continue;
       }
-      if (!ParseTextLine(lines[i], first_line_no + static_cast<int>(i), &text, error)) return false;
+      if (!ParseTextLine(lines[i], first_line_no + static_cast<int>(i), &text, why)) return false;
       if (i + 1 < lines.size()) text.push_back(help_byte::kLineBreak);
     }
     if (text.size() > 0xFFFF) {
-      *error = "topic " + std::to_string(doc->topics.back().number) + " is too long";
+      *why = {0, "topic " + std::to_string(doc->topics.back().number) + " is too long"};
       return false;
     }
     lines.clear();
@@ -169,13 +154,7 @@ bool ParseHelpSource(std::string_view source, HelpDocument* doc, std::string* er
   };
 
   int line_no = 0;
-  size_t start = 0;
-  while (start < source.size()) {
-    size_t end = source.find('\n', start);
-    if (end == std::string_view::npos) end = source.size();
-    std::string_view line = source.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    start = end + 1;
+  for (std::string_view line : platform::SplitLines(source, platform::CarriageReturns::kDrop)) {
     ++line_no;
 
     if (line.starts_with(":#")) continue;
@@ -183,21 +162,21 @@ bool ParseHelpSource(std::string_view source, HelpDocument* doc, std::string* er
       if (!finish_topic()) return false;
       size_t pos = 6;
       uint32_t number = 0;
-      if (pos >= line.size() || line[pos] != ' ' || !ParseNumber(line, &++pos, &number) ||
+      if (pos >= line.size() || line[pos] != ' ' || !ParseTopicNumber(line, &++pos, &number) ||
           number == 0 || (pos < line.size() && line[pos] != ' ')) {
-        *error = LineError(line_no, ":topic needs a number from 1 to 65535");
+        *why = {line_no, ":topic needs a number from 1 to 65535"};
         return false;
       }
       if (!seen.insert(static_cast<uint16_t>(number)).second) {
-        *error = LineError(line_no, "topic " + std::to_string(number) + " appears twice");
+        *why = {line_no, "topic " + std::to_string(number) + " appears twice"};
         return false;
       }
       HelpTopicSource topic;
       topic.number = static_cast<uint16_t>(number);
-      if (pos < line.size() && !ParseName(line.substr(pos + 1), line_no, &topic.name, error))
+      if (pos < line.size() && !ParseName(line.substr(pos + 1), line_no, &topic.name, why))
         return false;
       if (topic.name.size() > 127) {
-        *error = LineError(line_no, "a topic name holds at most 127 characters");
+        *why = {line_no, "a topic name holds at most 127 characters"};
         return false;
       }
       doc->topics.push_back(std::move(topic));
@@ -213,8 +192,8 @@ bool ParseHelpSource(std::string_view source, HelpDocument* doc, std::string* er
           continue;
         }
         uint32_t number = 0;
-        if (!ParseNumber(line, &pos, &number)) {
-          *error = LineError(line_no, ":index takes topic numbers");
+        if (!ParseTopicNumber(line, &pos, &number)) {
+          *why = {line_no, ":index takes topic numbers"};
           return false;
         }
         doc->index.push_back(static_cast<uint16_t>(number));
@@ -222,12 +201,12 @@ bool ParseHelpSource(std::string_view source, HelpDocument* doc, std::string* er
       continue;
     }
     if (line.starts_with(":")) {
-      *error = LineError(line_no, "unknown directive (write ^x3A for a leading colon)");
+      *why = {line_no, "unknown directive (write ^x3A for a leading colon)"};
       return false;
     }
     if (doc->topics.empty()) {
       if (line.empty()) continue;
-      *error = LineError(line_no, "text before the first :topic");
+      *why = {line_no, "text before the first :topic"};
       return false;
     }
     lines.push_back(line);
@@ -239,11 +218,20 @@ bool ParseHelpSource(std::string_view source, HelpDocument* doc, std::string* er
       if (!t.name.empty()) doc->index.push_back(t.number);
   for (uint16_t t : doc->index) {
     if (t != 0 && !seen.count(t)) {
-      *error = "the index names topic " + std::to_string(t) + ", which does not exist";
+      *why = {0, "the index names topic " + std::to_string(t) + ", which does not exist"};
       return false;
     }
   }
   return true;
+}
+
+}  // namespace
+
+HelpSourceParse ParseHelpSource(std::string_view source) {
+  HelpSourceParse result;
+  HelpDocument doc;
+  if (ParseInto(source, &doc, &result)) result.doc = std::move(doc);
+  return result;
 }
 
 ExpansionTable ChooseExpansionTable(const HelpDocument& doc) {
@@ -281,7 +269,9 @@ std::vector<uint8_t> PackText(std::span<const uint8_t> text, const ExpansionTabl
   return packed;
 }
 
-bool BuildIndexedHelpFile(const HelpDocument& doc, std::vector<uint8_t>* out, std::string* error) {
+namespace {
+
+bool BuildInto(const HelpDocument& doc, std::vector<uint8_t>* out, platform::Refusal* why) {
   std::vector<const HelpTopicSource*> by_number;
   size_t topics = 0;
   for (const auto& t : doc.topics) topics = std::max<size_t>(topics, t.number);
@@ -298,7 +288,7 @@ bool BuildIndexedHelpFile(const HelpDocument& doc, std::vector<uint8_t>* out, st
     buffer = std::max(buffer, t->text.size());
     if (t->name.empty()) continue;
     if (names.size() > 0xFFFE) {
-      *error = "the topic names do not fit the name area";
+      *why = {0, "the topic names do not fit the name area"};
       return false;
     }
     name_offsets[i] = static_cast<uint16_t>(names.size());
@@ -307,16 +297,16 @@ bool BuildIndexedHelpFile(const HelpDocument& doc, std::vector<uint8_t>* out, st
     widest = std::max(widest, t->name.size());
   }
   if (names.size() > 0xFFFF || doc.index.size() > 0xFFFF || buffer > 0xFFFF) {
-    *error = "the help text does not fit the format";
+    *why = {0, "the help text does not fit the format"};
     return false;
   }
 
   std::vector<uint8_t> b(kHelpHeaderSize, 0);
   b[0] = 'O', b[1] = 'P', b[2] = 'H', b[3] = '1';
-  Put16(b, 4, static_cast<uint32_t>(topics));
-  Put16(b, 6, static_cast<uint32_t>(buffer));
-  Put16(b, 8, static_cast<uint32_t>(doc.index.size()));
-  Put16(b, 10, static_cast<uint32_t>(names.size()));
+  platform::StoreLe16(b, 4, static_cast<uint16_t>(topics));
+  platform::StoreLe16(b, 6, static_cast<uint16_t>(buffer));
+  platform::StoreLe16(b, 8, static_cast<uint16_t>(doc.index.size()));
+  platform::StoreLe16(b, 10, static_cast<uint16_t>(names.size()));
   b[13] = static_cast<uint8_t>(widest);
   b[14] = kHelpWindowRows;
   std::copy(table.begin(), table.end(), b.begin() + 18);
@@ -331,18 +321,26 @@ bool BuildIndexedHelpFile(const HelpDocument& doc, std::vector<uint8_t>* out, st
     if (!t) continue;  // FFFFh/FFFFh marks it absent
     std::vector<uint8_t> packed = PackText(t->text, table);
     if (packed.size() > 0xFFFF || b.size() > 0xFFFFFFFEu) {
-      *error = "topic " + std::to_string(t->number) + " is too long";
+      *why = {0, "topic " + std::to_string(t->number) + " is too long"};
       return false;
     }
     uint32_t pos = static_cast<uint32_t>(b.size());
     size_t r = records + 6 * i;
-    Put16(b, r, pos & 0xFFFF);
-    Put16(b, r + 2, pos >> 16);
-    Put16(b, r + 4, static_cast<uint32_t>(packed.size()));
+    platform::StoreLe32(b, r, pos);
+    platform::StoreLe16(b, r + 4, static_cast<uint16_t>(packed.size()));
     b.insert(b.end(), packed.begin(), packed.end());
   }
   *out = std::move(b);
   return true;
+}
+
+}  // namespace
+
+HelpFileBuild BuildIndexedHelpFile(const HelpDocument& doc) {
+  HelpFileBuild result;
+  std::vector<uint8_t> bytes;
+  if (BuildInto(doc, &bytes, &result)) result.bytes = std::move(bytes);
+  return result;
 }
 
 std::string DumpHelpFile(HelpFile& file) {

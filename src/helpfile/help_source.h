@@ -20,11 +20,13 @@
 // A line may show at most 64 characters, the width of the help window.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "helpfile/help_file.h"
+#include "platform/plain_text.h"
 
 namespace vxq::helpfile {
 
@@ -42,8 +44,10 @@ struct HelpDocument {
   std::vector<uint16_t> index;
 };
 
-// Parses source; on a fault returns false with "line L: what" in *error.
-bool ParseHelpSource(std::string_view source, HelpDocument* doc, std::string* error);
+struct HelpSourceParse : platform::Refusal {
+  std::optional<HelpDocument> doc;  // there when nothing was refused
+};
+HelpSourceParse ParseHelpSource(std::string_view source);
 // The 15 most frequent bytes of all topic texts, most frequent first (ties: lower code
 // first); unused entries and entry 15 are 0.
 ExpansionTable ChooseExpansionTable(const HelpDocument& doc);
@@ -51,8 +55,27 @@ ExpansionTable ChooseExpansionTable(const HelpDocument& doc);
 // escape code, which expands to nothing.
 std::vector<uint8_t> PackText(std::span<const uint8_t> text, const ExpansionTable& table);
 // The help file bytes; topics missing between 1 and the highest are marked absent.
-// False with *error when a size does not fit the format.
-bool BuildIndexedHelpFile(const HelpDocument& doc, std::vector<uint8_t>* out, std::string* error);
+// Refused when a size does not fit the format.
+struct HelpFileBuild : platform::Refusal {
+  std::optional<std::vector<uint8_t>> bytes;
+};
+HelpFileBuild BuildIndexedHelpFile(const HelpDocument& doc);
+
+// Parse and build as a flag and the refusal's sentence in *error, for the callers that
+// still take that form.
+inline bool ParseHelpSource(std::string_view source, HelpDocument* doc, std::string* error) {
+  HelpSourceParse parsed = ParseHelpSource(source);
+  if (!parsed.doc) *error = parsed.Sentence();
+  if (parsed.doc) *doc = std::move(*parsed.doc);
+  return parsed.doc.has_value();
+}
+inline bool BuildIndexedHelpFile(const HelpDocument& doc, std::vector<uint8_t>* out,
+                                 std::string* error) {
+  HelpFileBuild built = BuildIndexedHelpFile(doc);
+  if (!built.bytes) *error = built.Sentence();
+  if (built.bytes) *out = std::move(*built.bytes);
+  return built.bytes.has_value();
+}
 // The help file as source that parses back to the same file.
 std::string DumpHelpFile(HelpFile& file);
 

@@ -47,8 +47,8 @@ HelpSetup PrepareHelpReferences(KbdScreen& screen, KbdPrompts& prompts,
   setup.help_name = BaseName(*help);
   const std::string ref_name = BaseName(ref_path);
   platform::TextScreen& s = screen.Screen();
-  const platform::SavedRect saved = s.Save(platform::Rect{1, 1, 2, 80});
-  const int row = s.CursorRow(), col = s.CursorCol();
+  platform::ScreenStateGuard keep(s);
+  keep.KeepCells(platform::Rect{1, 1, 2, 80}).KeepCursor();
 
   ShowRow(screen, 1,
           "Learned from " + setup.help_name + ": " + std::to_string(learned->tied) +
@@ -70,8 +70,6 @@ HelpSetup PrepareHelpReferences(KbdScreen& screen, KbdPrompts& prompts,
   }
   ShowRow(screen, 2, outcome + " Press a key...");
   prompts.ReadKey();
-  s.Restore(saved);
-  s.SetCursor(row, col);
   return setup;
 }
 

@@ -1,8 +1,8 @@
 #include "keyboard/help_references.h"
 
 #include <algorithm>
-#include <charconv>
-#include <sstream>
+
+#include "platform/plain_text.h"
 
 namespace vxq::keyboard {
 
@@ -26,12 +26,6 @@ std::optional<uint32_t> HelpReferences::FunctionKeyPosition(uint8_t scan) const 
 std::string HelpReferencesName(const std::string& help_name) { return help_name + ".REF"; }
 
 namespace {
-
-bool ParseNumber(std::string_view word, uint64_t max, uint64_t& out) {
-  if (word.empty()) return false;
-  auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), out);
-  return ec == std::errc() && end == word.data() + word.size() && out <= max;
-}
 
 std::vector<std::string_view> Words(std::string_view line) {
   std::vector<std::string_view> words;
@@ -57,28 +51,25 @@ HelpReferencesParse ParseHelpReferences(std::string_view text, uint64_t help_siz
     result.reason = std::move(reason);
     return result;
   };
-  size_t at = 0;
-  while (at < text.size()) {
-    size_t nl = text.find('\n', at);
-    std::string_view line = text.substr(at, nl == std::string_view::npos ? text.npos : nl - at);
-    at = nl == std::string_view::npos ? text.size() : nl + 1;
+  for (std::string_view line : platform::SplitLines(text, platform::CarriageReturns::kDrop)) {
     ++line_no;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (size_t hash = line.find('#'); hash != line.npos) line = line.substr(0, hash);
     std::vector<std::string_view> words = Words(line);
     if (words.empty()) continue;
     auto position = [&](std::string_view word, uint32_t& pos) -> std::string {
-      uint64_t v = 0;
-      if (!ParseNumber(word, 0xFFFFFFFFu, v)) return "not a position: " + std::string(word);
-      if (v >= help_size) return "position " + std::to_string(v) + " past the end of the help file";
-      pos = static_cast<uint32_t>(v);
+      const std::optional<uint64_t> v = platform::ParseDecimal(word, 0xFFFFFFFFu);
+      if (!v) return "not a position: " + std::string(word);
+      if (*v >= help_size)
+        return "position " + std::to_string(*v) + " past the end of the help file";
+      pos = static_cast<uint32_t>(*v);
       return {};
     };
     if (words[0] == "primary" || words[0] == "secondary") {
       const int slot = words[0] == "primary" ? 0 : 1;
-      uint64_t code = 0;
-      if (words.size() < 2 || !ParseNumber(words[1], kReferencedCodes - 1, code))
-        return refuse("unknown command code");
+      const std::optional<uint64_t> parsed =
+          words.size() < 2 ? std::nullopt : platform::ParseDecimal(words[1], kReferencedCodes - 1);
+      if (!parsed) return refuse("unknown command code");
+      const uint64_t code = *parsed;
       if (seen[code][static_cast<size_t>(slot)]) return refuse("second line for the same run");
       const size_t count = words.size() - 2;
       if (count < 1 || count > static_cast<size_t>(kMaxRunLength))
@@ -90,11 +81,12 @@ HelpReferencesParse ParseHelpReferences(std::string_view text, uint64_t help_siz
         refs.positions[code][static_cast<size_t>(slot)].push_back(pos);
       }
     } else if (words[0] == "fkey") {
-      uint64_t scan = 0;
-      if (words.size() != 3 || !ParseNumber(words[1], 255, scan) ||
-          std::find(kFunctionKeyOrder.begin(), kFunctionKeyOrder.end(), scan) ==
-              kFunctionKeyOrder.end())
+      const std::optional<uint64_t> parsed =
+          words.size() != 3 ? std::nullopt : platform::ParseDecimal(words[1], 255);
+      if (!parsed || std::find(kFunctionKeyOrder.begin(), kFunctionKeyOrder.end(), *parsed) ==
+                         kFunctionKeyOrder.end())
         return refuse("not a function key line");
+      const uint64_t scan = *parsed;
       if (refs.FunctionKeyPosition(static_cast<uint8_t>(scan)))
         return refuse("second line for the same function key");
       uint32_t pos = 0;

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/plain_text.h"
+
 namespace vxq::keyboard {
 
 inline constexpr int kReferencedCodes = 254;  // codes 0 to 253 may have references
@@ -27,10 +29,9 @@ struct HelpReferences {
   std::optional<uint32_t> FunctionKeyPosition(uint8_t scan) const;
 };
 
-struct HelpReferencesParse {
-  std::optional<HelpReferences> refs;
-  int line = 0;        // where the refusal stands (one past the last line for a missing key)
-  std::string reason;  // a short sentence
+// The refusal's line is one past the last line for a missing key.
+struct HelpReferencesParse : platform::Refusal {
+  std::optional<HelpReferences> refs;  // there when nothing was refused
 };
 
 // Checks every line against the help file's size: a position must lie inside the file.

@@ -128,8 +128,7 @@ HelpUpdate PrepareHelpUpdate(const std::string& target_path, const CommandRecord
         std::string_view(reinterpret_cast<const char*>(ref_bytes->data()), ref_bytes->size()),
         help_size);
     if (!parsed.refs) {
-      return u.Failed("Installation data file not found\n" + *ref_path + ", line " +
-                      std::to_string(parsed.line) + ": " + parsed.reason);
+      return u.Failed("Installation data file not found\n" + *ref_path + ", " + parsed.Sentence());
     }
     from_file = std::move(parsed.refs);
   }

@@ -57,7 +57,7 @@ char KbdPrompts::Choice(std::string_view prompt, std::string_view letters) {
 int KbdPrompts::NavigationKey() {
   for (;;) {
     platform::Key k = ReadKey();
-    int code = platform::IsExtended(k) ? platform::wordstar::FoldKey(k)
+    int code = platform::IsExtended(k) ? platform::ctrl_letters::FoldKey(k)
                                        : static_cast<unsigned char>(Upper(platform::KeyChar(k)));
     if (InNavigationSet(code)) return code;
   }

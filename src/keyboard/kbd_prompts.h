@@ -9,13 +9,13 @@
 
 namespace vxq::keyboard {
 
-// The codes the navigation key reader returns: the cursor keys folded as WordStar does,
+// The codes the navigation key reader returns: the cursor keys folded into their Ctrl letters,
 // so each code is also a Ctrl letter (Up and Ctrl E are both kUp).
 namespace nav {
-inline constexpr int kEnd = platform::wordstar::kEnd, kPgDn = platform::wordstar::kPgDn,
-                     kRight = platform::wordstar::kRight, kUp = platform::wordstar::kUp,
-                     kPgUp = platform::wordstar::kPgUp, kLeft = platform::wordstar::kLeft,
-                     kHome = platform::wordstar::kHome, kDown = platform::wordstar::kDown;
+inline constexpr int kEnd = platform::ctrl_letters::kEnd, kPgDn = platform::ctrl_letters::kPgDn,
+                     kRight = platform::ctrl_letters::kRight, kUp = platform::ctrl_letters::kUp,
+                     kPgUp = platform::ctrl_letters::kPgUp, kLeft = platform::ctrl_letters::kLeft,
+                     kHome = platform::ctrl_letters::kHome, kDown = platform::ctrl_letters::kDown;
 inline constexpr int kUpAlt = platform::CtrlChar('W'), kDownAlt = platform::CtrlChar('Z');
 inline constexpr int kEnter = platform::chars::kEnter, kEsc = platform::chars::kEsc;
 }  // namespace nav

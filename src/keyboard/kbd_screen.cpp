@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/fatal.h"
+#include "platform/plain_text.h"
 
 namespace vxq::keyboard {
 
@@ -75,14 +76,11 @@ std::string RightPad(std::string_view text, int width) {
 
 void FatalError(KbdScreen& screen, std::string_view message) {
   // Each line of the message is cut like the single line it normally is.
+  const std::vector<std::string_view> lines = platform::SplitLines(message);
   std::string cut;
-  for (size_t start = 0;;) {
-    const size_t nl = message.find('\n', start);
-    if (start > 0) cut += '\n';
-    cut +=
-        message.substr(start, std::min<size_t>(nl == message.npos ? message.npos : nl - start, 80));
-    if (nl == message.npos) break;
-    start = nl + 1;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) cut += '\n';
+    cut += lines[i].substr(0, 80);
   }
   screen.NormalScreen();
   platform::Fatal(cut, /*blank_line_first=*/true);

@@ -67,7 +67,8 @@ void KeyboardInstaller::Run(const std::string& target_path) {
   KbdPrompts prompts(kbd_, console_);
   TargetFile target(kbd_);
   // The editors work on the 80 x 25 window whatever the screen's height.
-  const platform::Rect saved_window = screen_.Window();
+  platform::ScreenStateGuard keep(screen_);
+  keep.KeepWindow();
   screen_.SetWindow(platform::Rect{1, 1, 25, 80});
 
   // Banner: it also opens the target and prepares the search.
@@ -129,7 +130,6 @@ void KeyboardInstaller::Run(const std::string& target_path) {
   }
   target.Close();
   kbd_.NormalScreen();
-  screen_.SetWindow(saved_window);
 }
 
 }  // namespace vxq::keyboard

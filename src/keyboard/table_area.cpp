@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/little_endian.h"
+
 namespace vxq::keyboard {
 
 TableArea ReadTableArea(KbdScreen& screen, TargetFile& target, const std::function<void()>& show) {
@@ -13,7 +15,7 @@ TableArea ReadTableArea(KbdScreen& screen, TargetFile& target, const std::functi
   const uint32_t start = target.Search(std::string_view(kKeyboardAreaId), raw.data(), raw.size());
   if (start == 0) FatalError(screen, "Unable to locate keyboard installation area");
   TableArea area;
-  area.len = static_cast<int16_t>(raw[0] | (raw[1] << 8));
+  area.len = static_cast<int16_t>(platform::LoadLe16(raw, 0));
   // A negative length would pass the size test and then ask for a huge write.
   if (area.len > kTableMax || area.len < 0) {
     screen.Tty("TR^.Len = " + std::to_string(area.len) + " max is " + std::to_string(kTableMax));

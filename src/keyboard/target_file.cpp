@@ -11,15 +11,15 @@ std::string FatalFileMessage(const std::string& message, int code, const std::st
   return platform::FileMessage(message, code, path);
 }
 
-bool OpenTest(const std::string& path, platform::DosFile& file) {
+bool OpenTest(const std::string& path, platform::DosFile& file, platform::OpenMode mode) {
   if (path.size() > 80) return false;
-  return file.Open(path, platform::OpenMode::kReadWrite) == 0;
+  return file.Open(path, mode) == 0;
 }
 
-void TargetFile::Open(const std::string& path) {
+void TargetFile::Open(const std::string& path, platform::OpenMode mode) {
   path_ = path.substr(0, 64);
   full_path_ = path;
-  if (!OpenTest(path, file_) || file_.Identity(&identity_) != 0)
+  if (!OpenTest(path, file_, mode) || file_.Identity(&identity_) != 0)
     FatalError(screen_, "Executable file " + path_ + " not found");
   window_.assign(kSearchWindow, 0);
   valid_ = 0;

@@ -20,16 +20,18 @@ inline constexpr size_t kSearchWindow = 65519;
 // second line naming it and what it points to (each line of a fatal message is cut to 80).
 std::string FatalFileMessage(const std::string& message, int code, const std::string& path);
 
-// Binds the file to the path and opens it for reading and writing; true on success.
-bool OpenTest(const std::string& path, platform::DosFile& file);
+// Binds the file to the path and opens it for reading and writing (or as mode says); true on
+// success.
+bool OpenTest(const std::string& path, platform::DosFile& file,
+              platform::OpenMode mode = platform::OpenMode::kReadWrite);
 
 class TargetFile {
  public:
   explicit TargetFile(KbdScreen& screen) : screen_(screen) {}
 
   // Opens the file and prepares the search window; a failure is the fatal
-  // "Executable file ... not found".
-  void Open(const std::string& path);
+  // "Executable file ... not found". Opened only for reading, WriteAt fails.
+  void Open(const std::string& path, platform::OpenMode mode = platform::OpenMode::kReadWrite);
   void Close();
   const std::string& Path() const { return path_; }  // as messages show it
   const std::string& FullPath() const { return full_path_; }

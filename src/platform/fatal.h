@@ -10,22 +10,15 @@ namespace vxq::platform {
 struct FatalExit : std::runtime_error {
   // blank_line_first: the keyboard installation's fatal error writes an empty line
   // before its message.
-  explicit FatalExit(std::string text, bool blank_first = false, int code = 1)
-      : std::runtime_error(text),
-        line(std::move(text)),
-        blank_line_first(blank_first),
-        exit_code(code) {}
+  explicit FatalExit(std::string text, bool blank_first = false)
+      : std::runtime_error(text), line(std::move(text)), blank_line_first(blank_first) {}
   std::string line;
   bool blank_line_first;
-  int exit_code;
+  int exit_code = 1;  // a normal end is a result the shell returns, never this
 };
 
 [[noreturn]] inline void Fatal(std::string line, bool blank_line_first = false) {
   throw FatalExit(std::move(line), blank_line_first);
 }
-
-// An end with exit code 0 that skips the shell's shutdown (the editor screen that
-// cannot be built ends the installer this way).
-[[noreturn]] inline void QuietExit() { throw FatalExit("", false, 0); }
 
 }  // namespace vxq::platform

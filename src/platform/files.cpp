@@ -128,12 +128,13 @@ int DosFile::Identity(FileIdentity* id) const {
   return 0;
 }
 
-int DosFile::Read(void* dest, size_t count, size_t* got) {
+int ReadFully(int fd, int64_t offset, void* dest, size_t count, size_t* got) {
   *got = 0;
-  if (fd_ < 0) return EBADF;
   auto* p = static_cast<uint8_t*>(dest);
   while (*got < count) {
-    ssize_t n = ::read(fd_, p + *got, count - *got);
+    const ssize_t n = offset == kAtPosition
+                          ? ::read(fd, p + *got, count - *got)
+                          : ::pread(fd, p + *got, count - *got, static_cast<off_t>(offset) + *got);
     if (n < 0) {
       if (errno == EINTR) continue;
       return errno;
@@ -142,6 +143,29 @@ int DosFile::Read(void* dest, size_t count, size_t* got) {
     *got += static_cast<size_t>(n);
   }
   return 0;
+}
+
+int WriteFully(int fd, int64_t offset, const void* src, size_t count) {
+  const auto* p = static_cast<const uint8_t*>(src);
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t n = offset == kAtPosition
+                          ? ::write(fd, p + done, count - done)
+                          : ::pwrite(fd, p + done, count - done, static_cast<off_t>(offset) + done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return kShortTransfer;
+    done += static_cast<size_t>(n);
+  }
+  return 0;
+}
+
+int DosFile::Read(void* dest, size_t count, size_t* got) {
+  *got = 0;
+  if (fd_ < 0) return EBADF;
+  return ReadFully(fd_, kAtPosition, dest, count, got);
 }
 
 int DosFile::ReadExact(void* dest, size_t count) {
@@ -153,18 +177,7 @@ int DosFile::ReadExact(void* dest, size_t count) {
 
 int DosFile::WriteExact(const void* src, size_t count) {
   if (fd_ < 0) return EBADF;
-  const auto* p = static_cast<const uint8_t*>(src);
-  size_t done = 0;
-  while (done < count) {
-    ssize_t n = ::write(fd_, p + done, count - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (n == 0) return kShortTransfer;
-    done += static_cast<size_t>(n);
-  }
-  return 0;
+  return WriteFully(fd_, kAtPosition, src, count);
 }
 
 int DosFile::Seek(int64_t offset) {

@@ -61,6 +61,14 @@ class OwnerIdentity {
 
 enum class OpenMode { kRead, kReadWrite };
 
+// The one read loop and the one write loop of the file layer: count bytes at offset
+// (positioned, the file position untouched), or at the file position for kAtPosition,
+// retrying interrupted calls. A read stops at the end of the file (*got says how far); a
+// write that moves no byte is kShortTransfer.
+constexpr int64_t kAtPosition = -1;
+int ReadFully(int fd, int64_t offset, void* dest, size_t count, size_t* got);
+int WriteFully(int fd, int64_t offset, const void* src, size_t count);
+
 class DosFile {
  public:
   DosFile() = default;

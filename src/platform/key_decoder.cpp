@@ -441,4 +441,21 @@ bool KeyDecoder::Pop(InputEvent& out) {
   return true;
 }
 
+uint8_t FunctionKeyScan(int number, int modifier) {
+  if (number < 1 || number > 12) return 0;
+  const KeyRow& row = kRows[static_cast<size_t>(kF1 + number - 1)];
+  switch (modifier) {
+    case 0:
+      return row.plain;
+    case 1:
+      return row.shift;
+    case 2:
+      return row.ctrl;
+    case 3:
+      return row.alt;
+    default:
+      return 0;
+  }
+}
+
 }  // namespace vxq::platform

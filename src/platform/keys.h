@@ -93,10 +93,10 @@ constexpr uint8_t kEsc = 27;
 constexpr uint8_t kCtrlBackspace = 127;
 }  // namespace chars
 
-// The cursor keys folded into the control characters of the WordStar diamond, so that one
+// The cursor keys folded into the control characters of their Ctrl letters, so that one
 // switch on a character serves a key and its Ctrl letter alike (Up and Ctrl E are both 5).
 // The colour screen's editors and the keyboard installation read keys this way.
-namespace wordstar {
+namespace ctrl_letters {
 constexpr uint8_t kEnd = CtrlChar('B');
 constexpr uint8_t kPgDn = CtrlChar('C');
 constexpr uint8_t kRight = CtrlChar('D');
@@ -121,7 +121,7 @@ constexpr uint8_t FoldKey(Key key) {
     if (f.key == key) return f.code;
   return 0;
 }
-}  // namespace wordstar
+}  // namespace ctrl_letters
 
 // One input event: a key word, and for mouse buttons the 1-based cell.
 struct KeyEvent {

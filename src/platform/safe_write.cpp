@@ -177,34 +177,6 @@ int OpenOld(const Target& t, Fd* out) {
   return 0;
 }
 
-int ReadFull(int fd, int64_t offset, uint8_t* dest, size_t count, size_t* got) {
-  *got = 0;
-  while (*got < count) {
-    ssize_t n = ::pread(fd, dest + *got, count - *got, static_cast<off_t>(offset) + *got);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (n == 0) break;
-    *got += static_cast<size_t>(n);
-  }
-  return 0;
-}
-
-int WriteFull(int fd, int64_t offset, const uint8_t* src, size_t count) {
-  size_t done = 0;
-  while (done < count) {
-    ssize_t n = ::pwrite(fd, src + done, count - done, static_cast<off_t>(offset) + done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (n == 0) return kShortTransfer;
-    done += static_cast<size_t>(n);
-  }
-  return 0;
-}
-
 int CheckExpectations(const FileEdit& edit, const WriteSession* session, int fd,
                       const FileIdentity& now) {
   if (edit.expected_identity()) {
@@ -216,7 +188,7 @@ int CheckExpectations(const FileEdit& edit, const WriteSession* session, int fd,
     std::vector<uint8_t> found(e.bytes.size());
     size_t got = 0;
     if (e.offset < 0) return kChanged;
-    if (int rc = ReadFull(fd, e.offset, found.data(), found.size(), &got)) return rc;
+    if (int rc = ReadFully(fd, e.offset, found.data(), found.size(), &got)) return rc;
     if (got != found.size() || found != e.bytes) return kChanged;
   }
   return 0;
@@ -256,7 +228,7 @@ int64_t BaseSize(const FileEdit& edit, int64_t old_size) {
 // The new content into the scratch file, block by block, so a file of any size needs one
 // block of memory. Holes of a sparse old file stay holes.
 int WriteContent(const FileEdit& edit, int src, int64_t old_size, int dst) {
-  if (edit.whole()) return WriteFull(dst, 0, edit.bytes().data(), edit.bytes().size());
+  if (edit.whole()) return WriteFully(dst, 0, edit.bytes().data(), edit.bytes().size());
   const int64_t base = BaseSize(edit, old_size);
   std::vector<uint8_t> block(kBlock);
   for (int64_t pos = 0; pos < base; pos += static_cast<int64_t>(kBlock)) {
@@ -271,14 +243,14 @@ int WriteContent(const FileEdit& edit, int src, int64_t old_size, int dst) {
     if (pos < old_size) {
       size_t want = static_cast<size_t>(std::min<int64_t>(n, old_size - pos));
       size_t got = 0;
-      if (int rc = ReadFull(src, pos, block.data(), want, &got)) return rc;
+      if (int rc = ReadFully(src, pos, block.data(), want, &got)) return rc;
       if (got != want) return kChanged;  // cut short under us
     }
     Overlay(edit, pos, block.data(), n);
-    if (int rc = WriteFull(dst, pos, block.data(), n)) return rc;
+    if (int rc = WriteFully(dst, pos, block.data(), n)) return rc;
   }
   if (::ftruncate(dst, static_cast<off_t>(base)) != 0) return errno;
-  return WriteFull(dst, base, edit.tail().data(), edit.tail().size());
+  return WriteFully(dst, base, edit.tail().data(), edit.tail().size());
 }
 
 int ApplyStamp(const FileEdit& edit, int fd) {
@@ -454,11 +426,11 @@ int WriteInPlace(const FileEdit& edit, int fd, int64_t old_size) {
     if (r.offset >= end) continue;
     r.old.resize(static_cast<size_t>(end - r.offset));
     size_t got = 0;
-    if (int rc = ReadFull(fd, r.offset, r.old.data(), r.old.size(), &got)) return rc;
+    if (int rc = ReadFully(fd, r.offset, r.old.data(), r.old.size(), &got)) return rc;
     r.old.resize(got);
   }
   auto undo = [&] {
-    for (const auto& r : regions) WriteFull(fd, r.offset, r.old.data(), r.old.size());
+    for (const auto& r : regions) WriteFully(fd, r.offset, r.old.data(), r.old.size());
     if (::ftruncate(fd, static_cast<off_t>(old_size)) == 0) ::fsync(fd);
   };
   const int64_t final_size = base + static_cast<int64_t>(edit.whole() ? 0 : edit.tail().size());
@@ -469,7 +441,7 @@ int WriteInPlace(const FileEdit& edit, int fd, int64_t old_size) {
     size_t count = r.bytes->size();
     if (r.bytes != &edit.tail() && r.offset + int64_t(count) > base)
       count = static_cast<size_t>(base - r.offset);
-    rc = WriteFull(fd, r.offset, r.bytes->data(), count);
+    rc = WriteFully(fd, r.offset, r.bytes->data(), count);
   }
   if (rc == 0 && ::fsync(fd) != 0) rc = errno;
   // Cutting comes last: until then every change can still be taken back.

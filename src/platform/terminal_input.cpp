@@ -50,23 +50,12 @@ constexpr NamedKey kTerminfoKeys[] = {
 
 // The function keys by number: kf1-12 plain, kf13-24 Shift, kf25-36 Ctrl, kf49-60 Alt.
 Key FunctionKey(int n) {
-  static constexpr uint8_t kPlain[12] = {59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 133, 134};
-  static constexpr uint8_t kShift[12] = {84, 85, 86, 87, 88, 89, 90, 91, 92, 93, 135, 136};
-  static constexpr uint8_t kCtrl[12] = {94, 95, 96, 97, 98, 99, 100, 101, 102, 103, 137, 138};
-  static constexpr uint8_t kAlt[12] = {104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 139, 140};
-  const int i = (n - 1) % 12;
-  switch ((n - 1) / 12) {
-    case 0:
-      return ExtKey(kPlain[i]);
-    case 1:
-      return ExtKey(kShift[i]);
-    case 2:
-      return ExtKey(kCtrl[i]);
-    case 4:
-      return ExtKey(kAlt[i]);
-    default:
-      return 0;
-  }
+  // kf37-48 (Ctrl Shift) have no PC key.
+  constexpr int kModifierOfDozen[5] = {0, 1, 2, -1, 3};
+  const int dozen = (n - 1) / 12;
+  if (n < 1 || dozen > 4 || kModifierOfDozen[dozen] < 0) return 0;
+  const uint8_t scan = FunctionKeyScan((n - 1) % 12 + 1, kModifierOfDozen[dozen]);
+  return scan == 0 ? 0 : ExtKey(scan);
 }
 
 }  // namespace

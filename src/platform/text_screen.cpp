@@ -146,4 +146,12 @@ void TextScreen::TtyWrite(std::string_view text) {
   }
 }
 
+ScreenStateGuard::~ScreenStateGuard() {
+  if (cells_) screen_.Restore(*cells_);
+  if (window_) screen_.SetWindow(*window_);
+  if (text_attr_) screen_.SetTextAttr(*text_attr_);
+  if (cursor_) screen_.SetCursor(cursor_->first, cursor_->second);
+  if (cursor_shape_) screen_.SetCursorShape(*cursor_shape_);
+}
+
 }  // namespace vxq::platform

@@ -1,5 +1,6 @@
 #include "shell/help_setup.h"
 
+#include <cerrno>
 #include <memory>
 #include <new>
 #include <optional>
@@ -33,16 +34,22 @@ std::optional<std::string> FindHelpFile(const std::string& own_directory) {
   return std::nullopt;
 }
 
+// The start-up line of a help file that cannot be used, from a file operation's result.
+// The lines are the original's, which chose them by its help library's status codes; the
+// one line that shows a code shows the library's 100 for a file cut short, else the errno.
 std::string FailureLine(int code) {
-  switch (code % 10000) {
-    case helpfile::kHelpNotFound:
+  constexpr int kCutShortStatus = 100;
+  switch (code) {
+    case ENOENT:
       return std::string("Help file ") + kHelpFileName + " not found";
-    case helpfile::kHelpBadFormat % 10000:
+    case helpfile::kNotHelpFile:
       return "Help file has invalid format";
-    case helpfile::kHelpNoMemory:
+    case ENOMEM:
       return "Insufficient memory";
+    case platform::kShortTransfer:
+      return "Help initialization error " + std::to_string(kCutShortStatus);
     default:
-      return "Help initialization error " + std::to_string(code % 10000);
+      return "Help initialization error " + std::to_string(code);
   }
 }
 
@@ -50,12 +57,12 @@ std::string FailureLine(int code) {
 
 void CreateHelpWindow(areas::Installer& inst, toolkit::Ui& ui) {
   std::unique_ptr<helpfile::HelpFile> file;
-  int code = helpfile::kHelpNotFound;
+  int code = ENOENT;
   if (auto path = FindHelpFile(inst.own_directory)) {
     try {
       code = helpfile::HelpFile::Open(*path, &file);
     } catch (const std::bad_alloc&) {
-      code = helpfile::kHelpNoMemory;
+      code = ENOMEM;
     }
   }
   if (code != helpfile::kHelpOk) platform::Fatal(FailureLine(code));

@@ -36,9 +36,7 @@ toolkit::Menu BuildMainMenu(toolkit::Ui& ui) {
   menu.SetCurrentItemHook([&ui](const toolkit::MenuItem& item) {
     toolkit::WriteStatus(ui, item.description, ui.StatusRow());
   });
-  menu.SetErrorHook([&ui](int unit, int code, std::string_view message) {
-    toolkit::ReportToolkitError(ui, unit, code, message);
-  });
+  menu.SetErrorHook([&ui](int code) { toolkit::ReportToolkitError(ui, code); });
   return menu;
 }
 

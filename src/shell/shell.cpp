@@ -23,13 +23,10 @@ constexpr uint8_t kShade = 177;
 
 // "Editor" and "Options" need a path of the reader's own set first; without it the user
 // is told so and the menu comes back.
-void RunWhenConfigured(areas::Installer& inst, toolkit::Ui& ui, size_t path_offset,
-                       void (*screen)(areas::Installer&, toolkit::Ui&)) {
-  if (areas::StringEmpty(inst.main_record, path_offset)) {
-    toolkit::ShowMessage(ui, kConfigureFirst);
-  } else {
-    screen(inst, ui);
-  }
+bool Configured(areas::Installer& inst, toolkit::Ui& ui, size_t path_offset) {
+  if (!areas::StringEmpty(inst.main_record, path_offset)) return true;
+  toolkit::ShowMessage(ui, kConfigureFirst);
+  return false;
 }
 }  // namespace
 
@@ -58,20 +55,12 @@ void Shell::RunKeyboard() {
   platform::TextScreen& s = ui_.screen;
   // The keyboard installation works in the top 25 rows, on taller screens too.
   Rect area{1, 1, std::min(25, s.Rows()), s.Cols()};
-  platform::SavedRect covered = s.Save(area);
-  Rect old_window = s.Window();
-  uint8_t old_attr = s.TextAttr();
-  int row = s.CursorRow(), col = s.CursorCol();
-  platform::CursorShape shape = s.GetCursorShape();
+  platform::ScreenStateGuard keep(s);
+  keep.KeepCells(area).KeepWindow().KeepTextAttr().KeepCursor().KeepCursorShape();
   s.SetWindow(area);
   s.SetTextAttr(toolkit::Colour(s, toolkit::kKeyboardWindow));
   s.ClearWindow();
   keyboard_.Run(inst_.target_name);
-  s.Restore(covered);
-  s.SetWindow(old_window);
-  s.SetTextAttr(old_attr);
-  s.SetCursor(row, col);
-  s.SetCursorShape(shape);
 }
 
 int Shell::RunMainMenu() {
@@ -102,13 +91,16 @@ int Shell::RunMainMenu() {
         menu.Draw(s);
         break;
       case kEditorKey:
-        RunWhenConfigured(inst_, ui_, areas::kWorkPathOffset, exted::EditExternalEditor);
+        // Without its window the installer ends at once with exit code 0, the records unwritten.
+        if (Configured(inst_, ui_, areas::kWorkPathOffset) &&
+            exted::EditExternalEditor(inst_, ui_) == exted::EditorEnd::kEndInstaller)
+          return 0;
         break;
       case kKeyboardKey:
         RunKeyboard();
         break;
       case kOptionsKey:
-        RunWhenConfigured(inst_, ui_, areas::kSupportPathOffset, options::EditOptions);
+        if (Configured(inst_, ui_, areas::kSupportPathOffset)) options::EditOptions(inst_, ui_);
         break;
       case kQuitKey:
         if (inst_.records_changed) WriteAreas(inst_, ui_);

@@ -75,7 +75,7 @@ namespace chars = platform::chars;
 namespace keys = platform::keys;
 using A = EntryAction;
 
-// The keys of one action stand together: the PC key first, then its WordStar Ctrl letter.
+// The keys of one action stand together: the PC key first, then its Ctrl letter.
 inline constexpr EntryBinding kPlain[] = {
     {Chr(chars::kEsc), A::kDone},
     {Chr(chars::kCtrlEnter), A::kDone},

@@ -221,7 +221,7 @@ void EntryForm::Report(int code, std::string_view message) {
   if (on_error) {
     on_error(entry_error::kUnit, code, message);
   } else {
-    ReportToolkitError(ui_, entry_error::kUnit, code, message);
+    ReportToolkitError(ui_, code, message);
   }
 }
 

@@ -41,29 +41,10 @@ uint8_t AttributeColour(const TextScreen& s, uint8_t attribute) {
   }
 }
 
-// Restores the covered cells and the cursor however the window is left.
-class CoverGuard {
- public:
-  CoverGuard(TextScreen& s, const Rect& interior)
-      : s_(s),
-        saved_(s.Save(FramedArea(interior, true))),
-        row_(s.CursorRow()),
-        col_(s.CursorCol()),
-        shape_(s.GetCursorShape()) {}
-  ~CoverGuard() {
-    s_.Restore(saved_);
-    s_.SetCursor(row_, col_);
-    s_.SetCursorShape(shape_);
-  }
-  CoverGuard(const CoverGuard&) = delete;
-  CoverGuard& operator=(const CoverGuard&) = delete;
-
- private:
-  TextScreen& s_;
-  platform::SavedRect saved_;
-  int row_, col_;
-  platform::CursorShape shape_;
-};
+// Gives back the covered cells and the cursor however the window is left.
+void KeepCover(platform::ScreenStateGuard& keep, const Rect& interior) {
+  keep.KeepCells(FramedArea(interior, true)).KeepCursor().KeepCursorShape();
+}
 
 }  // namespace
 
@@ -160,7 +141,8 @@ void HelpWindow::Show(Ui& ui, int topic) {
     ShowMessage(ui, "No help for topic " + std::to_string(topic));
     return;
   }
-  CoverGuard guard(ui.screen, kHelpInterior);
+  platform::ScreenStateGuard keep(ui.screen);
+  KeepCover(keep, kHelpInterior);
   std::vector<int> history;
   auto jump = [&](int to) {
     int from = view.topic;
@@ -277,7 +259,8 @@ int HelpWindow::RunIndex(Ui& ui) {
   }
   int first = 0;
 
-  CoverGuard guard(ui.screen, in);
+  platform::ScreenStateGuard keep(ui.screen);
+  KeepCover(keep, in);
   TextScreen& s = ui.screen;
   uint8_t frame = Colour(s, kHelpFrame);
   for (;;) {

@@ -12,10 +12,6 @@ using platform::Rect;
 using platform::TextScreen;
 namespace keys = platform::keys;
 
-namespace {
-constexpr int kMenuUnit = 1;  // the unit number the error hook receives
-}
-
 Menu::Menu(int top, int left, int width) : top_(top), left_(left), width_(width) {}
 
 void Menu::AddItem(std::string label, int key, std::string description) {
@@ -85,7 +81,7 @@ void Menu::Erase(TextScreen& s) {
 int Menu::Process(Ui& ui) {
   TextScreen& s = ui.screen;
   auto fail = [&](int code) {
-    if (on_error_) on_error_(kMenuUnit, code, "");
+    if (on_error_) on_error_(code);
     return cmd::kError;
   };
   if (items_.empty()) return fail(kErrorNoItems);

@@ -41,10 +41,8 @@ class Menu {
   void SetCurrentItemHook(std::function<void(const MenuItem&)> hook) {
     on_current_ = std::move(hook);
   }
-  // Called with (unit, code, message) when the menu cannot be shown or worked.
-  void SetErrorHook(std::function<void(int, int, std::string_view)> hook) {
-    on_error_ = std::move(hook);
-  }
+  // Called with one of the error codes above when the menu cannot be shown or worked.
+  void SetErrorHook(std::function<void(int code)> hook) { on_error_ = std::move(hook); }
 
   // The interior rectangle (frame and shadow lie outside it).
   platform::Rect Interior() const;
@@ -68,7 +66,7 @@ class Menu {
   std::vector<MenuItem> items_;
   size_t current_ = 0;
   std::function<void(const MenuItem&)> on_current_;
-  std::function<void(int, int, std::string_view)> on_error_;
+  std::function<void(int code)> on_error_;
   std::optional<platform::SavedRect> beneath_;
 };
 

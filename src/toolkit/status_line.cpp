@@ -7,7 +7,6 @@
 
 namespace vxq::toolkit {
 
-using platform::CursorShape;
 using platform::KeyEvent;
 
 uint8_t StatusColour(const platform::TextScreen& s) { return Colour(s, kStatusLine); }
@@ -26,18 +25,6 @@ int CursorColumnAfter(const std::string& s) {
   while (len > 0 && static_cast<uint8_t>(s[len - 1]) <= 32) --len;
   return static_cast<int>(len) + 2;
 }
-
-struct CursorKeeper {
-  explicit CursorKeeper(platform::TextScreen& s)
-      : screen(s), row(s.CursorRow()), col(s.CursorCol()), shape(s.GetCursorShape()) {}
-  ~CursorKeeper() {
-    screen.SetCursor(row, col);
-    screen.SetCursorShape(shape);
-  }
-  platform::TextScreen& screen;
-  int row, col;
-  CursorShape shape;
-};
 
 // Writes the padded line with the mouse cursor hidden, then shows it as it was.
 void WriteRow(Ui& ui, const std::string& line, int row) {
@@ -59,7 +46,8 @@ void WriteProgress(Ui& ui, std::string_view text) {
 }
 
 void ShowMessage(Ui& ui, std::string_view text) {
-  CursorKeeper keep(ui.screen);
+  platform::ScreenStateGuard keep(ui.screen);
+  keep.KeepCursor().KeepCursorShape();
   int row = ui.StatusRow();
   std::string saved = ui.screen.Text(row);
   std::string line = Padded(std::string(text) + ". Press any key...", ui.screen.Cols());
@@ -72,7 +60,8 @@ void ShowMessage(Ui& ui, std::string_view text) {
 }
 
 bool AskYesNo(Ui& ui, std::string_view prompt, char default_letter) {
-  CursorKeeper keep(ui.screen);
+  platform::ScreenStateGuard keep(ui.screen);
+  keep.KeepCursor().KeepCursorShape();
   int row = ui.StatusRow();
   std::string line = Padded(std::string(prompt) + " [" + default_letter + "]", ui.screen.Cols());
   WriteRow(ui, line, row);
@@ -91,7 +80,7 @@ bool AskYesNo(Ui& ui, std::string_view prompt, char default_letter) {
 
 void ReportNoMemory(Ui& ui) { ShowMessage(ui, "Insufficient memory"); }
 
-void ReportToolkitError(Ui& ui, int /*unit*/, int code, std::string_view message) {
+void ReportToolkitError(Ui& ui, int code, std::string_view message) {
   if (message.empty()) {
     ShowMessage(ui, "Internal error " + std::to_string(code));
   } else {

@@ -22,7 +22,7 @@ void ShowMessage(Ui& ui, std::string_view text);
 bool AskYesNo(Ui& ui, std::string_view prompt, char default_letter = 'Y');
 void ReportNoMemory(Ui& ui);
 // The toolkit's error handler: an empty message becomes "Internal error " + code.
-void ReportToolkitError(Ui& ui, int unit, int code, std::string_view message);
+void ReportToolkitError(Ui& ui, int code, std::string_view message = {});
 
 uint8_t StatusColour(const platform::TextScreen& s);
 

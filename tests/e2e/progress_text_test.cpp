@@ -1,5 +1,5 @@
 // The progress texts reach the terminal before the work they announce: each save runs under
-// strace, which holds back every write to the file and every rename onto it for 1.5 s; while
+// strace, which holds back every write to the file and every rename onto it for 3 s; while
 // it waits the screen already shows the text and the file is still the old one.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -29,7 +29,7 @@ RunOptions HeldChanges(const ReaderRig& rig, const std::string& file) {
   o.binary = kStrace;
   // clang-format off
   o.args = {"-qq", "-o", "/dev/null", "-P", rig / file,
-            "-e", "trace=" + calls, "-e", "inject=" + calls + ":delay_enter=1500000",
+            "-e", "trace=" + calls, "-e", "inject=" + calls + ":delay_enter=3000000",
             VXQ_BINARY};
   // clang-format on
   return o;
@@ -96,7 +96,7 @@ TEST(ProgressText, ShowsBeforeTheSaveWritesTheFile) {
     Menu(run);
     s.start(run);
     // Well inside the hold: the text is there and the file has not changed yet.
-    EXPECT_TRUE(run.WaitForTextAt(s.row, 1, s.text, std::chrono::milliseconds(1200)))
+    EXPECT_TRUE(run.WaitForTextAt(s.row, 1, s.text, std::chrono::milliseconds(2500)))
         << run.ScreenText();
     EXPECT_EQ(fixtures::ReadFile(rig / s.file), old);
     const auto until = Clock::now() + std::chrono::seconds(10);

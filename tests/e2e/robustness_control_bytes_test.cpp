@@ -105,12 +105,11 @@ void Poison(ReaderRig& rig, bool poisoned) {
   for (int topic : {1, 2, 301, 302, 303, 304, 305, 306, 307, 308})
     source += ":topic " + std::to_string(topic) + " Topic " + std::to_string(topic) + "\n" + text +
               " help text\n\n";
-  helpfile::HelpDocument doc;
-  std::string error;
-  Bytes file;
-  ASSERT_TRUE(helpfile::ParseHelpSource(source, &doc, &error)) << error;
-  ASSERT_TRUE(helpfile::BuildIndexedHelpFile(doc, &file, &error)) << error;
-  fixtures::WriteFile(rig / "VXQINST.HLP", file);
+  helpfile::HelpSourceParse doc = helpfile::ParseHelpSource(source);
+  ASSERT_TRUE(doc.doc) << doc.Sentence();
+  helpfile::HelpFileBuild file = helpfile::BuildIndexedHelpFile(*doc.doc);
+  ASSERT_TRUE(file.bytes) << file.Sentence();
+  fixtures::WriteFile(rig / "VXQINST.HLP", *file.bytes);
 }
 
 struct Visit {

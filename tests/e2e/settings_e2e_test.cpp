@@ -71,6 +71,25 @@ TEST(SettingsEndToEnd, ExportThenImportChangesNoByte) {
   EXPECT_EQ(again.out, text);
 }
 
+// A relative FILE is named from where the command was typed, as the README's recipe for
+// copying a configuration between two readers needs; the reader's directory gets no file.
+TEST(SettingsEndToEnd, RelativeFileIsNamedFromTheStartingDirectory) {
+  ReaderRun s;
+  const auto before = s.Reader();
+  ReaderRun::Result exported = s.Run({"--export", "copy.conf"});
+  EXPECT_EQ(exported.exit_code, 0) << exported.err;
+  EXPECT_TRUE(std::filesystem::exists(s.root / "elsewhere/copy.conf"));
+  EXPECT_EQ(ChangedFiles(before, s.Reader()), std::vector<std::string>{});
+  ReaderRun::Result imported = s.Run({"--import", "copy.conf"});
+  EXPECT_EQ(imported.exit_code, 0) << imported.err;
+  EXPECT_EQ(ChangedFiles(before, s.Reader()), std::vector<std::string>{});
+  // Errors still name the file as it was typed.
+  fixtures::WriteFile(s.root / "elsewhere/bad.conf", Bytes{'x', '\n'});
+  ReaderRun::Result bad = s.Run({"--import", "bad.conf"});
+  EXPECT_EQ(bad.exit_code, 1);
+  EXPECT_EQ(bad.err.rfind("bad.conf:1: ", 0), 0u) << bad.err;
+}
+
 TEST(SettingsEndToEnd, SetAndGetAKeyAndAnOption) {
   ReaderRun s;
   ReaderRun::Result set =
@@ -121,6 +140,16 @@ TEST(SettingsEndToEnd, RefusalsAndUsageErrorsChangeNothing) {
        "../bad.txt:2: options.use-tag-lines: must be yes or no\n"
        "../bad.txt:3: palette.border is set twice; first on line 1\n"},
       {"missing file", {"--import", "../none.txt"}, 1, "Error reading ../none.txt\n"},
+      {"export onto the program",
+       {"--export", "../reader/VX.EXE"},
+       1,
+       "Nothing written: ../reader/VX.EXE is the reader's VX.EXE; give the export another "
+       "name\n"},
+      {"export onto the help file",
+       {"--export", "../reader/VX.HLP"},
+       1,
+       "Nothing written: ../reader/VX.HLP is the reader's VX.HLP; give the export another "
+       "name\n"},
       {"two commands",
        {"--export", "-", "--get", "x"},
        2,

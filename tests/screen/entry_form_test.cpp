@@ -288,7 +288,7 @@ TEST(EntryForm, MovementStopsAtTheEdges) {
   EXPECT_EQ(f.Text0(), "ABC DEF");
 }
 
-// A yes/no or choice field has no cursor to move, so the WordStar keys for right and
+// A yes/no or choice field has no cursor to move, so the Ctrl letter keys for right and
 // left change fields there just as the arrow keys do.
 TEST(EntryForm, RightAndLeftKeysChangeFieldsOnFieldsWithoutACursor) {
   struct Case {

@@ -322,19 +322,13 @@ TEST(ExtedScreen, UnreadableAndReadOnlyFiles) {
   }
 }
 
-TEST(ExtedScreen, NoWindowEndsTheInstallerWithExitCodeZero) {
+TEST(ExtedScreen, NoWindowAsksTheShellToEndTheInstaller) {
   ExtedFixture f;
   f.NewFile();
   WindowMaker no_memory = [](toolkit::Ui&) -> std::unique_ptr<toolkit::EntryForm> {
     throw std::bad_alloc();
   };
-  try {
-    EditExternalEditor(f.inst, f.ui, no_memory);
-    ADD_FAILURE() << "returned";
-  } catch (const platform::FatalExit& e) {
-    EXPECT_EQ(e.exit_code, 0);
-    EXPECT_EQ(e.line, "");
-  }
+  EXPECT_EQ(EditExternalEditor(f.inst, f.ui, no_memory), EditorEnd::kEndInstaller);
   EXPECT_FALSE(platform::IsRegularFile(f.File()));
 }
 

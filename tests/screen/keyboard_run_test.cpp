@@ -16,6 +16,7 @@
 #include "keyboard/help_update.h"
 #include "keyboard/keyboard_installer.h"
 #include "platform/fatal.h"
+#include "platform/little_endian.h"
 #include "platform/scripted_console.h"
 #include "support/screen_text.h"
 
@@ -211,8 +212,7 @@ std::string Subst(std::string s, const std::string& dir) {
 }
 
 void SetLen(ReaderDir& d, int16_t len) {
-  d.exe[kTableStart - 2] = static_cast<uint8_t>(len & 0xFF);
-  d.exe[kTableStart - 1] = static_cast<uint8_t>((len >> 8) & 0xFF);
+  platform::StoreLe16(d.exe, kTableStart - 2, static_cast<uint16_t>(len));
 }
 
 class KeyboardBadInput : public ::testing::TestWithParam<BadInput> {};

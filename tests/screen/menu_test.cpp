@@ -21,9 +21,7 @@ struct MenuRun {
     menu.AddItem("Beta", 20, "second");
     menu.AddItem("Gamma", 30, "third");
     menu.SetCurrentItemHook([this](const MenuItem& item) { current.push_back(item.key); });
-    menu.SetErrorHook([this](int unit, int code, std::string_view message) {
-      ReportToolkitError(ui, unit, code, message);
-    });
+    menu.SetErrorHook([this](int code) { ReportToolkitError(ui, code); });
   }
   TextScreen screen;
   ScriptedConsole console;
@@ -140,9 +138,7 @@ TEST(Menu, ErrorsGoToTheHookAndReturnError) {
       menu.SetEnabled(1, false);
       menu.SetEnabled(2, false);
     }
-    menu.SetErrorHook([&](int unit, int code, std::string_view message) {
-      ReportToolkitError(ui, unit, code, message);
-    });
+    menu.SetErrorHook([&](int code) { ReportToolkitError(ui, code); });
     std::string shown;
     console.Then([&](TextScreen& s) { shown = s.Text(25); });
     console.Key(keys::kEnter);

@@ -83,7 +83,7 @@ TEST(StatusLine, StatusRowFollowsScreenHeightAndColours) {
   for (const auto& c : cases) {
     Fixture f(c.rows, c.mode);
     f.console.Key(keys::kEnter);
-    ReportToolkitError(f.ui, 0, 8, "");
+    ReportToolkitError(f.ui, 8);
     EXPECT_EQ(f.ui.StatusRow(), c.rows);
     WriteStatus(f.ui, "x", f.ui.StatusRow());
     EXPECT_EQ(testing::AttrAt(f.screen, c.rows, 80), c.attr);
@@ -95,8 +95,8 @@ TEST(StatusLine, ToolkitErrorTexts) {
   std::string with_code, with_message;
   f.console.Then([&](TextScreen& s) { with_code = s.Text(25, 1, 35); }).Key(keys::kEnter);
   f.console.Then([&](TextScreen& s) { with_message = s.Text(25, 1, 33); }).Key(keys::kEnter);
-  ReportToolkitError(f.ui, 3, 8, "");
-  ReportToolkitError(f.ui, 3, 8, "Invalid number");
+  ReportToolkitError(f.ui, 8);
+  ReportToolkitError(f.ui, 8, "Invalid number");
   EXPECT_EQ(with_code, "Internal error 8. Press any key... ");
   EXPECT_EQ(with_message, "Invalid number. Press any key... ");
 }

@@ -7,25 +7,29 @@
 #include <vector>
 
 #include "helpfile/help_source.h"
+#include "platform/little_endian.h"
 
 namespace vxq::testing {
 
 inline std::vector<uint8_t> CompileHelp(std::string_view source) {
-  helpfile::HelpDocument doc;
-  std::string error;
-  std::vector<uint8_t> bytes;
-  if (!helpfile::ParseHelpSource(source, &doc, &error) ||
-      !helpfile::BuildIndexedHelpFile(doc, &bytes, &error))
-    throw std::runtime_error("help source: " + error);
-  return bytes;
+  helpfile::HelpSourceParse parsed = helpfile::ParseHelpSource(source);
+  if (!parsed.doc) throw std::runtime_error("help source: " + parsed.Sentence());
+  helpfile::HelpFileBuild built = helpfile::BuildIndexedHelpFile(*parsed.doc);
+  if (!built.bytes) throw std::runtime_error("help source: " + built.Sentence());
+  return *std::move(built.bytes);
 }
 
+// Bounds-checked, as tests point these at offsets they compute.
+inline void CheckWord(const std::vector<uint8_t>& b, size_t at) {
+  if (at >= b.size() || b.size() - at < 2) throw std::out_of_range("help file word");
+}
 inline void Set16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
-  b.at(at) = static_cast<uint8_t>(v & 0xFF);
-  b.at(at + 1) = static_cast<uint8_t>(v >> 8);
+  CheckWord(b, at);
+  platform::StoreLe16(b, at, v);
 }
 inline uint16_t Get16(const std::vector<uint8_t>& b, size_t at) {
-  return static_cast<uint16_t>(b.at(at) | (b.at(at + 1) << 8));
+  CheckWord(b, at);
+  return platform::LoadLe16(b, at);
 }
 
 // Where the tables of a help file start, from its header.

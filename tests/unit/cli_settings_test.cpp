@@ -1,6 +1,8 @@
 // The settings command line on reader directories: names, values, the round trip, every
 // kind of refusal with its place, and the files afterwards.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <set>
 #include <sstream>
@@ -172,6 +174,13 @@ TEST(SettingsText, LinesCommentsAndValues) {
   const std::string shown = FormatDiagnostic({{"a\x1B[2Jb", 1}, "x\x07"});
   EXPECT_EQ(shown.find('\x1B'), std::string::npos);
   EXPECT_EQ(shown.find('\x07'), std::string::npos);
+  // A byte order mark that some editors put in front of UTF-8 text is no part of line 1.
+  const ParsedText marked = ParseSettingsText("\xEF\xBB\xBF# exported\npalette.border = 1\n", "m");
+  EXPECT_TRUE(marked.errors.empty());
+  ASSERT_EQ(marked.assignments.size(), 1u);
+  EXPECT_EQ(marked.assignments[0].origin.line, 2);
+  EXPECT_EQ(ParseSettingsText("\xEF\xBB\xBFpalette.border=1", "m").assignments.at(0).name,
+            "palette.border");
 }
 
 // A reader directory and a way to run the command in it.
@@ -431,7 +440,9 @@ TEST(SettingsCommand, KeyChangeWithoutTheHelpFilesIsRefused) {
     std::string sentence;
   } cases[] = {
       {"VX.HLP", "VX.HLP help file not found"},
-      {"VX.HLP.REF", "Installation data file not found"},
+      {"VX.HLP.REF",
+       "Installation data file not found: VX.HLP.REF (where the key names stand in VX.HLP); "
+       "the Keyboard item of the full screen learns it from the help file once"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.removed);
@@ -442,6 +453,52 @@ TEST(SettingsCommand, KeyChangeWithoutTheHelpFilesIsRefused) {
     EXPECT_EQ(r.err.str(), "--set:2: " + c.sentence + "\n");
     EXPECT_EQ(r.ChangedSince(before), std::vector<std::string>{});
   }
+}
+
+// A command whose named key is changed is checked with both its keys, as the key editor
+// checks it: its other key clashing already with another command's stops the change before
+// anything is written (the table and the help file among them).
+TEST(SettingsCommand, ClashOfTheOtherKeyOfAChangedCommandIsRefused) {
+  Reader r;
+  std::vector<fixtures::KeyAssignment> keys = fixtures::DemoKeyAssignments();
+  auto key = [&](uint8_t code) -> fixtures::KeyAssignment& {
+    return *std::find_if(keys.begin(), keys.end(),
+                         [&](const fixtures::KeyAssignment& k) { return k.code == code; });
+  };
+  key(0).secondary = key(1).primary;  // Character left's secondary is Character right's key
+  r.rig.spec.keyboard_table = fixtures::CommandTableBytes(keys);
+  fixtures::WriteFile(r.rig / "VX.EXE", fixtures::BuildExe(r.rig.spec));
+  const auto before = r.Files();
+  EXPECT_EQ(r.Run(SettingsAction::kSet, {"keys.character-left.primary=<F11>"}), 1);
+  EXPECT_EQ(r.err.str(),
+            "--set:1: keys.character-left.secondary = <Rgt> clashes with "
+            "keys.character-right.primary (<Rgt>)\n");
+  EXPECT_EQ(r.ChangedSince(before), std::vector<std::string>{});
+  // A command that is not changed keeps its clash: the reader's own business.
+  EXPECT_EQ(r.Run(SettingsAction::kSet, {"keys.word-left.primary=<F11>"}), 0) << r.err.str();
+}
+
+// An export that cannot be written whole (a file size limit stands in for a full disk)
+// keeps the file that was there; a device takes the text as it comes.
+TEST(SettingsCommand, FailedExportKeepsTheFileBeforeIt) {
+  Reader r;
+  fixtures::TempDir elsewhere;
+  const std::string file = elsewhere / "vx.conf";
+  const Bytes old{'o', 'l', 'd', '\n'};
+  fixtures::WriteFile(file, old);
+  EXPECT_EQ(fixtures::RunInChild([&] {
+              fixtures::LimitFileSize(100);
+              return r.Run(SettingsAction::kExport, {}, file) == 1 &&
+                             r.err.str().rfind("Error writing " + file, 0) == 0
+                         ? 0
+                         : 2;
+            }),
+            0);
+  EXPECT_EQ(fixtures::ReadFile(file), old);
+  EXPECT_EQ(SnapshotDir(elsewhere.path()).size(), 1u);  // no scratch file is left
+  EXPECT_EQ(r.Run(SettingsAction::kExport, {}, "/dev/null"), 0) << r.err.str();
+  EXPECT_EQ(r.Run(SettingsAction::kExport, {}, file), 0) << r.err.str();
+  EXPECT_EQ(fixtures::ReadFile(file).size(), r.Export().size());
 }
 
 // A failed write stops the writes after it: VXEXTED.CFG cannot be written (a file size
@@ -490,6 +547,31 @@ TEST(SettingsCommand, SetArgumentsAreNumberedAndAValueAlreadyHeldIsNoChange) {
   EXPECT_EQ(r.ChangedSince(before), std::vector<std::string>{});
   EXPECT_EQ(r.Run(SettingsAction::kGet, {"options.nothing"}), 1);
   EXPECT_EQ(r.err.str(), "--get:1: unknown setting options.nothing\n");
+}
+
+// Export and get only read: a VX.EXE the user may only read gives its settings all the
+// same, while a set on it is refused with the full screen's sentence and changes nothing.
+TEST(SettingsCommand, ExportAndGetOfAReaderTheUserMayOnlyRead) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to switch to uid 65534";
+  Reader r;
+  const std::string expected = r.Export();
+  const std::string key = r.Get("keys.character-left.primary");
+  ASSERT_EQ(::chmod((r.rig / "VX.EXE").c_str(), 0444), 0);
+  fixtures::OpenToAll(r.rig.dir.path());
+  const auto before = r.Files();
+  EXPECT_EQ(fixtures::RunUnprivileged([&] {
+              if (r.Run(SettingsAction::kExport, {}) != 0 || r.out.str() != expected) return 2;
+              if (r.Run(SettingsAction::kGet, {"keys.character-left.primary"}) != 0 ||
+                  r.out.str() != key + "\n")
+                return 3;
+              if (r.Run(SettingsAction::kGet, {"palette.border"}) != 0) return 4;
+              if (r.Run(SettingsAction::kSet, {"palette.border=5"}) != 1 ||
+                  r.err.str() != "Unable to open VX.EXE\n")
+                return 5;
+              return 0;
+            }),
+            0);
+  EXPECT_EQ(r.ChangedSince(before), std::vector<std::string>{});
 }
 
 TEST(SettingsCommand, ReaderThatCannotBeFoundIsRefused) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
+#include "platform/files.h"
 #include "support/help_fixture.h"
 
 namespace vxq::helpfile {
@@ -92,14 +95,17 @@ TEST(HelpFile, DamagedFilesGiveACodeOrWhatCanBeShown) {
     std::function<void(std::vector<uint8_t>&)> damage;
     int status;
   } cases[] = {
-      {"foreign signature", [](auto& b) { b[3] = '2'; }, kHelpBadFormat},
-      {"shorter than the signature", [](auto& b) { b.resize(3); }, kHelpBadFormat},
-      {"empty file", [](auto& b) { b.clear(); }, kHelpBadFormat},
-      {"signature but a cut header", [](auto& b) { b.resize(20); }, kHelpReadError},
-      {"topic count beyond the file", [](auto& b) { Set16(b, 4, 0xFFFF); }, kHelpReadError},
-      {"name area beyond the file", [](auto& b) { Set16(b, 10, 0xFFF0); }, kHelpReadError},
-      {"index count beyond the file", [](auto& b) { Set16(b, 8, 0x8000); }, kHelpReadError},
-      {"records cut off", [&](auto& b) { b.resize(off.records + 7); }, kHelpReadError},
+      {"foreign signature", [](auto& b) { b[3] = '2'; }, kNotHelpFile},
+      {"shorter than the signature", [](auto& b) { b.resize(3); }, kNotHelpFile},
+      {"empty file", [](auto& b) { b.clear(); }, kNotHelpFile},
+      {"signature but a cut header", [](auto& b) { b.resize(20); }, platform::kShortTransfer},
+      {"topic count beyond the file", [](auto& b) { Set16(b, 4, 0xFFFF); },
+       platform::kShortTransfer},
+      {"name area beyond the file", [](auto& b) { Set16(b, 10, 0xFFF0); },
+       platform::kShortTransfer},
+      {"index count beyond the file", [](auto& b) { Set16(b, 8, 0x8000); },
+       platform::kShortTransfer},
+      {"records cut off", [&](auto& b) { b.resize(off.records + 7); }, platform::kShortTransfer},
   };
   for (const auto& c : cases) {
     auto bytes = good;
@@ -177,7 +183,7 @@ TEST(HelpFile, DamagedTablesShowWhatTheyCan) {
 
 TEST(HelpFile, OpenReadsFromDiskAndReportsAMissingFile) {
   std::unique_ptr<HelpFile> file;
-  EXPECT_EQ(HelpFile::Open("/nonexistent/VXQINST.HLP", &file), kHelpNotFound);
+  EXPECT_EQ(HelpFile::Open("/nonexistent/VXQINST.HLP", &file), ENOENT);
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #include "shell/help_setup.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 
+#include "fixtures/process_env.h"
 #include "fixtures/reader_dir.h"
 #include "platform/fatal.h"
 #include "platform/scripted_console.h"
@@ -112,6 +114,17 @@ TEST_F(HelpSetup, LookUpOrderAndFailureLines) {
     ui.help = nullptr;
     EXPECT_EQ(Create(), c.line) << c.name;
   }
+}
+
+// A file that is there but cannot be opened is no missing file: its line shows the errno.
+TEST_F(HelpSetup, AnUnreadableFileShowsItsErrorCode) {
+  WriteFile(root / "bin/VXQINST.HLP", Good());
+  fixtures::OpenToAll(root.path());
+  ::chmod((root / "bin/VXQINST.HLP").c_str(), 0);
+  const int rc = fixtures::RunUnprivileged(
+      [&] { return Create() == "Help initialization error " + std::to_string(EACCES) ? 0 : 1; });
+  if (rc == -1) GTEST_SKIP() << "cannot run a child as an unprivileged user here";
+  EXPECT_EQ(rc, 0);
 }
 
 TEST_F(HelpSetup, TheHookShowsTopicsAndIgnoresZero) {

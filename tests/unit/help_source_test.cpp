@@ -70,36 +70,57 @@ TEST(HelpSource, FaultsNameTheirLine) {
       {":topic 1\n:index 1 5\n", "the index names topic 5, which does not exist"},
   };
   for (const auto& c : cases) {
-    HelpDocument doc;
-    std::string error;
-    EXPECT_FALSE(ParseHelpSource(c.source, &doc, &error)) << c.source;
-    EXPECT_EQ(error, c.error) << c.source;
+    HelpSourceParse parsed = ParseHelpSource(c.source);
+    EXPECT_FALSE(parsed.doc) << c.source;
+    EXPECT_EQ(parsed.Sentence(), c.error) << c.source;
   }
   // Lines are measured by what they show, without the markup.
-  HelpDocument doc;
-  std::string error;
-  std::string wide = ":topic 1\n" + std::string(64, 'w') + "^1^[3 ^]^^\n";
-  EXPECT_FALSE(ParseHelpSource(wide, &doc, &error));
-  EXPECT_EQ(error, "line 2: the line shows 65 characters; the help window holds 64");
-  EXPECT_TRUE(
-      ParseHelpSource(":topic 1\n" + std::string(63, 'w') + "^1^[3 ^]^^\n:topic 3\n", &doc, &error))
-      << error;
+  const std::string too_wide = "the line shows 65 characters; the help window holds 64";
+  HelpSourceParse wide = ParseHelpSource(":topic 1\n" + std::string(64, 'w') + "^1^[3 ^]^^\n");
+  EXPECT_FALSE(wide.doc);
+  EXPECT_EQ(wide.line, 2);
+  EXPECT_EQ(wide.reason, too_wide);
+  HelpSourceParse fits =
+      ParseHelpSource(":topic 1\n" + std::string(63, 'w') + "^1^[3 ^]^^\n:topic 3\n");
+  EXPECT_TRUE(fits.doc) << fits.Sentence();
   // A control byte written as ^x shows as a glyph, unless it has a meaning of its own.
-  EXPECT_FALSE(ParseHelpSource(":topic 1\n" + std::string(64, 'w') + "^x10\n", &doc, &error));
-  EXPECT_EQ(error, "line 2: the line shows 65 characters; the help window holds 64");
-  EXPECT_TRUE(ParseHelpSource(":topic 1\n" + std::string(64, 'w') + "^x01^x0C\n", &doc, &error))
-      << error;
+  HelpSourceParse glyph = ParseHelpSource(":topic 1\n" + std::string(64, 'w') + "^x10\n");
+  EXPECT_FALSE(glyph.doc);
+  EXPECT_EQ(glyph.Sentence(), "line 2: " + too_wide);
+  HelpSourceParse markup = ParseHelpSource(":topic 1\n" + std::string(64, 'w') + "^x01^x0C\n");
+  EXPECT_TRUE(markup.doc) << markup.Sentence();
+}
+
+// Sizes are no single line's fault: the refusal names no line.
+TEST(HelpSource, SizesBeyondTheFormatAreRefused) {
+  std::string source = ":topic 1\n";
+  for (int i = 0; i < 1100; ++i) source += std::string(60, 'w') + "\n";  // 67099 bytes of text
+  HelpSourceParse long_topic = ParseHelpSource(source);
+  EXPECT_FALSE(long_topic.doc);
+  EXPECT_EQ(long_topic.line, 0);
+  EXPECT_EQ(long_topic.Sentence(), "topic 1 is too long");
+
+  HelpDocument doc;
+  doc.topics.push_back({1, "One", std::vector<uint8_t>(0x10000, 'w')});
+  doc.index = {1};
+  HelpFileBuild built = BuildIndexedHelpFile(doc);
+  EXPECT_FALSE(built.bytes);
+  EXPECT_EQ(built.Sentence(), "the help text does not fit the format");
+  doc.topics[0].text.resize(0xFFFF);
+  built = BuildIndexedHelpFile(doc);
+  ASSERT_TRUE(built.bytes) << built.Sentence();
+  EXPECT_EQ(Text(*Open(*built.bytes), 1).size(), 0xFFFFu);
 }
 
 TEST(HelpSource, ExpansionTableTakesTheFifteenMostFrequent) {
-  HelpDocument doc;
-  std::string error;
   // 'j' 4 times up to 'z' 20 times, one letter a line, so 16 line breaks tie with 'v';
   // a tie goes to the lower code.
   std::string text;
   for (int i = 0; i < 17; ++i)
     text += std::string(static_cast<size_t>(4 + i), static_cast<char>('j' + i)) + "\n";
-  ASSERT_TRUE(ParseHelpSource(":topic 1\n" + text, &doc, &error)) << error;
+  HelpSourceParse parsed = ParseHelpSource(":topic 1\n" + text);
+  ASSERT_TRUE(parsed.doc) << parsed.Sentence();
+  const HelpDocument& doc = *parsed.doc;
   ExpansionTable t = ChooseExpansionTable(doc);
   EXPECT_EQ(t[0], 'z');
   EXPECT_EQ(t[4], '\r');

@@ -234,7 +234,7 @@ TEST(PatchFile, ShortReadIsAnErrorAndPositionReadsZero) {
   std::vector<uint8_t> buf(842);
   f.ReadAt(523, buf.data(), buf.size());  // only 477 bytes remain
   EXPECT_EQ(f.Position(), 0);
-  EXPECT_EQ(f.TakeError(), PatchFile::kIoErrorBase + platform::kShortTransfer);
+  EXPECT_EQ(f.TakeError(), platform::kShortTransfer);
   EXPECT_EQ(f.TakeError(), 0);  // taken means cleared
   EXPECT_EQ(f.Position(), 500);
   f.ReadAt(523, buf.data(), 477);

@@ -1,4 +1,4 @@
-// The one WordStar folding that the colour editors and the keyboard installation share.
+// The one Ctrl letter folding that the colour editors and the keyboard installation share.
 #include <gtest/gtest.h>
 
 #include "platform/keys.h"
@@ -6,7 +6,7 @@
 namespace vxq::platform {
 namespace {
 
-TEST(WordStarFolding, CursorKeysFoldToTheCtrlLettersOfTheDiamond) {
+TEST(CtrlLetterFolding, CursorKeysFoldToTheCtrlLettersOfTheDiamond) {
   struct Case {
     const char* name;
     Key key;
@@ -34,7 +34,7 @@ TEST(WordStarFolding, CursorKeysFoldToTheCtrlLettersOfTheDiamond) {
       {"Ctrl E", CtrlKey('e'), 0},
       {"keypad 8 as a digit", MakeKey('8', 0x48), 0},
   };
-  for (const Case& c : cases) EXPECT_EQ(wordstar::FoldKey(c.key), c.code) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(ctrl_letters::FoldKey(c.key), c.code) << c.name;
   EXPECT_EQ(CtrlChar('Z'), 26);
   EXPECT_EQ(CtrlChar('a'), 1);
 }
