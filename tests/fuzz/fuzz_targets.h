@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -403,8 +404,8 @@ inline int FuzzHelpFile(const uint8_t* data, size_t size) {
   std::unique_ptr<helpfile::HelpFile> help;
   const int status = helpfile::HelpFile::Open(path, &help);
   if (status != helpfile::kHelpOk) {
-    VXQ_FUZZ_CHECK(status == helpfile::kHelpBadFormat || status == helpfile::kHelpReadError ||
-                   status == helpfile::kHelpNoMemory);
+    VXQ_FUZZ_CHECK(status == helpfile::kNotHelpFile || status == platform::kShortTransfer ||
+                   status == platform::kTooLarge || status == ENOMEM);
     VXQ_FUZZ_CHECK(help == nullptr);
     return 0;
   }
