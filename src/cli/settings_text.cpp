@@ -1,6 +1,7 @@
 #include "cli/settings_text.h"
 
 #include "areas/visible_text.h"
+#include "platform/plain_text.h"
 
 namespace vxq::cli {
 
@@ -36,12 +37,8 @@ ParsedText ParseSettingsText(std::string_view text, const std::string& file) {
   int number = 0;
   // Editors on some systems start UTF-8 text with a byte order mark.
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
-  while (!text.empty()) {
+  for (std::string_view line : platform::SplitLines(text, platform::CarriageReturns::kDrop)) {
     ++number;
-    const size_t end = text.find('\n');
-    std::string_view line = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view{} : text.substr(end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     line = TrimBlanks(line);
     if (line.empty() || line.front() == '#') continue;
     TakeLine(line, {file, number}, out);

@@ -219,7 +219,7 @@ void EntryForm::AdjustOffset() {
 
 void EntryForm::Report(int code, std::string_view message) {
   if (on_error) {
-    on_error(entry_error::kUnit, code, message);
+    on_error(code, message);
   } else {
     ReportToolkitError(ui_, code, message);
   }

@@ -28,7 +28,6 @@ constexpr int kClickOutside = 101;  // left button outside the window
 
 // Error codes the form passes to its error hook with their message.
 namespace entry_error {
-constexpr int kUnit = 7;
 constexpr int kInvalidNumber = 1;
 constexpr int kOutOfRange = 2;
 constexpr int kIllegalChar = 3;
@@ -87,7 +86,7 @@ class EntryForm {
 
   std::function<void(int id)> pre_edit;
   std::function<void(int id)> post_edit;
-  std::function<void(int unit, int code, std::string_view message)> on_error;
+  std::function<void(int code, std::string_view message)> on_error;
 
   // Saves the screen beneath and draws the window. Close() puts the screen back.
   void Open();

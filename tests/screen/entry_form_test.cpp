@@ -40,7 +40,7 @@ struct FormFixture {
     rec[25] = 0x2C;  // 300
     rec[26] = 0x01;
     form.SetHeader(" Test ");
-    form.on_error = [this](int, int, std::string_view m) { errors.emplace_back(m); };
+    form.on_error = [this](int, std::string_view m) { errors.emplace_back(m); };
     form.pre_edit = [this](int id) { entered.push_back(id); };
     form.post_edit = [this](int id) { left.push_back({id, form.FieldChanged()}); };
     auto span = [this](size_t off, size_t n) { return std::span<uint8_t>(rec).subspan(off, n); };
