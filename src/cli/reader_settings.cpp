@@ -7,6 +7,8 @@
 #include "areas/main_record.h"
 #include "areas/patch_file.h"
 #include "areas/target_areas.h"
+#include "keyboard/help_learning.h"
+#include "keyboard/help_learning_run.h"
 #include "keyboard/help_update.h"
 #include "platform/signal_hold.h"
 
@@ -163,20 +165,48 @@ bool ReaderSettings::MarkKeyChanges() {
   return keys_changed_;
 }
 
+void ReaderSettings::LearnHelpReferences() {
+  if (learning_done_) return;
+  learning_done_ = true;
+  const std::optional<std::string> help =
+      platform::ResolveDosName(keyboard::HelpFilePath(inst_.target_name));
+  if (!help) return;  // the update names the missing help file
+  const std::string ref_path = keyboard::HelpReferencesName(*help);
+  if (platform::ResolveDosName(ref_path)) return;  // a data file that is there is used
+  // Learned against the table as VX.EXE holds it: the help file shows those keys.
+  std::optional<keyboard::LearnedReferences> learned = keyboard::LearnHelpFile(*help, keys_read_);
+  if (!learned) return;  // unreadable: the update says so
+  learning_ = true;
+  notes_.push_back("Learned from " + *help + ": " + std::to_string(learned->tied) +
+                   " key fields tied, " + std::to_string(learned->untied) + " left; " +
+                   (learned->page ? "function-key page found" : "no function-key page found"));
+  if (!learned->Learned()) {
+    notes_.push_back(*help + " not updated: its key fields match no key of " + inst_.target_name);
+    return;
+  }
+  learned_text_ = keyboard::LearnedReferencesText(*learned, keys_read_, *help);
+  learned_ref_path_ = ref_path;
+  learned_ = std::move(learned->refs);
+}
+
+std::optional<std::string> ReaderSettings::TakeWriteNotice() {
+  if (std::optional<std::string> notice = inst_.writes.TakeNotice()) return notice;
+  if (notes_.empty()) return std::nullopt;
+  std::string note = std::move(notes_.front());
+  notes_.erase(notes_.begin());
+  return note;
+}
+
 std::optional<std::string> ReaderSettings::KeyWriteProblem() {
   if (!keys_changed_) return std::nullopt;
   if (!keyboard::EncodeForArea(keys_, area_.len)) {
     return "the new command table needs " + std::to_string(keyboard::EncodeTable(keys_).size()) +
            " bytes, " + inst_.target_name + " has room for " + std::to_string(area_.len);
   }
-  const keyboard::HelpUpdate help = keyboard::PrepareHelpUpdate(inst_.target_name, keys_);
-  if (help.error == "Installation data file not found") {
-    // The shipped reader has no data file: say which file is meant and how to get one.
-    return help.error + ": " + keyboard::HelpReferencesName(help.path) +
-           " (where the key names stand in " + help.path +
-           "); the Keyboard item of the full screen learns it from the help file once";
-  }
-  return HelpProblem(help);
+  LearnHelpReferences();
+  if (learning_ && !learned_) return std::nullopt;  // the help file is left as it is
+  return HelpProblem(
+      keyboard::PrepareHelpUpdate(inst_.target_name, keys_, learned_ ? &*learned_ : nullptr));
 }
 
 std::vector<std::string> ReaderSettings::Write() {
@@ -188,9 +218,21 @@ std::vector<std::string> ReaderSettings::Write() {
         keyboard::TableWrite::kWritten)
       return {"Nothing written: the new command table does not fit " + inst_.target_name};
     key_target_->Close();  // the table is on disk before the help file is touched
-    const keyboard::HelpUpdate help = keyboard::PrepareHelpUpdate(inst_.target_name, keys_);
-    if (std::optional<std::string> problem = HelpProblem(help)) return {*problem};
-    if (!keyboard::WriteHelpUpdate(help, &inst_.writes)) return {"Error writing help file"};
+    if (learned_) {
+      // Written for the user to read and correct, as the keyboard installation does; the
+      // update uses what was learned either way.
+      const int rc = keyboard::CreateNewFile(learned_ref_path_, learned_text_);
+      notes_.push_back(rc == 0 ? "Written to " + learned_ref_path_
+                               : platform::FileMessage(learned_ref_path_ + " not written", rc,
+                                                       learned_ref_path_) +
+                                     "; used for this run only");
+    }
+    if (!learning_ || learned_) {
+      const keyboard::HelpUpdate help =
+          keyboard::PrepareHelpUpdate(inst_.target_name, keys_, learned_ ? &*learned_ : nullptr);
+      if (std::optional<std::string> problem = HelpProblem(help)) return {*problem};
+      if (!keyboard::WriteHelpUpdate(help, &inst_.writes)) return {"Error writing help file"};
+    }
   }
   if (editor_loaded_ && EditorChanged()) {
     if (int rc = exted::WriteExtedFile(editor_where_, editor_, &inst_.writes))

@@ -14,6 +14,7 @@
 #include "exted/exted_file.h"
 #include "exted/exted_record.h"
 #include "keyboard/command_table.h"
+#include "keyboard/help_references.h"
 #include "keyboard/kbd_screen.h"
 #include "keyboard/table_area.h"
 #include "keyboard/target_file.h"
@@ -61,8 +62,9 @@ class ReaderSettings {
   // Writes what changed: the key table and the help file, VXEXTED.CFG, the two records.
   // The sentences of a failure.
   std::vector<std::string> Write();
-  // What the writes owe the user besides (that no backup could be made), once.
-  std::optional<std::string> TakeWriteNotice() { return inst_.writes.TakeNotice(); }
+  // What the writes owe the user besides (that no backup could be made, what was learned
+  // from the help file), each once.
+  std::optional<std::string> TakeWriteNotice();
 
  private:
   platform::OpenMode mode_;
@@ -85,6 +87,16 @@ class ReaderSettings {
   keyboard::CommandRecords keys_read_{};
   std::vector<std::string> key_warnings_;
   bool keys_changed_ = false;
+
+  // A help file without its data file: the positions learned from it, as the keyboard
+  // installation learns them, stand in for the data file.
+  void LearnHelpReferences();
+  bool learning_ = false;
+  bool learning_done_ = false;
+  std::optional<keyboard::HelpReferences> learned_;
+  std::string learned_text_;  // the data file to write beside the help file
+  std::string learned_ref_path_;
+  std::vector<std::string> notes_;
 };
 
 }  // namespace vxq::cli

@@ -434,25 +434,53 @@ TEST(SettingsCommand, ErrorsNameTheirLineAndChangeNothing) {
 
 // A key change needs the help file and its reference table; without them nothing is written,
 // the command table included.
-TEST(SettingsCommand, KeyChangeWithoutTheHelpFilesIsRefused) {
-  struct Case {
-    const char* removed;
-    std::string sentence;
-  } cases[] = {
-      {"VX.HLP", "VX.HLP help file not found"},
-      {"VX.HLP.REF",
-       "Installation data file not found: VX.HLP.REF (where the key names stand in VX.HLP); "
-       "the Keyboard item of the full screen learns it from the help file once"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.removed);
-    Reader r;
-    std::filesystem::remove(r.rig / c.removed);
-    const auto before = r.Files();
-    EXPECT_EQ(r.Run(SettingsAction::kSet, {"palette.border=5", "keys.word-left.primary=<F11>"}), 1);
-    EXPECT_EQ(r.err.str(), "--set:2: " + c.sentence + "\n");
-    EXPECT_EQ(r.ChangedSince(before), std::vector<std::string>{});
-  }
+TEST(SettingsCommand, KeyChangeWithoutTheHelpFileIsRefused) {
+  Reader r;
+  std::filesystem::remove(r.rig / "VX.HLP");
+  const auto before = r.Files();
+  EXPECT_EQ(r.Run(SettingsAction::kSet, {"palette.border=5", "keys.word-left.primary=<F11>"}), 1);
+  EXPECT_EQ(r.err.str(), "--set:2: VX.HLP help file not found\n");
+  EXPECT_EQ(r.ChangedSince(before), std::vector<std::string>{});
+}
+
+// A reader as it is shipped has VX.HLP without its data file: the key positions are learned
+// from the help file, as the keyboard installation learns them, written beside it and used,
+// so the help file ends as it would with the data file supplied.
+TEST(SettingsCommand, KeyChangeOnAShippedReaderLearnsTheHelpReferences) {
+  const std::vector<std::string> change = {"keys.word-left.primary=<F11>"};
+  Reader supplied;
+  ASSERT_EQ(supplied.Run(SettingsAction::kSet, change), 0) << supplied.err.str();
+
+  Reader shipped;
+  std::filesystem::remove(shipped.rig / "VX.HLP.REF");
+  ASSERT_EQ(shipped.Run(SettingsAction::kSet, change), 0) << shipped.err.str();
+  EXPECT_EQ(fixtures::ReadFile(shipped.rig / "VX.HLP"),
+            fixtures::ReadFile(supplied.rig / "VX.HLP"));
+  EXPECT_EQ(fixtures::ReadFile(shipped.rig / "VX.EXE"),
+            fixtures::ReadFile(supplied.rig / "VX.EXE"));
+  EXPECT_TRUE(std::filesystem::exists(shipped.rig / "VX.HLP.REF"));
+  EXPECT_NE(shipped.err.str().find("Learned from "), std::string::npos) << shipped.err.str();
+  EXPECT_NE(shipped.err.str().find("Written to "), std::string::npos) << shipped.err.str();
+
+  // The next change uses the written data file and learns nothing more.
+  ASSERT_EQ(shipped.Run(SettingsAction::kSet, {"keys.word-left.primary="}), 0);
+  EXPECT_EQ(shipped.err.str().find("Learned from "), std::string::npos) << shipped.err.str();
+}
+
+// A help file of another build teaches nothing: the table is written, the help file is left
+// as it is, no data file is made, and the run says why.
+TEST(SettingsCommand, KeyChangeWithAHelpFileOfAnotherBuildLeavesItAlone) {
+  Reader r;
+  std::filesystem::remove(r.rig / "VX.HLP.REF");
+  const Bytes other(20000, 'x');
+  fixtures::WriteFile(r.rig / "VX.HLP", other);
+  const Bytes exe = fixtures::ReadFile(r.rig / "VX.EXE");
+  ASSERT_EQ(r.Run(SettingsAction::kSet, {"keys.word-left.primary=<F11>"}), 0) << r.err.str();
+  EXPECT_NE(fixtures::ReadFile(r.rig / "VX.EXE"), exe);
+  EXPECT_EQ(fixtures::ReadFile(r.rig / "VX.HLP"), other);
+  EXPECT_FALSE(std::filesystem::exists(r.rig / "VX.HLP.REF"));
+  EXPECT_NE(r.err.str().find("not updated: its key fields match no key of"), std::string::npos)
+      << r.err.str();
 }
 
 // A command whose named key is changed is checked with both its keys, as the key editor
