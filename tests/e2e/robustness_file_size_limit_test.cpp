@@ -21,19 +21,11 @@ namespace keys = platform::keys;
 // Below the size of every file a save writes, above nothing that must be read.
 constexpr rlim_t kLimit = 200;
 
-// Starts the run under the limit with SIGXFSZ at its default; the test gets its own back.
+// Starts the run under the limit with SIGXFSZ at its default.
 std::unique_ptr<PtyRun> StartLimited(const ReaderRig& rig) {
-  const RunOptions o = InRig(rig);
-  struct rlimit old {};
-  getrlimit(RLIMIT_FSIZE, &old);
-  struct rlimit limited = old;
-  limited.rlim_cur = kLimit;
-  auto old_handler = signal(SIGXFSZ, SIG_DFL);
-  setrlimit(RLIMIT_FSIZE, &limited);
-  auto run = std::make_unique<PtyRun>(o);
-  setrlimit(RLIMIT_FSIZE, &old);
-  signal(SIGXFSZ, old_handler);
-  return run;
+  RunOptions o = InRig(rig);
+  o.file_size_limit = kLimit;
+  return std::make_unique<PtyRun>(o);
 }
 
 void CheckUnderLimit(const SaveDrive& save, const std::function<void(ReaderRig&)>& prepare) {

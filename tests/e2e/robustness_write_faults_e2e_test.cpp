@@ -17,21 +17,14 @@ namespace {
 using platform::CharKey;
 namespace keys = platform::keys;
 
-// Starts the run with the limit; the test process itself gets its own limit back at once.
+// Starts the run with the limit, SIGXFSZ ignored, so the kernel refuses the write.
 std::unique_ptr<PtyRun> StartLimited(const ReaderRig& rig, rlim_t limit) {
   RunOptions o;
   o.dir = rig.dir.path();
   o.env = {"PATH=" + (rig / "nowhere")};
-  struct rlimit old {};
-  getrlimit(RLIMIT_FSIZE, &old);
-  struct rlimit limited = old;
-  limited.rlim_cur = limit;
-  auto old_handler = signal(SIGXFSZ, SIG_IGN);
-  setrlimit(RLIMIT_FSIZE, &limited);
-  auto run = std::make_unique<PtyRun>(o);
-  setrlimit(RLIMIT_FSIZE, &old);
-  signal(SIGXFSZ, old_handler);
-  return run;
+  o.file_size_limit = limit;
+  o.file_size_signal_ignored = true;
+  return std::make_unique<PtyRun>(o);
 }
 
 TEST(RobustnessWriteFaultsEndToEnd, QuitWithTheDiskFullInsideTheMainRecordKeepsVxExe) {

@@ -12,18 +12,7 @@
 namespace vxq::testing {
 namespace {
 
-// 3 Feb 2001, 04:05:06 local time: a stamp no test run can have by chance.
-time_t OldTime() {
-  struct tm lt {};
-  lt.tm_year = 101;
-  lt.tm_mon = 1;
-  lt.tm_mday = 3;
-  lt.tm_hour = 4;
-  lt.tm_min = 5;
-  lt.tm_sec = 6;
-  lt.tm_isdst = -1;
-  return mktime(&lt);
-}
+using fixtures::OldTime;
 
 struct ReaderDir {
   void WriteExe() {

@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -147,6 +148,13 @@ PtyRun::PtyRun(const RunOptions& options)
     if (out_fd >= 0 && dup2(out_fd, STDOUT_FILENO) < 0) _exit(126);
     if (err_fd >= 0 && dup2(err_fd, STDERR_FILENO) < 0) _exit(126);
     if (chdir(dir.c_str()) != 0) _exit(126);
+    if (options.file_size_limit) {
+      signal(SIGXFSZ, options.file_size_signal_ignored ? SIG_IGN : SIG_DFL);
+      struct rlimit rl {};
+      if (getrlimit(RLIMIT_FSIZE, &rl) != 0) _exit(126);
+      rl.rlim_cur = static_cast<rlim_t>(*options.file_size_limit);
+      if (setrlimit(RLIMIT_FSIZE, &rl) != 0) _exit(126);
+    }
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }

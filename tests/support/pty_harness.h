@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,10 @@ struct RunOptions {
   // Where standard output or standard error go instead of the terminal (a file the run
   // creates or truncates); empty: the terminal.
   std::string stdout_path, stderr_path;
+  // RLIMIT_FSIZE for the run, as a shell's ulimit -f sets it; SIGXFSZ stays at its default
+  // (which ends the process) unless it is ignored, as it is set before the program starts.
+  std::optional<uint64_t> file_size_limit;
+  bool file_size_signal_ignored = false;
 };
 
 // One cell of the emulated terminal, mapped back to the PC attribute where it can be.

@@ -236,15 +236,7 @@ TEST(SafeWrite, LeftoversOfAKilledRunAreRemovedOthersAreNot) {
 TEST(SafeWrite, StampsTodayWithTheTimeOfDayItWasGiven) {
   TempDir dir;
   WriteFile(dir / "VX.EXE", Bytes(100, 1));
-  struct tm lt {};
-  lt.tm_year = 101;
-  lt.tm_mon = 1;
-  lt.tm_mday = 3;
-  lt.tm_hour = 4;
-  lt.tm_min = 5;
-  lt.tm_sec = 6;
-  lt.tm_isdst = -1;
-  const uint32_t old_stamp = ToDosStamp(mktime(&lt));
+  const uint32_t old_stamp = ToDosStamp(fixtures::OldTime());
   const uint32_t today = ToDosStamp(std::time(nullptr)) & 0xFFFF0000u;
   ASSERT_EQ(
       SafeWrite(dir / "VX.EXE",
