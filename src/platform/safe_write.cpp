@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -105,76 +106,34 @@ namespace {
 
 constexpr size_t kBlock = 64 * 1024;
 
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  void Reset(int fd) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
-  int Close() {
-    int rc = fd_ >= 0 && ::close(fd_) != 0 ? errno : 0;
-    fd_ = -1;
-    return rc;
-  }
+using Fd = UniqueFd;
 
- private:
-  int fd_;
-};
-
-// The file a path names, found as the directory's owner.
+// The file a path names, as the walk found it: every name below is relative to w.dir.
 struct Target {
-  std::string real;  // the file itself: a link's target for a link
-  bool is_link = false;
+  WalkedPath w;
   bool exists = false;
   struct stat st {};
 };
 
-// lstat first: a link is followed only to an existing regular file, never created through.
+// A link is followed only to an existing regular file, never created through.
 int Resolve(const std::string& path, bool may_create, bool only_if_new, Target* t) {
-  struct stat lst {};
-  if (::lstat(path.c_str(), &lst) == 0 && only_if_new) return EEXIST;
-  if (::lstat(path.c_str(), &lst) != 0) {
-    if (errno != ENOENT) return errno;
-    if (!may_create) return ENOENT;
-    t->real = path;
-    return 0;
-  }
-  t->real = path;
-  t->st = lst;
-  if (S_ISLNK(lst.st_mode)) {
-    t->is_link = true;
-    char* real = ::realpath(path.c_str(), nullptr);
-    if (!real) return kLinkRefused;
-    t->real = real;
-    std::free(real);
-    if (::lstat(t->real.c_str(), &t->st) != 0) return kLinkRefused;
-  }
-  if (!S_ISREG(t->st.st_mode)) {
-    if (t->is_link) return kLinkRefused;
-    return S_ISDIR(t->st.st_mode) ? EISDIR : kNotRegular;
-  }
-  if ((t->st.st_mode & 0222) == 0) return kReadOnly;
+  if (int rc = WalkPath(path, &t->w)) return rc;
+  const WalkedPath& w = t->w;
+  // Anything of that name counts, a link to nothing too.
+  if (only_if_new && (w.exists() || w.through_link || w.leaf.empty())) return EEXIST;
+  if (!w.exists() && !w.leaf.empty() && !w.through_link) return may_create ? 0 : ENOENT;
+  if (int rc = CheckWalkedFile(w, path, true)) return rc;
+  t->st = w.file_st;
   t->exists = true;
   return 0;
 }
 
 // Opened for writing as well: the kernel then says whether the owner may change it.
-int OpenOld(const Target& t, Fd* out) {
-  int fd = ::open(t.real.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return t.is_link && errno != EMFILE && errno != ENFILE ? kLinkRefused : errno;
+int OpenOld(const std::string& path, const Target& t, Fd* out) {
+  int fd = -1;
+  int rc = OpenWalkedFile(t.w, path, O_RDWR, &fd);
   out->Reset(fd);
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return errno;
-  if (!S_ISREG(st.st_mode) || st.st_dev != t.st.st_dev || st.st_ino != t.st.st_ino) return kChanged;
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  return 0;
+  return rc;
 }
 
 int CheckExpectations(const FileEdit& edit, const WriteSession* session, int fd,
@@ -265,11 +224,6 @@ int ApplyStamp(const FileEdit& edit, int fd) {
   return ::futimens(fd, times) != 0 ? errno : 0;
 }
 
-std::string BaseName(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 constexpr std::string_view kScratchEnd = ".vxqnew";
 
 // The process that made a scratch file: ".NAME.<pid>-<n>-<random>.vxqnew".
@@ -285,33 +239,39 @@ pid_t ScratchOwner(std::string_view file_name, std::string_view base) {
   return i > 0 && i < rest.size() && rest[i] == '-' ? static_cast<pid_t>(pid) : 0;
 }
 
-// What a killed run left beside the file: its scratch files, which nobody will finish.
-void RemoveDeadScratch(const std::string& beside) {
-  const std::string dir = DirectoryOf(beside);
-  const std::string base = BaseName(beside);
-  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+// What a killed run left beside the file: its scratch files, which nobody will finish. Only
+// regular files of the identity this write runs as are removed: in a shared directory a
+// name of that shape may be anybody's.
+void RemoveDeadScratch(int dir, const std::string& base) {
+  UniqueFd listing(Reopen(dir, O_RDONLY | O_DIRECTORY));
+  if (!listing.valid()) return;
+  DIR* d = ::fdopendir(listing.get());
   if (!d) return;
+  listing.Release();
+  const uid_t self = static_cast<uid_t>(::setfsuid(static_cast<uid_t>(-1)));
   std::vector<std::string> dead;
   while (dirent* e = ::readdir(d)) {
     pid_t pid = ScratchOwner(e->d_name, base);
-    if (pid > 0 && pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH)
-      dead.push_back(JoinPath(dir, e->d_name));
+    struct stat st {};
+    if (pid > 0 && pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH &&
+        ::fstatat(dir, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+        st.st_uid == self)
+      dead.push_back(e->d_name);
   }
   ::closedir(d);
-  for (const std::string& name : dead) ::unlink(name.c_str());
+  for (const std::string& name : dead) ::unlinkat(dir, name.c_str(), 0);
 }
 
 // A name nobody else uses, opened O_EXCL|O_NOFOLLOW: never an existing file, never a link.
-int CreateScratch(const std::string& beside, std::string* name, Fd* out) {
+int CreateScratch(int dir, const std::string& beside, std::string* name, Fd* out) {
   static unsigned counter = 0;
   std::random_device rd;
-  const std::string dir = DirectoryOf(beside);
   for (int attempt = 0; attempt < 16; ++attempt) {
     char middle[64];
-    std::snprintf(middle, sizeof middle, ".%ld-%u-%08x", static_cast<long>(::getpid()), ++counter,
-                  static_cast<unsigned>(rd()));
-    *name = JoinPath(dir, "." + BaseName(beside) + middle + std::string(kScratchEnd));
-    int fd = ::open(name->c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    std::snprintf(middle, sizeof middle, ".%ld-%u-%08x%08x", static_cast<long>(::getpid()),
+                  ++counter, static_cast<unsigned>(rd()), static_cast<unsigned>(rd()));
+    *name = "." + beside + middle + std::string(kScratchEnd);
+    int fd = ::openat(dir, name->c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) {
       out->Reset(fd);
       return 0;
@@ -337,37 +297,46 @@ void TakeOwnerAndMode(const Target& t, int fd) {
   }
 }
 
-void SyncDirectory(const std::string& file) {
-  const std::string dir = DirectoryOf(file);
-  int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
+void SyncDirectory(int dir) {
+  UniqueFd readable(Reopen(dir, O_RDONLY | O_DIRECTORY));
+  if (readable.valid()) ::fsync(readable.get());
 }
 
 // NAME.bak: a hard link to the old file where the file system has them, else a copy with
 // the same owner, mode and time; it replaces an older backup only once it is whole.
-int MakeBackup(const Target& t, int src, std::string* backup) {
-  const std::string bak = t.real + ".bak";
-  // A backup that already is the old file (left by a run killed right after making it)
-  // stays: renaming another link of the same file over it would do nothing and leave the
-  // link behind as a scratch file.
+int MakeBackup(const std::string& path, const Target& t, int src, std::string* backup) {
+  const int dir = t.w.dir.get();
+  const std::string bak = t.w.leaf + ".bak";
+  const std::string shown = DirectoryOf(path).empty() ? bak : JoinPath(DirectoryOf(path), bak);
   struct stat existing {};
-  if (::lstat(bak.c_str(), &existing) == 0 && existing.st_dev == t.st.st_dev &&
-      existing.st_ino == t.st.st_ino) {
-    *backup = bak;
-    return 0;
+  if (::fstatat(dir, bak.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+    // A backup that already is the old file (left by a run killed right after making it)
+    // stays: renaming another link of the same file over it would do nothing and leave the
+    // link behind as a scratch file.
+    if (existing.st_dev == t.st.st_dev && existing.st_ino == t.st.st_ino) {
+      *backup = shown;
+      return 0;
+    }
+    // A name held by someone else is theirs: replacing it would take it from them.
+    const uid_t self = static_cast<uid_t>(::setfsuid(static_cast<uid_t>(-1)));
+    if (existing.st_uid != self) {
+      NoteRefusal(kBackupHeld, path,
+                  "the backup name " + shown + " is held by " + OwnerName(existing.st_uid) +
+                      ", not by " + OwnerName(self) + "; move it away and save again");
+      return kBackupHeld;
+    }
   }
-  RemoveDeadScratch(bak);
+  RemoveDeadScratch(dir, bak);
   std::string scratch;
   Fd copy;
-  if (int rc = CreateScratch(bak, &scratch, &copy)) return rc;
+  if (int rc = CreateScratch(dir, bak, &scratch, &copy)) return rc;
   copy.Close();
-  ::unlink(scratch.c_str());
+  ::unlinkat(dir, scratch.c_str(), 0);
   int rc = 0;
-  if (::link(t.real.c_str(), scratch.c_str()) != 0) {
-    if (int made = CreateScratch(bak, &scratch, &copy)) return made;
+  // Linked through the descriptor of the old file, so the backup is the file that was read.
+  if (::linkat(AT_FDCWD, DescriptorPath(src).c_str(), dir, scratch.c_str(), AT_SYMLINK_FOLLOW) !=
+      0) {
+    if (int made = CreateScratch(dir, bak, &scratch, &copy)) return made;
     rc = WriteContent(FileEdit::OfOldFile(), src, t.st.st_size, copy.get());
     TakeOwnerAndMode(t, copy.get());
     if (rc == 0) {
@@ -377,31 +346,34 @@ int MakeBackup(const Target& t, int src, std::string* backup) {
     }
     if (int closed = copy.Close(); rc == 0) rc = closed;
   }
-  if (rc == 0 && ::rename(scratch.c_str(), bak.c_str()) != 0) rc = errno;
+  if (rc == 0 && ::renameat(dir, scratch.c_str(), dir, bak.c_str()) != 0) rc = errno;
   if (rc != 0) {
-    ::unlink(scratch.c_str());
+    ::unlinkat(dir, scratch.c_str(), 0);
     return rc;
   }
-  *backup = bak;
+  *backup = shown;
   return 0;
 }
 
 // The new file takes the old one's name. A new file must not replace one that appeared
 // meanwhile.
 int PutInPlace(const std::string& scratch, const Target& t, const FileIdentity& old) {
+  const int dir = t.w.dir.get();
+  const char* name = t.w.leaf.c_str();
   if (!t.exists) {
-    if (::renameat2(AT_FDCWD, scratch.c_str(), AT_FDCWD, t.real.c_str(), RENAME_NOREPLACE) == 0)
-      return 0;
+    if (::renameat2(dir, scratch.c_str(), dir, name, RENAME_NOREPLACE) == 0) return 0;
     if (errno == EEXIST) return kChanged;
     if (errno != EINVAL && errno != ENOSYS) return errno;
-    if (::link(scratch.c_str(), t.real.c_str()) == 0) return ::unlink(scratch.c_str()), 0;
+    if (::linkat(dir, scratch.c_str(), dir, name, 0) == 0)
+      return ::unlinkat(dir, scratch.c_str(), 0), 0;
     if (errno == EEXIST) return kChanged;
   } else {
     struct stat now {};
-    if (::lstat(t.real.c_str(), &now) != 0 || now.st_dev != old.dev || now.st_ino != old.ino)
+    if (::fstatat(dir, name, &now, AT_SYMLINK_NOFOLLOW) != 0 || now.st_dev != old.dev ||
+        now.st_ino != old.ino)
       return kChanged;
   }
-  return ::rename(scratch.c_str(), t.real.c_str()) != 0 ? errno : 0;
+  return ::renameat(dir, scratch.c_str(), dir, name) != 0 ? errno : 0;
 }
 
 // The directory takes no new file: the changed bytes go over the old ones, and what a
@@ -461,14 +433,11 @@ FileIdentity IdentityOf(int fd) {
   return FileIdentity{st.st_dev, st.st_ino, st.st_size};
 }
 
-// The file's name with its directory resolved: "VX.EXE" and "/r/VX.EXE" are one file.
-std::string CanonicalName(const std::string& path) {
-  const std::string dir = DirectoryOf(path);
-  char* real = ::realpath(dir.empty() ? "." : dir.c_str(), nullptr);
-  if (!real) return path;
-  std::string name = JoinPath(real, BaseName(path));
-  std::free(real);
-  return name;
+// One name for one file however the path spelled it: its directory's device and inode with
+// the leaf, so "VX.EXE" and "/r/VX.EXE" are one file.
+std::string CanonicalName(const Target& t) {
+  return std::to_string(t.w.dir_st.st_dev) + ":" + std::to_string(t.w.dir_st.st_ino) + "/" +
+         t.w.leaf;
 }
 
 bool DirectoryTakesNoFile(int rc) { return rc == EACCES || rc == EPERM || rc == EROFS; }
@@ -484,14 +453,16 @@ int SafeWrite(const std::string& path, const FileEdit& edit, WriteSession* sessi
               WriteReport* report) {
   // A hang-up or SIGTERM never leaves the new content half-written beside the old file.
   SignalHold held;
-  OwnerIdentity as_owner(path);
   Target t;
   if (int rc = Resolve(path, edit.create_if_missing(), edit.only_if_new(), &t)) return rc;
+  OwnerIdentity as_owner(t.w);
+  if (int rc = as_owner.error()) return rc;
+  const int dir = t.w.dir.get();
   Fd old;
   FileIdentity old_id{};
   int64_t old_size = 0;
   if (t.exists) {
-    if (int rc = OpenOld(t, &old)) return rc;
+    if (int rc = OpenOld(path, t, &old)) return rc;
     old_id = IdentityOf(old.get());
     old_size = old_id.size;
     if (int rc = CheckExpectations(edit, session, old.get(), old_id)) return rc;
@@ -499,10 +470,10 @@ int SafeWrite(const std::string& path, const FileEdit& edit, WriteSession* sessi
     return kChanged;  // the file read earlier is gone
   }
 
-  RemoveDeadScratch(t.real);
+  RemoveDeadScratch(dir, t.w.leaf);
   std::string scratch;
   Fd fresh;
-  int rc = CreateScratch(t.real, &scratch, &fresh);
+  int rc = CreateScratch(dir, t.w.leaf, &scratch, &fresh);
   if (rc != 0) {
     if (!t.exists || !DirectoryTakesNoFile(rc)) return rc;
     if ((rc = WriteInPlace(edit, old.get(), old_size)) != 0) return rc;
@@ -524,29 +495,30 @@ int SafeWrite(const std::string& path, const FileEdit& edit, WriteSession* sessi
   if (int closed = fresh.Close(); rc == 0) rc = closed;
   std::string backup;
   // One backup per file and run, however the file is named.
-  const std::string key = CanonicalName(t.real);
+  const std::string key = CanonicalName(t);
   if (rc == 0 && session && t.exists && !session->HasBackup(key)) {
-    rc = MakeBackup(t, old.get(), &backup);
+    rc = MakeBackup(path, t, old.get(), &backup);
     if (rc == 0) session->NoteBackup(key);
   }
   if (rc == 0) rc = PutInPlace(scratch, t, old_id);
   if (rc != 0) {
-    ::unlink(scratch.c_str());
+    ::unlinkat(dir, scratch.c_str(), 0);
     return rc;
   }
   // The rename reaches the disk only with its directory.
-  SyncDirectory(t.real);
+  SyncDirectory(dir);
   if (session && t.exists) session->NoteReplaced(old_id, new_id);
   if (report) *report = WriteReport{false, backup, new_id};
   return 0;
 }
 
 int CheckWritable(const std::string& path) {
-  OwnerIdentity as_owner(path);
   Target t;
   if (int rc = Resolve(path, false, false, &t)) return rc;
+  OwnerIdentity as_owner(t.w);
+  if (int rc = as_owner.error()) return rc;
   Fd old;
-  return OpenOld(t, &old);
+  return OpenOld(path, t, &old);
 }
 
 }  // namespace vxq::platform
