@@ -85,7 +85,11 @@ int CheckWalkedFile(const WalkedPath& w, const std::string& path, bool for_writi
   const mode_t mode = w.file_st.st_mode;
   if (!S_ISREG(mode)) {
     // A device or FIFO is never opened at all: opening one can block or act.
-    if (!w.through_link) return S_ISDIR(mode) ? EISDIR : kNotRegular;
+    if (S_ISDIR(mode) && !w.through_link) return EISDIR;
+    if (!w.through_link) {
+      NoteRefusal(kNotRegular, path, FileTypeName(mode) + ", not a regular file");
+      return kNotRegular;
+    }
     NoteRefusal(kLinkRefused, path, via + FileTypeName(mode) + ", not a regular file");
     return kLinkRefused;
   }

@@ -32,6 +32,7 @@ constexpr int kUnsafeOwner = 1006;     // a user's directory holding what belong
 constexpr int kManyLinks = 1007;       // a file with other names, in a directory others can write
 constexpr int kBackupHeld = 1008;      // NAME.bak belongs to someone the write is not done as
 constexpr int kIdentityFailed = 1009;  // the owner's identity could not be taken on
+constexpr int kNotOurs = 1010;         // an existing file that is not one this program wrote
 
 // The message of a failed operation on path: message itself, with its cause after ": ":
 // a refused link names what it points to and whose the link and its target are, a refused

@@ -143,7 +143,7 @@ int Walk(UniqueFd cur, struct stat cur_st, std::string where, std::string_view p
         out->leaf = name;
         return 0;
       }
-      return Refuse(err, shown, Join(where, name) + ": " + std::strerror(err));
+      return err;
     }
     struct stat st {};
     if (::fstat(step.get(), &st) != 0) return errno;
@@ -164,11 +164,8 @@ int Walk(UniqueFd cur, struct stat cur_st, std::string where, std::string_view p
                       here +
                           " is a link of the process file system, which stands for an open "
                           "file rather than a name");
-      if (++links > kMaxLinks)
-        return Refuse(ELOOP, shown,
-                      "more than " + std::to_string(kMaxLinks) + " links from " + shown +
-                          " (a loop of links?)");
-      if (target.empty()) return Refuse(ENOENT, shown, here + " is an empty link");
+      if (++links > kMaxLinks) return ELOOP;
+      if (target.empty()) return ENOENT;
       if (last) {
         out->through_link = true;
         out->link_target = target;
@@ -202,7 +199,7 @@ int Walk(UniqueFd cur, struct stat cur_st, std::string where, std::string_view p
       out->link_target = std::move(link_target);
       return 0;
     }
-    if (!S_ISDIR(st.st_mode)) return Refuse(ENOTDIR, shown, here + " is not a directory");
+    if (!S_ISDIR(st.st_mode)) return ENOTDIR;
     cur = std::move(step);
     cur_st = guard = st;
     where = here;
@@ -217,7 +214,7 @@ int Walk(UniqueFd cur, struct stat cur_st, std::string where, std::string_view p
 }  // namespace
 
 int WalkPath(std::string_view path, WalkedPath* out) {
-  if (path.empty()) return Refuse(ENOENT, "", "an empty name");
+  if (path.empty()) return ENOENT;
   UniqueFd start(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
   struct stat st {};
   if (!start.valid() || ::fstat(start.get(), &st) != 0) return errno;

@@ -62,6 +62,11 @@ FileEdit& FileEdit::Expect(int64_t offset, std::vector<uint8_t> bytes) {
   return *this;
 }
 
+FileEdit& FileEdit::ExpectWhenPresent(std::vector<uint8_t> beginning) {
+  beginning_ = std::move(beginning);
+  return *this;
+}
+
 FileEdit& FileEdit::ExpectIdentity(FileIdentity opened) {
   expected_identity_ = opened;
   return *this;
@@ -151,6 +156,14 @@ int CheckExpectations(const FileEdit& edit, const WriteSession* session, int fd,
     if (got != found.size() || found != e.bytes) return kChanged;
   }
   return 0;
+}
+
+int CheckBeginning(const FileEdit& edit, int fd) {
+  if (edit.beginning().empty()) return 0;
+  std::vector<uint8_t> found(edit.beginning().size());
+  size_t got = 0;
+  if (int rc = ReadFully(fd, 0, found.data(), found.size(), &got)) return rc;
+  return got == found.size() && found == edit.beginning() ? 0 : kNotOurs;
 }
 
 // Lays the patches that meet [pos, pos + n) over the block.
@@ -466,6 +479,7 @@ int SafeWrite(const std::string& path, const FileEdit& edit, WriteSession* sessi
     old_id = IdentityOf(old.get());
     old_size = old_id.size;
     if (int rc = CheckExpectations(edit, session, old.get(), old_id)) return rc;
+    if (int rc = CheckBeginning(edit, old.get())) return rc;
   } else if (edit.expected_identity() || !edit.expectations().empty()) {
     return kChanged;  // the file read earlier is gone
   }

@@ -139,7 +139,10 @@ TEST(SettingsEndToEnd, RefusalsAndUsageErrorsChangeNothing) {
        1,
        "../bad.txt:2: options.use-tag-lines: must be yes or no\n"
        "../bad.txt:3: palette.border is set twice; first on line 1\n"},
-      {"missing file", {"--import", "../none.txt"}, 1, "Error reading ../none.txt\n"},
+      {"missing file",
+       {"--import", "../none.txt"},
+       1,
+       "Error reading ../none.txt: No such file or directory\n"},
       {"export onto the program",
        {"--export", "../reader/VX.EXE"},
        1,
