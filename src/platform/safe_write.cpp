@@ -419,12 +419,14 @@ int LinkOrCopy(const Target& t, int src, const std::string& beside, std::string*
   RemoveDeadScratch(dir, beside);
   Fd copy;
   if (int rc = CreateScratch(dir, beside, scratch, &copy)) return rc;
-  copy.Close();
-  ::unlinkat(dir, scratch->c_str(), 0);
-  if (::linkat(AT_FDCWD, DescriptorPath(src).c_str(), dir, scratch->c_str(), AT_SYMLINK_FOLLOW) ==
-      0)
-    return 0;
-  if (int made = CreateScratch(dir, beside, scratch, &copy)) return made;
+  // The name is ours now; the link takes it over once it is free again. Where it cannot be
+  // freed, or the link is refused, the copy goes into a file of our own.
+  if (::unlinkat(dir, scratch->c_str(), 0) == 0) {
+    if (::linkat(AT_FDCWD, DescriptorPath(src).c_str(), dir, scratch->c_str(), AT_SYMLINK_FOLLOW) ==
+        0)
+      return 0;
+    if (int made = CreateScratch(dir, beside, scratch, &copy)) return made;
+  }
   int rc = WriteContent(FileEdit::OfOldFile(), src, t.st.st_size, copy.get());
   if (rc == 0) rc = TakeOwnerAndMode(t, copy.get(), t.w.leaf, nullptr);
   if (rc == 0) {
@@ -740,7 +742,9 @@ int WriteBatch::Commit(BatchResult* result) {
       if (rc == 0) rc = PutInPlace(p.scratch, p.t, p.old_id);
     }
     if (rc != 0) {
-      // The earlier files get their old selves back, the last renamed first.
+      // The earlier files get their old selves back, the last renamed first; written keeps
+      // only those that could not be put back.
+      r.written.clear();
       for (size_t j = i; j-- > 0;)
         if (PutBack(*renamed[j]) != 0) r.written.insert(r.written.begin(), renamed[j]->path);
       for (size_t j = 0; j < i; ++j) {
