@@ -28,6 +28,16 @@ std::string CodeCause(int code) {
     case 0:
     case kChanged:
       return "";
+    case kShortTransfer:
+      return "fewer bytes were moved than asked (is the disk full?)";
+    case kReadOnly:
+      return "it is read-only (it has no write permission bits)";
+    case kNotRegular:
+      return "it is not a regular file";
+    case kLinkRefused:
+      return "a link that may not be followed";
+    case kTooLarge:
+      return "it is larger than the reader's 32-bit positions reach";
     case kUnsafeOwner:
       return "it belongs to another user than its directory";
     case kManyLinks:
@@ -36,8 +46,10 @@ std::string CodeCause(int code) {
       return "its backup name belongs to another user";
     case kIdentityFailed:
       return "the identity of its owner could not be taken on";
+    case kNotOurs:
+      return "it is not a file of this program";
     default:
-      return "";
+      return code > 0 && code < kReadOnly ? std::strerror(code) : "";
   }
 }
 
@@ -54,6 +66,8 @@ std::string FileMessage(const std::string& message, int code, const std::string&
     std::string target = LinkTarget(path);
     if (!target.empty()) return message + ": a link to " + target;
   }
+  // "not found" already says what ENOENT would.
+  if (code == ENOENT && message.ends_with(" not found")) return message;
   std::string cause = CodeCause(code);
   return cause.empty() ? message : message + ": " + cause;
 }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <set>
 #include <sstream>
 
@@ -537,7 +538,10 @@ TEST(SettingsCommand, FailedWriteStopsTheWritesAfterIt) {
   int rc = fixtures::RunInChild([&] {
     fixtures::LimitFileSize(100);
     const int code = r.Run(SettingsAction::kSet, {"editor.options=\"/X\"", "palette.border=5"});
-    return code == 1 && r.err.str() == "Error writing VXEXTED.CFG\n" ? 0 : 2;
+    return code == 1 && r.err.str() ==
+                            "Error writing VXEXTED.CFG: " + std::string(std::strerror(EFBIG)) + "\n"
+               ? 0
+               : 2;
   });
   EXPECT_EQ(rc, 0);
   EXPECT_EQ(r.ChangedSince(before), std::vector<std::string>{});
@@ -594,7 +598,8 @@ TEST(SettingsCommand, ExportAndGetOfAReaderTheUserMayOnlyRead) {
                 return 3;
               if (r.Run(SettingsAction::kGet, {"palette.border"}) != 0) return 4;
               if (r.Run(SettingsAction::kSet, {"palette.border=5"}) != 1 ||
-                  r.err.str() != "Unable to open VX.EXE\n")
+                  r.err.str() !=
+                      "Unable to open VX.EXE: it is read-only (it has no write permission bits)\n")
                 return 5;
               return 0;
             }),

@@ -296,7 +296,8 @@ TEST(FileMessage, NamesALinkTargetAndAChangedFile) {
             "Error writing " + cfg + " file: a link to /etc/shadow");
   EXPECT_EQ(FileMessage("Error writing to EXE file", kChanged, "/r/VX.EXE"),
             "/r/VX.EXE was changed by another program");
-  EXPECT_EQ(FileMessage("Error reading " + cfg, kReadOnly, cfg), "Error reading " + cfg);
+  EXPECT_EQ(FileMessage("Error reading " + cfg, kReadOnly, cfg),
+            "Error reading " + cfg + ": it is read-only (it has no write permission bits)");
 }
 
 // As root on a directory that user 65534 owns: everything happens as that user would do it.
