@@ -38,9 +38,15 @@ void LocateTarget(Installer& inst, std::ostream& out, platform::OpenMode mode) {
   out << "Locating " << VisibleText(inst.target_name) << "..." << std::endl;
   if (!FindOnPath(inst.target_name, inst.own_directory))
     platform::Fatal(VisibleText(inst.target_name) + " not found");
-  // Two runs on one reader would interleave their saves: the second one stops here.
+  // Two runs on one reader would interleave their saves: the second one stops here. A run
+  // that only reads takes no lock: every save replaces whole files, so it sees the old file
+  // or the new one.
   pid_t holder = 0;
-  if (!inst.lock.Take(platform::DirectoryOf(inst.target_name), &holder)) {
+  std::string refusal;
+  if (mode == platform::OpenMode::kReadWrite &&
+      !inst.lock.Take(inst.target_name, &holder, &refusal)) {
+    if (!refusal.empty())
+      platform::Fatal(VisibleText(inst.target_name) + " cannot be locked: " + VisibleText(refusal));
     std::string who = holder > 0 ? " (process id " + std::to_string(holder) + ")" : "";
     platform::Fatal(VisibleText(inst.target_name) + " is being configured by another VXQINST" +
                     who);

@@ -384,7 +384,7 @@ TEST(DirectoryLock, ASecondHolderIsToldTheFirstOnesProcess) {
   if (first == 0) {
     DirectoryLock lock;
     pid_t holder = 0;
-    char ok = lock.Take(dir.path(), &holder) ? 1 : 0;
+    char ok = lock.Take(dir / "VX.EXE", &holder) ? 1 : 0;
     if (::write(ready[1], &ok, 1) != 1) ::_exit(2);
     ::pause();
     ::_exit(0);
@@ -394,12 +394,12 @@ TEST(DirectoryLock, ASecondHolderIsToldTheFirstOnesProcess) {
   ASSERT_EQ(ok, 1);
   DirectoryLock second;
   pid_t holder = 0;
-  EXPECT_FALSE(second.Take(dir.path(), &holder));
+  EXPECT_FALSE(second.Take(dir / "VX.EXE", &holder));
   EXPECT_EQ(holder, first);
   // A killed holder blocks nobody.
   ::kill(first, SIGKILL);
   ::waitpid(first, nullptr, 0);
-  EXPECT_TRUE(second.Take(dir.path(), &holder));
+  EXPECT_TRUE(second.Take(dir / "VX.EXE", &holder));
   EXPECT_TRUE(second.Held());
   ::close(ready[0]);
   ::close(ready[1]);
