@@ -26,6 +26,14 @@ int WriteLock(int fd) {
   }
 }
 
+// Whether the lock in the way is a read lock.
+bool HeldForReading(int fd) {
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  return ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type == F_RDLCK;
+}
+
 // The holder writes its process id into the lock file: open file description locks do not
 // say whose they are.
 pid_t HolderNamedIn(int fd) {
@@ -51,9 +59,11 @@ int OpenLockFile(const WalkedPath& dir, const std::string& dir_name, int* rc,
                  std::string* refusal) {
   const std::string shown = JoinPath(dir_name, kLockFileName);
   int fd = ::openat(dir.dir.get(), kLockFileName,
-                    O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0644);
+                    O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
   if (fd >= 0) {
-    ::fchmod(fd, 0644);  // whatever the umask: readable by all, writable by the owner alone
+    // The owner's alone, whatever the umask: anyone who could open it at all could hold a
+    // read lock on it, and a read lock keeps the owner's write lock out.
+    ::fchmod(fd, 0600);
     return fd;
   }
   if (errno != EEXIST) {
@@ -115,6 +125,12 @@ bool DirectoryLock::Take(const std::string& target, pid_t* holder, std::string* 
     own_file = false;
   }
   rc = WriteLock(fd);
+  if (rc == EAGAIN && !own_file && HeldForReading(fd)) {
+    // Anyone who may read the target can hold a read lock on it; no VXQINST takes one, so
+    // it is nobody's run.
+    ::close(fd);
+    return true;
+  }
   if (rc == EAGAIN) {
     *holder = own_file ? HolderNamedIn(fd) : 0;
     ::close(fd);

@@ -1,13 +1,15 @@
 #pragma once
 // One installer per reader directory: an fcntl write lock (F_OFD_SETLK) on the lock file
 // .vxqinst.lock in the directory that holds the target executable. The directory's owner
-// creates the file, mode 0644, and no save ever replaces it, so the lock survives the
-// replacement of the files beside it; a write lock needs a descriptor open for writing, so
-// someone who may only read the directory cannot hold it and block the owner. The kernel
-// drops the lock when its holder dies, so a killed run never blocks the next one.
+// creates the file, mode 0600, and no save ever replaces it, so the lock survives the
+// replacement of the files beside it; nobody else can open it, so nobody who may only read
+// the directory can hold a lock on it (a read lock would keep the write lock out) and block
+// the owner. The kernel drops the lock when its holder dies, so a killed run never blocks
+// the next one.
 //
 // Where the directory takes no new file, saves go in place and never replace the target,
-// so the lock is then a write lock on the target itself.
+// so the lock is then a write lock on the target itself; a read lock there (anyone who may
+// read the target can take one) is no other run and does not stop this one.
 
 #include <sys/types.h>
 
