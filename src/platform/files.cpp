@@ -385,11 +385,12 @@ bool IsDirectory(const std::string& path) {
 
 namespace {
 
-// A link to nothing is nothing; a link (or entry) that may not be followed is there, so that
-// its open names the refusal instead of a look-up going elsewhere.
+// A link to nothing is nothing; a link (or entry) that may not be followed is there, and so
+// is whatever the walk could not look at (no descriptor left, a loop of links): its open
+// then names the real cause instead of a look-up going elsewhere and saying "not found".
 bool WalkNamesAFile(int rc, const WalkedPath& w) {
-  if (rc == kLinkRefused || rc == kUnsafeOwner) return true;
-  return rc == 0 && w.exists();
+  if (rc == 0) return w.exists();
+  return rc != ENOENT && rc != ENOTDIR;
 }
 
 }  // namespace
@@ -403,7 +404,12 @@ bool NamesAFile(const std::string& path) {
 
 std::optional<std::string> FindInDirectory(const std::string& dir, const std::string& name) {
   WalkedPath d;
-  if (WalkPath(dir.empty() ? "." : dir, &d) != 0 || !d.leaf.empty()) return std::nullopt;
+  const int walked = WalkPath(dir.empty() ? "." : dir, &d);
+  if (walked == ENOENT || walked == ENOTDIR || (walked == 0 && !d.leaf.empty()))
+    return std::nullopt;
+  // A directory that cannot be looked at now is not an absent one: the exact name is
+  // taken, and its open says why.
+  if (walked != 0) return JoinPath(dir, name);
   auto names_a_file = [&](const std::string& entry) {
     WalkedPath w;
     const int rc = WalkFrom(d, entry, &w);
@@ -487,14 +493,21 @@ std::optional<int64_t> FindFirst(DosFile& file, std::string_view text) {
   }
 }
 
-std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, size_t max_size) {
+std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, size_t max_size,
+                                                  int* code) {
+  int unused = 0;
+  int& rc = code ? *code : unused;
   DosFile f;
-  if (f.Open(path, OpenMode::kRead) != 0) return std::nullopt;
+  if ((rc = f.Open(path, OpenMode::kRead)) != 0) return std::nullopt;
   int64_t size = 0;
-  if (f.Size(&size) != 0 || static_cast<uint64_t>(size) > max_size) return std::nullopt;
+  if ((rc = f.Size(&size)) != 0) return std::nullopt;
+  if (static_cast<uint64_t>(size) > max_size) {
+    rc = EFBIG;
+    return std::nullopt;
+  }
   std::vector<uint8_t> data(static_cast<size_t>(size));
   size_t got = 0;
-  if (f.Read(data.data(), data.size(), &got) != 0) return std::nullopt;
+  if ((rc = f.Read(data.data(), data.size(), &got)) != 0) return std::nullopt;
   data.resize(got);
   return data;
 }

@@ -37,7 +37,7 @@ std::optional<std::string> FindHelpFile(const std::string& own_directory) {
 // The start-up line of a help file that cannot be used, from a file operation's result.
 // The lines are the original's, which chose them by its help library's status codes; the
 // one line that shows a code shows the library's 100 for a file cut short, else the errno.
-std::string FailureLine(int code) {
+std::string FailureLine(int code, const std::string& path) {
   constexpr int kCutShortStatus = 100;
   switch (code) {
     case ENOENT:
@@ -49,7 +49,8 @@ std::string FailureLine(int code) {
     case platform::kShortTransfer:
       return "Help initialization error " + std::to_string(kCutShortStatus);
     default:
-      return "Help initialization error " + std::to_string(code);
+      // The line keeps its number; the cause (a refused link, the errno) follows it.
+      return platform::FileMessage("Help initialization error " + std::to_string(code), code, path);
   }
 }
 
@@ -58,14 +59,15 @@ std::string FailureLine(int code) {
 void CreateHelpWindow(areas::Installer& inst, toolkit::Ui& ui) {
   std::unique_ptr<helpfile::HelpFile> file;
   int code = ENOENT;
-  if (auto path = FindHelpFile(inst.own_directory)) {
+  const std::optional<std::string> path = FindHelpFile(inst.own_directory);
+  if (path) {
     try {
       code = helpfile::HelpFile::Open(*path, &file);
     } catch (const std::bad_alloc&) {
       code = ENOMEM;
     }
   }
-  if (code != helpfile::kHelpOk) platform::Fatal(FailureLine(code));
+  if (code != helpfile::kHelpOk) platform::Fatal(FailureLine(code, path.value_or(kHelpFileName)));
   auto window = std::make_shared<toolkit::HelpWindow>(std::move(file));
   ui.help = [window, &ui](int topic) { toolkit::ShowHelpTopic(ui, *window, topic); };
 }

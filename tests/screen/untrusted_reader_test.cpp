@@ -232,6 +232,10 @@ TEST_F(PlantedLinks, AreNeverWrittenThroughAndAreNamedWithTheirTarget) {
        "{r}/VX.HLP help file not found\n{r}/VX.HLP is a link to {t}"},
       {"VX.HLP", readable, &kKeyboard, 1,
        "{r}/VX.HLP help file not found\n{r}/VX.HLP is a link to {t}"},
+      {"VX.HLP.REF", readable, &kKeyboard, 1,
+       "Installation data file not found\n{r}/VX.HLP.REF is a link to {t}"},
+      {"VX.HLP.REF", device, &kKeyboard, 1,
+       "Installation data file not found\n{r}/VX.HLP.REF is a link to {t}"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " -> " + c.target + " (" + c.op->name + ")");
@@ -251,9 +255,12 @@ TEST_F(PlantedLinks, AreNeverWrittenThroughAndAreNamedWithTheirTarget) {
     EXPECT_EQ(Found(r.report, message), message);
     EXPECT_EQ(SnapshotDir(root_only.path()), before_only);
     EXPECT_EQ(SnapshotDir(root_open.path()), before_open);
-    if (c.op != &kLoad && c.op != &kExted) {
+    if (c.op != &kLoad && c.op != &kExted && std::string(c.file) != "VX.HLP.REF") {
       // Nothing of the reader's changed either: the save did not happen.
-      EXPECT_TRUE(ChangedFiles(before, SnapshotDir(rig.dir.path())).empty());
+      EXPECT_EQ(ChangedFiles(before, SnapshotDir(rig.dir.path())), std::vector<std::string>{});
+    } else if (c.op == &kKeyboard) {
+      // The references are read once the table is written: only the help file is kept.
+      EXPECT_EQ(fixtures::ReadFile(rig / "VX.HLP"), rig.help);
     }
   }
 }

@@ -5,11 +5,13 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "fixtures/process_env.h"
 #include "fixtures/reader_dir.h"
 #include "platform/fatal.h"
+#include "platform/path_walk.h"
 #include "platform/scripted_console.h"
 #include "support/help_fixture.h"
 
@@ -121,10 +123,27 @@ TEST_F(HelpSetup, AnUnreadableFileShowsItsErrorCode) {
   WriteFile(root / "bin/VXQINST.HLP", Good());
   fixtures::OpenToAll(root.path());
   ::chmod((root / "bin/VXQINST.HLP").c_str(), 0);
-  const int rc = fixtures::RunUnprivileged(
-      [&] { return Create() == "Help initialization error " + std::to_string(EACCES) ? 0 : 1; });
+  const int rc = fixtures::RunUnprivileged([&] {
+    return Create() == "Help initialization error " + std::to_string(EACCES) + ": " +
+                           std::strerror(EACCES)
+               ? 0
+               : 1;
+  });
   if (rc == -1) GTEST_SKIP() << "cannot run a child as an unprivileged user here";
   EXPECT_EQ(rc, 0);
+}
+
+// A link that another user planted keeps its line with the code, and says which link it is.
+TEST_F(HelpSetup, ALinkOfAnotherUserShowsTheLinkAfterItsErrorCode) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs root";
+  WriteFile(root / "share/vxqinst/real.hlp", Good());
+  fs::create_symlink(root / "share/vxqinst/real.hlp", root / "bin/VXQINST.HLP");
+  ASSERT_EQ(::lchown((root / "bin/VXQINST.HLP").c_str(), 65534, 65534), 0);
+  EXPECT_EQ(Create(), "Help initialization error 1003: a link to " +
+                          root / "share/vxqinst/real.hlp" + "; the link belongs to " +
+                          platform::OwnerName(65534) +
+                          ", and a link of one user may not lead by an absolute name through "
+                          "root's /");
 }
 
 TEST_F(HelpSetup, TheHookShowsTopicsAndIgnoresZero) {

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "fixtures/process_env.h"
@@ -288,16 +289,39 @@ TEST(SafeWrite, InPlaceWhereTheDirectoryTakesNoNewFile) {
   EXPECT_EQ(Entries(dir.path()), 1u);
 }
 
-TEST(FileMessage, NamesALinkTargetAndAChangedFile) {
+TEST(FileMessage, NamesTheCauseAfterTheSentence) {
   TempDir dir;
   fs::create_symlink("/etc/shadow", dir / "VXMAIN.CFG");
   const std::string cfg = dir / "VXMAIN.CFG";
-  EXPECT_EQ(FileMessage("Error writing " + cfg + " file", kLinkRefused, cfg),
-            "Error writing " + cfg + " file: a link to /etc/shadow");
-  EXPECT_EQ(FileMessage("Error writing to EXE file", kChanged, "/r/VX.EXE"),
-            "/r/VX.EXE was changed by another program");
-  EXPECT_EQ(FileMessage("Error reading " + cfg, kReadOnly, cfg),
-            "Error reading " + cfg + ": it is read-only (it has no write permission bits)");
+  NoteRefusal(kUnsafeOwner, "/r/VX.EXE", "/r belongs to user 61001 and /r/VX.EXE in it to root");
+  struct Case {
+    std::string message;
+    int code;
+    std::string path, shown;
+  } cases[] = {
+      // A link without a refusal noted for it names its target.
+      {"Error writing " + cfg + " file", kLinkRefused, cfg,
+       "Error writing " + cfg + " file: a link to /etc/shadow"},
+      {"Error writing to EXE file", kChanged, "/r/VX.EXE",
+       "/r/VX.EXE was changed by another program"},
+      {"Unable to open VX.EXE", kUnsafeOwner, "/r/VX.EXE",
+       "Unable to open VX.EXE: /r belongs to user 61001 and /r/VX.EXE in it to root"},
+      // A refusal noted for another path is not this one's cause.
+      {"Unable to open VX.EXE", kUnsafeOwner, "/s/VX.EXE",
+       "Unable to open VX.EXE: it belongs to another user than its directory"},
+      {"Error reading " + cfg, kReadOnly, cfg,
+       "Error reading " + cfg + ": it is read-only (it has no write permission bits)"},
+      {"Error reading X", EMFILE, "X", std::string("Error reading X: ") + std::strerror(EMFILE)},
+      {"Error reading X", ENOENT, "X", std::string("Error reading X: ") + std::strerror(ENOENT)},
+      // "not found" already says what ENOENT would; never what EMFILE is.
+      {"X not found", ENOENT, "X", "X not found"},
+      {"X not found", ENFILE, "X", std::string("X not found: ") + std::strerror(ENFILE)},
+      {"Error reading X", 0, "X", "Error reading X"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    EXPECT_EQ(FileMessage(c.message, c.code, c.path), c.shown);
+  }
 }
 
 // As root on a directory that user 65534 owns: everything happens as that user would do it.
