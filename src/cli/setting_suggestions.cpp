@@ -108,9 +108,12 @@ std::vector<std::string> NearestNames(std::string_view typed,
     if (x.rank != y.rank) return x.rank < y.rank;
     return x.distance < y.distance;
   });
+  // A slip far worse than the nearest one is no likely meaning beside it.
+  const size_t best = near.empty() || near.front().group != 0 ? 0 : near.front().distance;
   std::vector<std::string> out;
   for (const Near& n : near) {
     if (out.size() == most) break;
+    if (n.group == 0 && n.distance > 2 * best) continue;
     out.emplace_back(n.name);
   }
   return out;

@@ -408,8 +408,7 @@ TEST(SettingsCommand, ErrorsNameTheirLineAndChangeNothing) {
        "options.fixed-tab-size = 1\noptions.fixed-tab-size-x = 2\noptions.mouse-menu-multiplier "
        "= 101\n",
        {"1: options.fixed-tab-size: value '1' refused: Value not in valid range (2 to 20)",
-        "2: unknown setting options.fixed-tab-size-x; did you mean options.fixed-tab-size or "
-        "options.fixed-tabs?",
+        "2: unknown setting options.fixed-tab-size-x; did you mean options.fixed-tab-size?",
         "3: options.mouse-menu-multiplier: value '101' refused: Value not in valid range (1 to "
         "100)"}},
       {"a comment after the value",
