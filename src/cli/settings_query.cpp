@@ -20,10 +20,11 @@ void PrintError(std::ostream& err, const char* option, int number, const std::st
   err << FormatDiagnostic({{option, number}, sentence}) << "\n";
 }
 
-// What was printed reached its reader: a full disk or a closed pipe is a failure, never a
-// quiet exit 0.
-int Delivered(std::ostream& out, std::ostream& err) {
+// The text reached its reader: a full disk or a closed pipe is a failure, never a quiet
+// exit 0. errno is read right after the write that failed, before anything else can set it.
+int Print(std::ostream& out, std::ostream& err, const std::string& text) {
   errno = 0;
+  out << text;
   out.flush();
   if (out) return 0;
   const int cause = errno;
@@ -143,8 +144,9 @@ int ListSettings(std::string_view prefix, std::ostream& out, std::ostream& err) 
     PrintError(err, "--list", 1, UnknownPrefixSentence(prefix));
     return 1;
   }
-  for (const Setting* s : found) out << s->name << "\n";
-  return Delivered(out, err);
+  std::string text;
+  for (const Setting* s : found) text += s->name + "\n";
+  return Print(out, err, text);
 }
 
 int GetSettings(ReaderSettings& reader, const std::vector<std::string>& items, std::ostream& out,
@@ -178,11 +180,12 @@ int GetSettings(ReaderSettings& reader, const std::vector<std::string>& items, s
   }
   // A script that asks for one value wants the value alone, as it always had it.
   const bool bare = items.size() == 1 && !items.front().ends_with('.');
+  std::string text;
   for (const Setting* s : settings) {
     const std::string value = FormatValue(*s, reader.Get(*s));
-    out << (bare ? value : AssignmentLine(s->name, value)) << "\n";
+    text += (bare ? value : AssignmentLine(s->name, value)) + "\n";
   }
-  return Delivered(out, err);
+  return Print(out, err, text);
 }
 
 std::string DescriptionText(const Setting& s) {
@@ -200,15 +203,13 @@ int DescribeSetting(ReaderSettings& reader, std::string_view name, std::ostream&
     PrintError(err, "--describe", 1, UnknownSettingSentence(name));
     return 1;
   }
-  out << DescriptionText(*s);
   // What it takes is worth showing even when the reader cannot be read.
-  out.flush();
+  if (Print(out, err, DescriptionText(*s)) != 0) return 1;
   if (std::optional<std::string> problem = LoadFor(reader, {s})) {
     PrintError(err, "--describe", 1, *problem);
     return 1;
   }
-  out << Line("value", ValueText(*s, reader.Get(*s)));
-  return Delivered(out, err);
+  return Print(out, err, Line("value", ValueText(*s, reader.Get(*s))));
 }
 
 }  // namespace vxq::cli
