@@ -141,6 +141,34 @@ TEST(KeyboardEndToEnd, WithoutTheDataFileThePositionsAreLearned) {
             std::vector<uint8_t>(text.begin(), text.end()));
 }
 
+// The positions are learned and written on entering Keyboard, before any key is changed:
+// a run that changes nothing and ends with Q keeps the new VX.HLP.REF and leaves the rest.
+TEST(KeyboardEndToEnd, LearnedDataFileStaysAfterQ) {
+  Demo d;
+  std::remove((d.dir / "VX.HLP.REF").c_str());
+  PtyRun run(d.Options());
+  OpenKeyEditor(run, [](PtyRun& r) {
+    EXPECT_TRUE(r.WaitForText("Press a key..."));
+    r.SendKey(keys::kSpace);
+  });
+  run.SendKey(keys::kEsc);
+  EXPECT_TRUE(run.WaitForText("W to update VX.EXE and VX.HLP files, Q to quit without writing:"));
+  run.Send("q");
+  EXPECT_TRUE(run.WaitForText("Customize key assignments"));
+  run.Settle();
+  run.Send("Q");
+  EXPECT_EQ(run.WaitExit(), 0);
+  EXPECT_EQ(fixtures::ReadFile(d.dir / "VX.EXE"), d.exe);
+  EXPECT_EQ(fixtures::ReadFile(d.dir / "VX.HLP"), d.help);
+  const keyboard::CommandRecords records = fixtures::DecodedRecords(fixtures::DemoKeyAssignments());
+  const std::string text = keyboard::LearnedReferencesText(
+      keyboard::LearnHelpReferences(
+          std::string_view(reinterpret_cast<const char*>(d.help.data()), d.help.size()), records),
+      records, "VX.HLP");
+  EXPECT_EQ(fixtures::ReadFile(d.dir / "VX.HLP.REF"),
+            std::vector<uint8_t>(text.begin(), text.end()));
+}
+
 TEST(KeyboardEndToEnd, QuitLeavesEveryFileByteIdentical) {
   Demo d;
   EXPECT_EQ(Session(d, "q"), 0);
