@@ -91,13 +91,17 @@ std::vector<std::string> NearestNames(std::string_view typed,
   };
   std::vector<Near> near;
   for (std::string_view c : candidates) {
-    const size_t d = Distance(norm, c);
+    // Lengths further apart than a slip cannot be one; this keeps a long line of an import
+    // from costing its length times every name.
+    const size_t gap = norm.size() > c.size() ? norm.size() - c.size() : c.size() - norm.size();
+    const size_t d = gap <= slip ? Distance(norm, c) : gap;
     if (d <= slip) {
       near.push_back({0, d, d, c});
       continue;
     }
     if (!has_own_word) continue;
     const std::vector<std::string_view> words = Words(c);
+    if (typed_words.size() > words.size()) continue;
     const bool holds_all = std::all_of(typed_words.begin(), typed_words.end(), [&](auto w) {
       return std::find(words.begin(), words.end(), w) != words.end();
     });

@@ -50,6 +50,10 @@ TEST(SettingSuggestions, TheNearestNamesForWhatWasMeant) {
             "no setting name starts with option.; did you mean options.?");
   EXPECT_EQ(UnknownPrefixSentence("keys.wrod-left."),
             "no setting name starts with keys.wrod-left.; did you mean keys.word-left.?");
+  // A line of an import that is one long name costs its length, not its length times
+  // every name: this one would take minutes and gigabytes that way.
+  const std::string huge = "options." + std::string(1 << 20, 'a') + "-" + std::string(1 << 16, 'b');
+  EXPECT_TRUE(UnknownSettingSentence(huge).ends_with("; vxqinst --list shows every name"));
   // At most three, however many are near.
   EXPECT_EQ(NearestNames("colours.menu", {"colours.menu-text", "colours.menu-frame",
                                           "colours.menu-select", "colours.menu-hilite"})
