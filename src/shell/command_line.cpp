@@ -70,7 +70,7 @@ constexpr OptionRow kOptions[] = {
        TakeSettings(line, cli::SettingsAction::kImport, arg);
      },
      true},
-    {"get", 0, required_argument, "NAME", "print its value; more NAMEs, or a PREFIX.: name = value",
+    {"get", 0, required_argument, "NAME", "print the value; several, or a PREFIX., as name = value",
      [](CommandLine& line, const char* arg) { TakeSettings(line, cli::SettingsAction::kGet, arg); },
      true},
     {"set", 0, required_argument, "NAME=VALUE",
@@ -78,7 +78,7 @@ constexpr OptionRow kOptions[] = {
      [](CommandLine& line, const char* arg) { TakeSettings(line, cli::SettingsAction::kSet, arg); },
      true},
     {"list", 0, optional_argument, "PREFIX",
-     "print the setting names (from PREFIX on); reads no file",
+     "print the names (starting with PREFIX); reads no file",
      [](CommandLine& line, const char* arg) {
        TakeSettings(line, cli::SettingsAction::kList, arg);
      },
