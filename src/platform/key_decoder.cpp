@@ -220,18 +220,24 @@ std::vector<int> Params(std::string_view p) {
   return out;
 }
 
-// A mouse report at a 1-based cell: button presses are keys, the rest moves the pointer.
+// A mouse report at a 1-based cell: presses of the left and right buttons and notches of the
+// wheel (buttons 4 and 5, reported as 64 and 65) are keys; the rest moves the pointer. The
+// modifier bits (4, 8, 16) do not matter: Ctrl with a click is still a click. The middle
+// button and the sideways wheel (66, 67) have nothing to do here.
 InputEvent MouseEv(int button_bits, bool press, int col, int row) {
   InputEvent e;
   e.key.row = row < 1 ? 1 : row;
   e.key.col = col < 1 ? 1 : col;
+  e.kind = InputEvent::Kind::kPointer;
   const bool motion = button_bits & 32, wheel = button_bits & 64;
   const int button = button_bits & 3;
-  if (press && !motion && !wheel && (button == 0 || button == 2)) {
+  if (!press || motion || (button_bits & 128)) return e;
+  if (wheel && button < 2) {
+    e.kind = InputEvent::Kind::kKey;
+    e.key.key = button == 0 ? keys::kWheelUp : keys::kWheelDown;
+  } else if (!wheel && (button == 0 || button == 2)) {
     e.kind = InputEvent::Kind::kKey;
     e.key.key = button == 0 ? keys::kMouseLeft : keys::kMouseRight;
-  } else {
-    e.kind = InputEvent::Kind::kPointer;
   }
   return e;
 }
