@@ -409,8 +409,12 @@ KeyDecoder::Result KeyDecoder::Parse(std::string_view buf, bool at_timeout) cons
     if (buf.size() >= 3 && (buf[2] == '[' || buf[2] == 'O')) {
       Result s = Parse(buf.substr(1), at_timeout);
       if (s.need_more) return s;
+      // Nobody holds Alt on a mouse report: the first ESC was an Esc that came just before
+      // a click or a turn of the wheel, and both count.
+      if (s.event && (s.event->kind == InputEvent::Kind::kPointer || s.event->key.IsMouse()))
+        return Result::Done(1, KeyEv(keys::kEsc));
       s.length += 1;
-      if (s.event && s.event->kind == InputEvent::Kind::kKey && !s.event->key.IsMouse())
+      if (s.event && s.event->kind == InputEvent::Kind::kKey)
         s.event->key.key = AltOf(s.event->key.key);
       return s;
     }

@@ -1,10 +1,12 @@
 // The mouse wheel and F1 in the real binary: the wheel reports a terminal sends once mouse
-// tracking is on scroll the help window and move in the role list.
+// tracking is on scroll the help window and move in the role list and the key editor.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "fixtures/demo.h"
 #include "fixtures/reader_dir.h"
+#include "keyboard/command_names.h"
 #include "platform/keys.h"
 #include "support/pty_harness.h"
 
@@ -58,6 +60,43 @@ TEST(WheelEndToEnd, ScrollsTheHelpWindowAndMovesInTheRoleList) {
   run.Settle();
   run.SendKey(keys::kEsc);
   ASSERT_TRUE(run.WaitForText("Quit")) << run.ScreenText();
+  run.Settle();
+  run.Send("q");
+  EXPECT_EQ(run.WaitExit(), 0);
+  EXPECT_EQ(fixtures::ReadFile(dir / "VX.EXE"), exe);
+}
+
+TEST(WheelEndToEnd, F1AndTheWheelInTheKeyEditor) {
+  fixtures::TempDir dir;
+  fixtures::WriteDemoReaderDir(dir.path());
+  const std::vector<uint8_t> exe = fixtures::ReadFile(dir / "VX.EXE");
+  RunOptions o;
+  o.dir = dir.path();
+  o.env = {"PATH=" + (dir / "nowhere")};
+  PtyRun run(o);
+  ASSERT_TRUE(run.WaitForText("Keyboard")) << run.ScreenText();
+  run.Settle();
+  run.Send("K");
+  ASSERT_TRUE(run.WaitForText("Perform fast entry of fully reconfigured keyboard?"));
+  run.SendKey(keys::kEnter);
+  ASSERT_TRUE(run.WaitForTextAt(4, 1, "Character left")) << run.ScreenText();
+  run.Settle();
+
+  run.SendKey(keys::kF1);
+  ASSERT_TRUE(run.WaitForTextAt(7, 10, " Key editor ")) << run.ScreenText();
+  run.SendKey(keys::kEsc);
+  ASSERT_TRUE(run.WaitForTextAt(4, 1, "Character left")) << run.ScreenText();
+
+  // Eight notches are 24 commands: past the bottom row, so the list has moved up three rows.
+  std::string notches;
+  for (int i = 0; i < 8; ++i) notches += WheelBytes(true, 12, 40);
+  run.Send(notches);
+  const std::string fourth(keyboard::CommandName(keyboard::kDisplayList[3]));
+  ASSERT_TRUE(run.WaitForTextAt(4, 1, fourth)) << run.ScreenText();
+  run.SendKey(keys::kEsc);
+  ASSERT_TRUE(run.WaitForText("W to update VX.EXE and VX.HLP files, Q to quit without writing:"));
+  run.Send("Q");
+  ASSERT_TRUE(run.WaitForText("Customize key assignments")) << run.ScreenText();
   run.Settle();
   run.Send("q");
   EXPECT_EQ(run.WaitExit(), 0);

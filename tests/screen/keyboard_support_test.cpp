@@ -165,7 +165,7 @@ TEST(KbdNavigationKey, MapsArrowsIgnoresOtherExtendedKeys) {
 
 // F1 and the wheel have codes of their own in the editor's navigation; as an answer to "press
 // a key" the wheel counts for nothing.
-TEST(KbdNavigationKey, F1AndTheWheelAreNavigationWheelNoKeystroke) {
+TEST(KbdNavigationKey, F1AndTheWheelHaveCodesAndTheWheelAnswersNoPrompt) {
   PromptRig rig;
   rig.con.Keys({keys::kF1, keys::kWheelUp, keys::kWheelDown});
   std::vector<int> got;

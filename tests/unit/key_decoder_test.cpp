@@ -250,6 +250,11 @@ TEST(KeyDecoder, SeparatesKeysInOneBurst) {
   EXPECT_EQ(Decode("\xc3"), std::vector<Key>{});
   EXPECT_EQ(Decode("\xc3x"), (std::vector<Key>{0x2D78}));
   EXPECT_EQ(Decode("\xe2\x82\xac"), std::vector<Key>{});  // the euro sign has no PC code
+  // Esc just before a mouse report is Esc, not Alt: the report follows on its own.
+  EXPECT_EQ(Decode("\x1b\x1b[<65;3;4M"), (std::vector<Key>{keys::kEsc, keys::kWheelDown}));
+  EXPECT_EQ(Decode("\x1b\x1b[<0;3;4M"), (std::vector<Key>{keys::kEsc, keys::kMouseLeft}));
+  EXPECT_EQ(Decode("\x1b\x1b[<35;3;4Mx"), (std::vector<Key>{keys::kEsc, Key{0xFFFF}, 0x2D78}));
+  EXPECT_EQ(Decode("\x1b\x1b[M`!%"), (std::vector<Key>{keys::kEsc, keys::kWheelUp}));
   // A quick turn of the wheel comes as one read: every notch counts, a key behind it too.
   EXPECT_EQ(Decode("\x1b[<65;3;4M\x1b[<65;3;4M\x1b[M`!%x"),
             (std::vector<Key>{keys::kWheelDown, keys::kWheelDown, keys::kWheelUp, 0x2D78}));
