@@ -95,7 +95,7 @@ void KeyboardInstaller::Run(const std::string& target_path) {
     kbd_.WriteAt(warning.substr(0, 80), 1, 1, a.normal);
   }
 
-  KeyEditor editor(kbd_, prompts, console_, working_, defaults_);
+  KeyEditor editor(kbd_, prompts, console_, working_, defaults_, help_);
   if (prompts.YesNo("Perform fast entry of fully reconfigured keyboard?", 'N')) editor.FastEntry();
   StartScreen(kbd_);
 
