@@ -3,6 +3,7 @@
 #include <getopt.h>
 
 #include <algorithm>
+#include <cstring>
 #include <array>
 #include <string_view>
 
@@ -30,7 +31,9 @@ void TakeSettings(CommandLine& line, cli::SettingsAction action, const char* arg
   if (line.action == CommandAction::kUsageError || line.action == CommandAction::kHelp) return;
   if (line.action == CommandAction::kSettings &&
       (line.settings != action || action != cli::SettingsAction::kSet)) {
-    SetError(line, "only one of --export, --import, --get and --set can be given");
+    SetError(line,
+             "only one of --export, --import, --get, --set, --load, --store and --check can be "
+             "given");
     return;
   }
   line.action = CommandAction::kSettings;
@@ -67,6 +70,20 @@ constexpr OptionRow kOptions[] = {
     {"set", required_argument, "NAME=VALUE", "set settings; more NAME=VALUE arguments may follow",
      [](CommandLine& line, const char* arg) {
        TakeSettings(line, cli::SettingsAction::kSet, arg);
+     }},
+    {"dry-run", no_argument, nullptr, "with --set or --import: print the changes, write nothing",
+     [](CommandLine& line, const char*) { line.dry_run = true; }},
+    {"load", no_argument, nullptr, "read VXMAIN.CFG into VX.EXE (the menu's Load, then Quit)",
+     [](CommandLine& line, const char*) {
+       TakeSettings(line, cli::SettingsAction::kLoad, nullptr);
+     }},
+    {"store", no_argument, nullptr, "save VX.EXE's records to VXMAIN.CFG (the menu's Store)",
+     [](CommandLine& line, const char*) {
+       TakeSettings(line, cli::SettingsAction::kStore, nullptr);
+     }},
+    {"check", no_argument, nullptr, "report what is out of step in the reader; write nothing",
+     [](CommandLine& line, const char*) {
+       TakeSettings(line, cli::SettingsAction::kCheck, nullptr);
      }},
 };
 constexpr size_t kOptionCount = std::size(kOptions);
@@ -122,6 +139,29 @@ void TakeOperands(CommandLine& line, std::vector<std::string> operands) {
 
 }  // namespace
 
+namespace {
+
+// getopt_long moves the operands behind the options; the assignments of --set are numbered
+// by where they were typed, so they are put back in that order. Each one still points into
+// its string of the argv as given (an optarg may point into the middle of one).
+void PutInTypedOrder(std::vector<std::string>& items, const std::vector<const char*>& args,
+                     const std::vector<const char*>& typed) {
+  auto place = [&typed](const char* arg) {
+    for (size_t i = 0; i < typed.size(); ++i)
+      if (arg >= typed[i] && arg <= typed[i] + std::strlen(typed[i])) return i;
+    return typed.size();
+  };
+  if (args.size() != items.size()) return;
+  std::vector<std::pair<size_t, std::string>> ordered;
+  for (size_t i = 0; i < items.size(); ++i) ordered.emplace_back(place(args[i]), std::move(items[i]));
+  std::stable_sort(ordered.begin(), ordered.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  items.clear();
+  for (auto& entry : ordered) items.push_back(std::move(entry.second));
+}
+
+}  // namespace
+
 CommandLine ParseCommandLine(int argc, char** argv) {
   std::array<option, kOptionCount + 1> longopts{};
   for (size_t i = 0; i < kOptionCount; ++i)
@@ -132,6 +172,8 @@ CommandLine ParseCommandLine(int argc, char** argv) {
   opterr = 0;
   optind = 0;  // a fresh scan, also when called more than once
   bool failed = false;
+  const std::vector<const char*> typed(argv, argv + argc);
+  std::vector<const char*> item_args;  // where each --set item came from
   for (;;) {
     int index = -1;
     const int c = getopt_long(argc, argv, ":", longopts.data(), &index);
@@ -140,6 +182,7 @@ CommandLine ParseCommandLine(int argc, char** argv) {
     if (failed) continue;
     const char* arg_seen = argv[optind - 1];
     if (c >= kFirstVal && c < kFirstVal + static_cast<int>(kOptionCount)) {
+      if (std::string_view(kOptions[c - kFirstVal].name) == "set") item_args.push_back(optarg);
       kOptions[c - kFirstVal].apply(line, optarg);
       continue;
     }
@@ -160,7 +203,16 @@ CommandLine ParseCommandLine(int argc, char** argv) {
   }
   if (failed) return line;
   std::vector<std::string> operands(argv + optind, argv + argc);
+  for (int i = optind; i < argc; ++i)
+    if (std::strchr(argv[i], '=')) item_args.push_back(argv[i]);
   TakeOperands(line, operands);
+  if (line.action == CommandAction::kSettings && line.settings == cli::SettingsAction::kSet)
+    PutInTypedOrder(line.settings_items, item_args, typed);
+  if (line.action == CommandAction::kSettings && line.dry_run &&
+      line.settings != cli::SettingsAction::kSet && line.settings != cli::SettingsAction::kImport)
+    SetError(line, "--dry-run goes with --set or --import");
+  if (line.action == CommandAction::kRun && line.dry_run)
+    SetError(line, "--dry-run goes with --set or --import");
   return line;
 }
 
@@ -177,6 +229,7 @@ std::string UsageText() {
   text += std::string("       ") + kProgram + " --import FILE [DIR]\n";
   text += std::string("       ") + kProgram + " --get NAME [DIR]\n";
   text += std::string("       ") + kProgram + " --set NAME=VALUE [NAME=VALUE ...] [DIR]\n";
+  text += std::string("       ") + kProgram + " --load | --store | --check [DIR]\n";
   text +=
       "Sets up the Vexmail mail reader in DIR (default: the current directory): its\n"
       "options, colours, external editor and key assignments, kept in VX.EXE,\n"
@@ -200,10 +253,13 @@ std::string UsageText() {
       "section (options, editor, colours, palette, keys), a dot and the label its\n"
       "screen shows, such as options.work-path or keys.character-left.primary;\n"
       "--export lists them all with their values. --import and --set check every\n"
-      "value as the screens do and write nothing when one is refused.\n"
+      "value as the screens do and write nothing when one is refused; a change\n"
+      "beyond the settings named is one line on standard error, and --dry-run\n"
+      "prints every change as NAME: OLD -> NEW without writing. The files a\n"
+      "command changes are changed together or not at all.\n"
       "\n"
-      "Exit status: 0 normal end, 1 fatal failure or a refused setting,\n"
-      "2 wrong command line.\n"
+      "Exit status: 0 normal end, 1 fatal failure, a refused setting, or for\n"
+      "--check something out of step, 2 wrong command line.\n"
       "See vxqinst(1) for the keys and the details.\n";
   return text;
 }
