@@ -1,6 +1,7 @@
 #include "cli/reader_settings.h"
 
 #include <algorithm>
+#include <cstring>
 #include <span>
 #include <sstream>
 
@@ -55,7 +56,7 @@ std::optional<std::string> ReaderSettings::LoadEditor() {
   editor_where_ = exted::LocateExtedFile(inst_.target_name);
   if (editor_where_.exists) {
     if (int rc = exted::ReadExtedFile(editor_where_.name, editor_))
-      return platform::FileMessage("Error reading " + editor_where_.name, rc, editor_where_.name);
+      return FileError("Error reading " + editor_where_.name, rc, editor_where_.name);
   } else {
     // A setting of the editor on a reader without the file sets it up, as the screen does.
     editor_ = exted::NewExtedRecord(inst_.main_record);
@@ -73,6 +74,25 @@ void ReaderSettings::LoadKeys() {
   keyboard::InitRecords(keys_);
   key_warnings_ = keyboard::DecodeTable(area_.buffer, keys_, &key_dropped_);
   keys_read_ = keys_;
+}
+
+std::string FileError(const std::string& message, int code, const std::string& path) {
+  std::string sentence = platform::FileMessage(message, code, path);
+  if (sentence != message) return sentence;  // the file layer named the cause itself
+  switch (code) {
+    case platform::kShortTransfer:
+      return sentence + ": fewer bytes were moved than asked";
+    case platform::kReadOnly:
+      return sentence + ": the file is read-only";
+    case platform::kNotRegular:
+      return sentence + ": not a regular file";
+    case platform::kLinkRefused:
+      return sentence + ": a link that is not followed";
+    case platform::kTooLarge:
+      return sentence + ": too large for the reader's 32-bit positions";
+    default:
+      return code > 0 && code < 1000 ? sentence + ": " + std::strerror(code) : sentence;
+  }
 }
 
 Value ValueIn(const Setting& s, std::span<const uint8_t> main, std::span<const uint8_t> screen,
@@ -292,9 +312,7 @@ bool ReaderSettings::HasWrites() const {
 }
 
 std::vector<std::string> ReaderSettings::Write() {
-  // The files of one command change together: an ending signal waits until every write is
-  // done.
-  platform::SignalHold held;
+  // The files of one command change together or not at all.
   struct Planned {
     std::string path;   // as opened
     std::string shown;  // as messages name it
@@ -318,34 +336,36 @@ std::vector<std::string> ReaderSettings::Write() {
   if (key_target_) key_target_->Close();
   if (inst_.target) inst_.target->Close();
 
-  // Every file that is there must take the write before the first one is made.
+  // Every file is prepared (its copy written and flushed, its checks passed) before the
+  // first is put in place; a failure after that puts the earlier ones back.
+  platform::WriteBatch batch(&inst_.writes);
+  auto shown = [&plan](const std::string& path) {
+    for (const Planned& p : plan)
+      if (p.path == path) return p.shown;
+    return path;
+  };
   for (const Planned& p : plan) {
-    if (!platform::ResolveDosName(p.path) && p.edit.create_if_missing()) continue;
-    if (p.edit.only_if_new()) continue;
-    if (int rc = platform::CheckWritable(p.path))
-      return {
-          platform::FileMessage("Nothing written: " + p.shown + " cannot be written", rc, p.path)};
+    if (int rc = batch.Add(p.path, p.edit))
+      return {FileError("Error writing " + p.shown, rc, p.path) + "; nothing was changed"};
   }
-  std::vector<std::string> written;
-  for (Planned& p : plan) {
-    if (int rc = platform::SafeWrite(p.path, p.edit, &inst_.writes)) {
-      std::string sentence = platform::FileMessage("Error writing " + p.shown, rc, p.path);
-      if (!written.empty()) {
-        sentence += "; already written: ";
-        for (size_t i = 0; i < written.size(); ++i) sentence += (i ? ", " : "") + written[i];
-      }
-      return {sentence};
-    }
-    written.push_back(p.shown);
+  platform::BatchResult result;
+  if (int rc = batch.Commit(&result)) {
+    const std::string failed = result.failed_path.empty() ? inst_.target_name : result.failed_path;
+    std::string sentence = FileError("Error writing " + shown(failed), rc, failed);
+    if (!result.changed) return {sentence + "; nothing was changed"};
+    sentence += "; already written: ";
+    for (size_t i = 0; i < result.written.size(); ++i)
+      sentence += (i ? ", " : "") + shown(result.written[i]);
+    return {sentence};
   }
   if (keys_changed_ && learned_) {
     // Written for the user to read and correct, as the keyboard installation does; the
     // update used what was learned either way, so this file is no part of the change.
     const int rc = keyboard::CreateNewFile(learned_ref_path_, learned_text_);
-    notes_.push_back(
-        rc == 0 ? "Written to " + learned_ref_path_
-                : platform::FileMessage(learned_ref_path_ + " not written", rc, learned_ref_path_) +
-                      "; used for this run only");
+    notes_.push_back(rc == 0
+                         ? "Written to " + learned_ref_path_
+                         : FileError(learned_ref_path_ + " not written", rc, learned_ref_path_) +
+                               "; used for this run only");
   }
   return {};
 }

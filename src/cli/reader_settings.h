@@ -24,6 +24,10 @@
 
 namespace vxq::cli {
 
+// The file layer's sentence for a failure, always with its cause: strerror for a system
+// error, our own words for the file layer's codes.
+std::string FileError(const std::string& message, int code, const std::string& path);
+
 // A setting's value out of the records and the table it lives in.
 Value ValueIn(const Setting& s, std::span<const uint8_t> main, std::span<const uint8_t> screen,
               std::span<const uint8_t> editor, const keyboard::CommandRecords& keys);

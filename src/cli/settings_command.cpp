@@ -130,13 +130,12 @@ int Export(ReaderSettings& reader, const SettingsRequest& request, std::ostream&
     file.close();
     if (file) return done;
     const int cause = errno;
-    PrintLines(err,
-               platform::FileMessage("Error writing " + request.file, cause ? cause : EIO, path));
+    PrintLines(err, FileError("Error writing " + request.file, cause ? cause : EIO, path));
     return 1;
   }
   // A file is replaced whole or not at all: a failed export keeps the one before it.
   if (int rc = platform::ReplaceFileContents(path, {text.begin(), text.end()}); rc != 0) {
-    PrintLines(err, platform::FileMessage("Error writing " + request.file, rc, path));
+    PrintLines(err, FileError("Error writing " + request.file, rc, path));
     return 1;
   }
   return done;
@@ -217,8 +216,7 @@ int Import(ReaderSettings& reader, const SettingsRequest& request, std::ostream&
     if (file) text.assign(std::istreambuf_iterator<char>(file), {});
     if (!file || file.bad()) {
       const int cause = errno ? errno : EIO;
-      PrintLines(
-          err, platform::FileMessage("Error reading " + request.file, cause, FileToOpen(request)));
+      PrintLines(err, FileError("Error reading " + request.file, cause, FileToOpen(request)));
       return 1;
     }
   }

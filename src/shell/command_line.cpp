@@ -3,8 +3,8 @@
 #include <getopt.h>
 
 #include <algorithm>
-#include <cstring>
 #include <array>
+#include <cstring>
 #include <string_view>
 
 #include "areas/visible_text.h"
@@ -153,7 +153,8 @@ void PutInTypedOrder(std::vector<std::string>& items, const std::vector<const ch
   };
   if (args.size() != items.size()) return;
   std::vector<std::pair<size_t, std::string>> ordered;
-  for (size_t i = 0; i < items.size(); ++i) ordered.emplace_back(place(args[i]), std::move(items[i]));
+  for (size_t i = 0; i < items.size(); ++i)
+    ordered.emplace_back(place(args[i]), std::move(items[i]));
   std::stable_sort(ordered.begin(), ordered.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   items.clear();

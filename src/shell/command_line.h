@@ -26,9 +26,9 @@ struct CommandLine {
   // kSettings: what to do; file and items as the settings command takes them.
   cli::SettingsAction settings = cli::SettingsAction::kExport;
   std::string settings_file;
-  bool settings_file_given = false;  // --export=FILE (else its FILE may be an operand)
+  bool settings_file_given = false;         // --export=FILE (else its FILE may be an operand)
   std::vector<std::string> settings_items;  // --set: in the order they were typed
-  bool dry_run = false;                      // --dry-run: --set and --import write nothing
+  bool dry_run = false;                     // --dry-run: --set and --import write nothing
 };
 
 inline constexpr int kUsageExitCode = 2;

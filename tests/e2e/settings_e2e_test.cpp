@@ -145,7 +145,10 @@ TEST(SettingsEndToEnd, RefusalsAndUsageErrorsChangeNothing) {
        1,
        "../bad.txt:2: options.use-tag-lines: must be yes or no\n"
        "../bad.txt:3: palette.border is set twice; first on line 1\n"},
-      {"missing file", {"--import", "../none.txt"}, 1, "Error reading ../none.txt\n"},
+      {"missing file",
+       {"--import", "../none.txt"},
+       1,
+       "Error reading ../none.txt: No such file or directory\n"},
       {"export onto the program",
        {"--export", "../reader/VX.EXE"},
        1,
@@ -159,7 +162,8 @@ TEST(SettingsEndToEnd, RefusalsAndUsageErrorsChangeNothing) {
       {"two commands",
        {"--export", "-", "--get", "x"},
        2,
-       "vxqinst: only one of --export, --import, --get and --set can be given\n"},
+       "vxqinst: only one of --export, --import, --get, --set, --load, --store and --check can be "
+       "given\n"},
       {"unknown option",
        {"--set", "palette.border=1", "--frobnicate"},
        2,

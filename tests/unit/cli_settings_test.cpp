@@ -482,7 +482,10 @@ TEST(SettingsCommand, FailedWriteStopsTheWritesAfterIt) {
   int rc = fixtures::RunInChild([&] {
     fixtures::LimitFileSize(100);
     const int code = r.Run(SettingsAction::kSet, {"editor.options=\"/X\"", "palette.border=5"});
-    return code == 1 && r.err.str() == "Error writing VXEXTED.CFG\n" ? 0 : 2;
+    return code == 1 &&
+                   r.err.str() == "Error writing VXEXTED.CFG: File too large; nothing was changed\n"
+               ? 0
+               : 2;
   });
   EXPECT_EQ(rc, 0);
   EXPECT_EQ(r.ChangedSince(before), std::vector<std::string>{});
