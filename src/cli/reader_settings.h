@@ -49,6 +49,7 @@ class ReaderSettings {
   // sentence; a missing one is no error (EditorExists tells).
   std::optional<std::string> LoadEditor();
   bool EditorExists() const { return editor_where_.exists; }
+  bool EditorLoaded() const { return editor_loaded_; }
   const std::string& EditorName() const { return editor_where_.name; }
   const exted::ExtedRecord& Editor() const { return editor_; }
   // The key table; a failure is a FatalExit. Entries the table cannot hold are dropped,

@@ -254,7 +254,8 @@ std::string ExportText(ReaderSettings& reader, const std::string& version) {
                      "# for none, \\xHH for any byte.\n";
   bool have_section[5] = {};
   for (const Setting& s : AllSettings()) {
-    if (s.section == Section::kEditor && !reader.EditorExists()) continue;
+    if (s.section == Section::kEditor && (!reader.EditorExists() || !reader.EditorLoaded()))
+      continue;
     auto& seen = have_section[static_cast<int>(s.section)];
     if (!seen) text += "\n# === " + SectionHeading(s.section) + " ===\n";
     seen = true;
