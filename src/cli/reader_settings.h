@@ -72,7 +72,7 @@ class ReaderSettings {
   // Marks the slots that differ from the table as read, as the key editor does.
   bool MarkKeyChanges();
   keyboard::CommandRecords& Keys() { return keys_; }
-  const keyboard::CommandRecords& KeysAsRead() const { return keys_read_; }
+  const keyboard::CommandRecords& KeysRead() const { return keys_read_; }
 
   // A slot (or a table entry no slot holds) that the table as written will not hold as it
   // was asked for (or, for a slot the input did not name, as it was read).

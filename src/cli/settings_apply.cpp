@@ -128,7 +128,7 @@ void CheckKeys(ReaderSettings& reader, const std::vector<Change>& changes,
     }
   }
   if (errors.size() != before) return;
-  if (!keyboard::CheckConflicts(keys)) {
+  if (!keyboard::CheckConflicts(keys, reader.KeysRead())) {
     // The check looks at both keys of a changed command, as the key editor does: the key
     // that was not named can be the one that clashes.
     std::set<std::pair<int, bool>> told;

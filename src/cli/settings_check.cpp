@@ -56,7 +56,7 @@ void CheckKeys(ReaderSettings& reader, Report& report) {
   const std::string exe = BaseName(reader.TargetName());
   for (const std::string& w : reader.KeyWarnings())
     report.Line(exe, w + " (a write of the key table drops it)");
-  keyboard::CommandRecords all = reader.KeysAsRead();
+  keyboard::CommandRecords all = reader.KeysRead();
   for (int code = 0; code <= keyboard::kLastWrittenCode; ++code) {
     keyboard::CommandRecord& r = all[static_cast<size_t>(code)];
     if (!r.primary.sequence.empty() && r.primary.sequence == r.secondary.sequence)
@@ -65,7 +65,10 @@ void CheckKeys(ReaderSettings& reader, Report& report) {
     // Every command taken as changed: the check then looks at the clashes the table holds.
     r.primary.changed = r.secondary.changed = true;
   }
-  if (keyboard::CheckConflicts(all)) return;
+  // Against an empty table every command with a key takes part.
+  keyboard::CommandRecords none;
+  keyboard::InitRecords(none);
+  if (keyboard::CheckConflicts(all, none)) return;
   for (int code = 0; code <= keyboard::kLastWrittenCode; ++code) {
     for (bool secondary : {false, true}) {
       const keyboard::CommandRecord& r = all[static_cast<size_t>(code)];
@@ -94,7 +97,7 @@ void CheckHelp(ReaderSettings& reader, Report& report, std::ostream& err) {
     return;
   }
   const keyboard::HelpUpdate u =
-      keyboard::PrepareHelpUpdate(reader.TargetName(), reader.KeysAsRead());
+      keyboard::PrepareHelpUpdate(reader.TargetName(), reader.KeysRead());
   if (!u.error.empty()) {
     std::string sentence = u.error;
     std::replace(sentence.begin(), sentence.end(), '\n', ' ');

@@ -451,6 +451,18 @@ TEST(SettingsCommand, ClashOfTheOtherKeyOfAChangedCommandIsRefused) {
   EXPECT_EQ(r.Run(SettingsAction::kSet, {"keys.word-left.primary=<F11>"}), 0) << r.err.str();
 }
 
+// The clash the key editor refuses (a key another command holds, given to "Word left") is
+// refused here too, with both slots named, and nothing is written.
+TEST(SettingsCommand, KeyTheKeyEditorRefusesIsRefused) {
+  Reader r;
+  const auto before = r.Files();
+  EXPECT_EQ(r.Run(SettingsAction::kSet, {"keys.word-left.primary=<CtrlS>"}), 1);
+  EXPECT_EQ(r.err.str(),
+            "--set:1: keys.word-left.primary = <CtrlS> clashes with "
+            "keys.character-left.secondary (<CtrlS>)\n");
+  EXPECT_EQ(r.ChangedSince(before), std::vector<std::string>{});
+}
+
 // An export that cannot be written whole (a file size limit stands in for a full disk)
 // keeps the file that was there; a device takes the text as it comes.
 TEST(SettingsCommand, FailedExportKeepsTheFileBeforeIt) {
