@@ -91,7 +91,10 @@ std::vector<std::string> Changed(const ReaderRig& rig, const std::map<std::strin
 void ExpectOnlyAllowedWrites(const ReaderRig& rig, const std::map<std::string, Bytes>& before,
                              const std::set<std::string>& allowed) {
   for (const std::string& name : Changed(rig, before)) {
-    const bool backup = name.ends_with(".bak") && allowed.count(name.substr(0, name.size() - 4));
+    bool backup = false;
+    for (std::string_view end : {".bak", ".vxqinst-first"})
+      backup = backup ||
+               (name.ends_with(end) && allowed.count(name.substr(0, name.size() - end.size())));
     EXPECT_TRUE(allowed.count(name) || backup) << name << " was written";
     if (name == "VX.EXE") {
       EXPECT_EQ(fixtures::ReadFile(rig / name).size(), rig.exe.size());
