@@ -23,7 +23,20 @@ bool InNavigationSet(int code) {
   return false;
 }
 
+constexpr int kMessageRow = 1;
+
 }  // namespace
+
+platform::Key KbdPrompts::MessageKey() {
+  platform::AttentionMark first(screen_.Screen(), kMessageRow);
+  platform::AttentionMark second(screen_.Screen(), kMessageRow + 1);
+  return ReadKey();
+}
+
+void KbdPrompts::Show() {
+  platform::AttentionMark shown(screen_.Screen(), kMessageRow);
+  console_.Flush();
+}
 
 bool KbdPrompts::YesNo(std::string_view question, char default_letter) {
   std::string text(question);

@@ -26,8 +26,12 @@ class KbdPrompts {
 
   // One keystroke, whole: an extended key's zero byte and scan code together.
   platform::Key ReadKey() { return console_.ReadKey().key; }
-  // Shows the screen at once: a progress text before work that can take time.
-  void Show() { console_.Flush(); }
+  // One keystroke in answer to the message on the message rows (1 and 2), which stay in
+  // sight meanwhile however short the display.
+  platform::Key MessageKey();
+  // Shows the screen at once: a progress text on the message row before work that can take
+  // time.
+  void Show();
   // Question + " (Y/N/<Enter> for D) "; echoes the answer and ends the line; true for Y.
   bool YesNo(std::string_view question, char default_letter);
   // Writes the prompt and returns the first key, in upper case, among the letters.

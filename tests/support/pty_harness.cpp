@@ -107,8 +107,10 @@ PtyRun::PtyRun(const RunOptions& options)
   if (!HasName(wanted, "LC_ALL=") && !HasName(wanted, "LANG=")) wanted.push_back("LC_ALL=C.UTF-8");
   for (char** e = environ; *e != nullptr; ++e) {
     std::string entry = *e;
-    // The test decides these; a developer's own settings must not leak into the run.
-    if (HasName({"NO_COLOR=", "COLUMNS=", "LINES=", "TERM=", "LC_ALL=", "LANG=", "COLORTERM="},
+    // The test decides these; a developer's own settings (or the multiplexer the tests were
+    // started in) must not leak into the run.
+    if (HasName({"NO_COLOR=", "COLUMNS=", "LINES=", "TERM=", "LC_ALL=", "LANG=", "COLORTERM=",
+                 "TMUX=", "STY="},
                 entry))
       continue;
     if (HasName(wanted, entry)) continue;
