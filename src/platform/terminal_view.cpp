@@ -43,8 +43,9 @@ int ChooseViewTop(const ViewFacts& f) {
   for (auto row = f.attention.rbegin(); row != f.attention.rend(); ++row) span.Add(*row);
   const bool cursor = span.Add(f.cursor_row);
   if (cursor) span.Add(f.hint_row);
+  // Then the first row, where every screen has its title or header.
+  span.Add(1);
   int top = std::clamp(f.previous_top, 1, last_top);
-  if (span.empty()) return top;
   // The least move that brings the span into sight.
   if (span.lo() < top) top = span.lo();
   if (span.hi() > top + height - 1) top = span.hi() - height + 1;

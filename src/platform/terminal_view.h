@@ -26,7 +26,9 @@ struct ViewFacts {
 };
 
 // The screen row the terminal's first row shows. A waiting prompt or message wins over the
-// cursor (the one marked last over older ones where not all fit); the cursor over the hint.
+// cursor (the one marked last over older ones where not all fit), the cursor over the hint,
+// and the hint over the first row (a title or header). Where not everything fits, the view
+// moves only as far as it must.
 int ChooseViewTop(const ViewFacts& facts);
 
 }  // namespace vxq::platform

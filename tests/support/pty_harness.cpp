@@ -366,4 +366,16 @@ bool PtyRun::AltScreen() const { return impl_->alt_screen; }
 int PtyRun::MouseMode() const { return impl_->mouse; }
 bool PtyRun::CursorVisible() const { return impl_->cursor_visible; }
 
+int PtyRun::CursorRow() const {
+  VTermPos pos{};
+  vterm_state_get_cursorpos(vterm_obtain_state(impl_->vt), &pos);
+  return pos.row + 1;
+}
+
+int PtyRun::CursorCol() const {
+  VTermPos pos{};
+  vterm_state_get_cursorpos(vterm_obtain_state(impl_->vt), &pos);
+  return pos.col + 1;
+}
+
 }  // namespace vxq::testing
