@@ -62,7 +62,9 @@ void ShowMessage(Ui& ui, std::string_view text) {
   ui.console.Bell();
   {
     platform::AttentionMark waiting(ui.screen, row);
-    ui.console.ReadKey();
+    // A turn of the wheel is no answer: the message would go unread.
+    while (ui.console.ReadKey().IsWheel()) {
+    }
   }
   WriteRow(ui, saved, row);
   if (hint) ui.screen.SetHintRow(row);
