@@ -128,11 +128,8 @@ TEST(InjectedFaults, SetOfAnOptionSaysWhatFailedAndLeavesWhatItSays) {
     EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
     if (c.in_err.empty()) {
       EXPECT_EQ(r.err, "");
-    } else if (c.exit_code == 0) {
-      EXPECT_NE(r.err.find(c.in_err), std::string::npos) << r.err;
     } else {
-      // The write's own sentence; the file layer's message adds the cause behind it.
-      EXPECT_EQ(r.err.rfind("Error writing to EXE file", 0), 0u) << r.err;
+      EXPECT_NE(r.err.find(c.in_err), std::string::npos) << r.err;
     }
     const auto after = SnapshotDir(rig.dir.path());
     const struct stat now = StatOf(rig / "VX.EXE");
