@@ -1,13 +1,19 @@
 #include "cli/settings_command.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <sstream>
 
 #include "areas/visible_text.h"
+#include "cli/menu_commands.h"
 #include "cli/reader_settings.h"
 #include "cli/settings_apply.h"
+#include "cli/settings_check.h"
 #include "cli/settings_file_io.h"
+#include "cli/settings_query.h"
 #include "cli/settings_table.h"
 #include "cli/settings_text.h"
 #include "keyboard/help_references.h"
@@ -29,8 +35,24 @@ const std::string& FileToOpen(const SettingsRequest& request) {
   return request.file_path.empty() ? request.file : request.file_path;
 }
 
+// Enough to fix a whole file's worth in one go, few enough to stay readable.
+constexpr size_t kMostErrorsShown = 50;
+
 void PrintErrors(std::ostream& err, const std::vector<Diagnostic>& errors) {
-  for (const Diagnostic& d : errors) err << FormatDiagnostic(d) << "\n";
+  for (size_t i = 0; i < errors.size() && i < kMostErrorsShown; ++i)
+    err << FormatDiagnostic(errors[i]) << "\n";
+  if (errors.size() > kMostErrorsShown)
+    err << "... and " << errors.size() - kMostErrorsShown << " more errors\n";
+}
+
+// Standard output that did not take the text (a full disk, a closed pipe) is a failure.
+int Finished(std::ostream& out, std::ostream& err) {
+  out.flush();
+  if (out.good()) return 0;
+  const int cause = errno;
+  err << "Error writing standard output" << (cause ? std::string(": ") + std::strerror(cause) : "")
+      << "\n";
+  return 1;
 }
 
 std::string SectionHeading(Section section) {
@@ -67,70 +89,80 @@ std::optional<std::string> ReaderFileNamed(const ReaderSettings& reader, const s
 int Export(ReaderSettings& reader, const SettingsRequest& request, std::ostream& out,
            std::ostream& err) {
   reader.LoadRecords();
-  if (std::optional<std::string> problem = reader.LoadEditor()) {
-    PrintLines(err, *problem);
-    return 1;
+  // A damaged editor file costs its own section only: the rest is still worth having.
+  std::optional<std::string> editor_problem = reader.LoadEditor();
+  if (editor_problem) {
+    PrintLines(err, *editor_problem);
+    PrintLines(err, "The export has no section " + std::string(SectionName(Section::kEditor)) +
+                        ": " + reader.EditorName() + " could not be read");
   }
+  const int done = editor_problem ? 1 : 0;
   reader.LoadKeys();
   for (const std::string& w : reader.KeyWarnings()) PrintLines(err, reader.TargetName() + ": " + w);
-  const std::string text = ExportText(reader, request.version);
-  if (!request.file.empty() && request.file != "-") {
-    if (std::optional<std::string> own = ReaderFileNamed(reader, FileToOpen(request))) {
-      PrintLines(err, "Nothing written: " + request.file + " is the reader's " + *own +
-                          "; give the export another name");
-      return 1;
-    }
+  std::string text = ExportText(reader, request.version);
+  if (editor_problem) {
+    text += "\n# === " + SectionHeading(Section::kEditor) +
+            " ===\n# Missing: " + areas::VisibleText(*editor_problem) + "\n";
+  }
+  if (request.file.empty() || request.file == "-") {
+    out << text;
+    return Finished(out, err) | done;
+  }
+  if (std::optional<std::string> own = ReaderFileNamed(reader, FileToOpen(request))) {
+    PrintLines(err, "Nothing written: " + request.file + " is the reader's " + *own +
+                        "; give the export another name");
+    return 1;
   }
   if (std::optional<std::string> failed =
           WriteSettingsFile(request.file, FileToOpen(request), text, out)) {
     PrintLines(err, *failed);
     return 1;
   }
-  return 0;
+  return done;
 }
 
-int Get(ReaderSettings& reader, const SettingsRequest& request, std::ostream& out,
-        std::ostream& err) {
-  const std::string& name = request.items.front();
-  const Setting* s = FindSetting(name);
-  if (!s) {
-    PrintErrors(err, {{{"--get", 1}, "unknown setting " + name}});
-    return 1;
-  }
-  reader.LoadRecords();
-  if (s->section == Section::kEditor) {
-    std::optional<std::string> problem = reader.LoadEditor();
-    if (!problem && !reader.EditorExists())
-      problem = reader.EditorName() + " does not exist: the external editor is not set up";
-    if (problem) {
-      PrintErrors(err, {{{"--get", 1}, *problem}});
-      return 1;
-    }
-  }
-  if (s->section == Section::kKeys) reader.LoadKeys();
-  out << FormatValue(*s, reader.Get(*s)) << "\n";
-  return 0;
+// Where VX.EXE was found when not in the reader's directory: a writing command says which
+// file it changes, so a reader along PATH is never changed unawares.
+std::optional<std::string> FoundElsewhere(const ReaderSettings& reader,
+                                          const std::string& own_directory) {
+  const std::string dir = platform::DirectoryOf(reader.TargetName());
+  if (dir.empty()) return std::nullopt;
+  std::error_code ec;
+  if (!own_directory.empty() && std::filesystem::equivalent(dir, own_directory, ec) && !ec)
+    return "the installer's directory";
+  return "PATH";
 }
 
-int Apply(ReaderSettings& reader, const ParsedText& parsed, std::ostream& err) {
-  if (!parsed.errors.empty()) {
-    PrintErrors(err, parsed.errors);
-    return 1;
-  }
+int Apply(ReaderSettings& reader, const ParsedText& parsed, const SettingsRequest& request,
+          std::ostream& out, std::ostream& err) {
   reader.LoadRecords();
-  std::vector<Diagnostic> errors = ApplyAssignments(reader, parsed.assignments);
+  ApplyResult result = ApplyAssignments(reader, parsed.assignments);
+  // Lines that are no assignment and values that are refused are one list, by their place.
+  std::vector<Diagnostic> errors = parsed.errors;
+  errors.insert(errors.end(), result.errors.begin(), result.errors.end());
+  std::stable_sort(errors.begin(), errors.end(), [](const Diagnostic& x, const Diagnostic& y) {
+    return x.origin.line < y.origin.line;
+  });
   if (!errors.empty()) {
     PrintErrors(err, errors);
     return 1;
   }
+  for (const std::string& line : result.Remarks()) PrintLines(err, line);
+  if (request.dry_run) {
+    for (const SettingChange& c : result.changes) PrintLines(out, c.Line());
+    return Finished(out, err);
+  }
+  if (!reader.HasWrites()) return 0;
+  if (std::optional<std::string> where = FoundElsewhere(reader, request.own_directory))
+    PrintLines(err, "Changing " + reader.TargetName() + ", found in " + *where);
   std::vector<std::string> failed = reader.Write();
   for (const std::string& sentence : failed) PrintLines(err, sentence);
   while (std::optional<std::string> notice = reader.TakeWriteNotice()) PrintLines(err, *notice);
   return failed.empty() ? 0 : 1;
 }
 
-int Import(ReaderSettings& reader, const SettingsRequest& request, std::ostream& err,
-           std::istream* in) {
+int Import(ReaderSettings& reader, const SettingsRequest& request, std::ostream& out,
+           std::ostream& err, std::istream* in) {
   SettingsFileText read = ReadSettingsFile(request.file, FileToOpen(request), in ? *in : std::cin);
   if (!read.text) {
     PrintLines(err, read.error);
@@ -138,10 +170,11 @@ int Import(ReaderSettings& reader, const SettingsRequest& request, std::ostream&
   }
   const std::string& text = *read.text;
   return Apply(reader, ParseSettingsText(text, request.file == "-" ? "<stdin>" : request.file),
-               err);
+               request, out, err);
 }
 
-int Set(ReaderSettings& reader, const SettingsRequest& request, std::ostream& err) {
+int Set(ReaderSettings& reader, const SettingsRequest& request, std::ostream& out,
+        std::ostream& err) {
   ParsedText all;
   int number = 0;
   for (const std::string& item : request.items) {
@@ -149,7 +182,7 @@ int Set(ReaderSettings& reader, const SettingsRequest& request, std::ostream& er
     all.assignments.insert(all.assignments.end(), one.assignments.begin(), one.assignments.end());
     all.errors.insert(all.errors.end(), one.errors.begin(), one.errors.end());
   }
-  return Apply(reader, all, err);
+  return Apply(reader, all, request, out, err);
 }
 
 }  // namespace
@@ -170,23 +203,30 @@ std::string ExportText(ReaderSettings& reader, const std::string& version) {
                      "# for none, \\xHH for any byte.\n";
   bool have_section[5] = {};
   for (const Setting& s : AllSettings()) {
-    if (s.section == Section::kEditor && !reader.EditorExists()) continue;
+    if (s.section == Section::kEditor && (!reader.EditorExists() || !reader.EditorLoaded()))
+      continue;
     auto& seen = have_section[static_cast<int>(s.section)];
     if (!seen) text += "\n# === " + SectionHeading(s.section) + " ===\n";
     seen = true;
     const Value v = reader.Get(s);
     text += "\n# " + areas::VisibleText(s.comment);
     if (s.kind == Kind::kAttribute) text += ": " + AttributeColours(static_cast<uint8_t>(v.number));
-    text += "\n" + s.name + " = " + FormatValue(s, v) + "\n";
+    // An empty value leaves no blank at the end of its line.
+    const std::string value = FormatValue(s, v);
+    text += "\n" + s.name + (value.empty() ? " =" : " = " + value) + "\n";
   }
   return text;
 }
 
 int RunSettingsCommand(const SettingsRequest& request, std::ostream& out, std::ostream& err,
                        std::istream* in) {
+  // The names come from the program's own tables: no reader is looked for.
+  if (request.action == SettingsAction::kList)
+    return ListSettings(request.items.empty() ? "" : request.items.front(), out, err);
   // An export or a get only reads, so it works on a reader the user may not write.
   const bool reads_only =
-      request.action == SettingsAction::kExport || request.action == SettingsAction::kGet;
+      request.action == SettingsAction::kExport || request.action == SettingsAction::kGet ||
+      request.action == SettingsAction::kDescribe || request.action == SettingsAction::kCheck;
   ReaderSettings reader(request.own_directory,
                         reads_only ? platform::OpenMode::kRead : platform::OpenMode::kReadWrite);
   try {
@@ -194,11 +234,21 @@ int RunSettingsCommand(const SettingsRequest& request, std::ostream& out, std::o
       case SettingsAction::kExport:
         return Export(reader, request, out, err);
       case SettingsAction::kGet:
-        return Get(reader, request, out, err);
+        return GetSettings(reader, request.items, out, err);
+      case SettingsAction::kDescribe:
+        return DescribeSetting(reader, request.items.front(), out, err);
+      case SettingsAction::kList:
+        break;
       case SettingsAction::kImport:
-        return Import(reader, request, err, in);
+        return Import(reader, request, out, err, in);
       case SettingsAction::kSet:
-        return Set(reader, request, err);
+        return Set(reader, request, out, err);
+      case SettingsAction::kLoad:
+        return LoadConfigIntoTarget(reader, err);
+      case SettingsAction::kStore:
+        return StoreTargetIntoConfig(reader, err);
+      case SettingsAction::kCheck:
+        return CheckReader(reader, out, err);
     }
   } catch (const platform::FatalExit& e) {
     PrintLines(err, e.line);

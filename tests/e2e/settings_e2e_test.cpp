@@ -95,7 +95,13 @@ TEST(SettingsEndToEnd, SetAndGetAKeyAndAnOption) {
   ReaderRun::Result set =
       s.Run({"--set", "keys.word-left.secondary=<AltF11>", "options.page-length=66"});
   EXPECT_EQ(set.exit_code, 0) << set.err;
-  EXPECT_EQ(set.out + set.err + set.terminal, "");
+  EXPECT_EQ(set.out + set.terminal, "");
+  // The rewritten table loses the keys of codes 253 and 254, and says so.
+  EXPECT_EQ(set.err,
+            "the primary key of command code 253 (No action): \\x00\\xC8 -> (none) (the table "
+            "never keeps keys of codes 253 and 254)\n"
+            "the primary key of command code 254 (No action (main)): <CtrlF10> -> (none) (the "
+            "table never keeps keys of codes 253 and 254)\n");
   ReaderRun::Result get = s.Run({"--get", "keys.word-left.secondary"});
   EXPECT_EQ(get.exit_code, 0);
   EXPECT_EQ(get.out, "<AltF11>\n");
@@ -119,6 +125,25 @@ TEST(SettingsEndToEnd, SetAndGetAKeyAndAnOption) {
             keyboard::FunctionKeyField("Word left"));
 }
 
+// Several names at once, the reader's DIR after them, and output that cannot be written.
+TEST(SettingsEndToEnd, GetSeveralNamesAndAFullOutput) {
+  ReaderRun s;
+  ReaderRun::Result get = s.Run({"--get", "palette.border", "keys.word-left."});
+  EXPECT_EQ(get.exit_code, 0) << get.err;
+  EXPECT_EQ(get.out,
+            "palette.border = " + s.Run({"--get", "palette.border"}).out +
+                "keys.word-left.primary = <CtrlLft>\nkeys.word-left.secondary = <CtrlA>\n");
+  RunOptions o;
+  o.dir = s.root / "reader";
+  o.env = {"PATH=" + (s.root / "nowhere")};
+  o.args = {"--get", "options.", "keys."};
+  o.stdout_path = "/dev/full";
+  o.stderr_path = s.root / "stderr";
+  PtyRun run(o);
+  EXPECT_EQ(run.WaitExit(), 1);
+  EXPECT_EQ(Text(s.root / "stderr"), "Error writing standard output: No space left on device\n");
+}
+
 TEST(SettingsEndToEnd, RefusalsAndUsageErrorsChangeNothing) {
   struct Case {
     const char* name;
@@ -129,15 +154,20 @@ TEST(SettingsEndToEnd, RefusalsAndUsageErrorsChangeNothing) {
       {"out of range",
        {"--set", "options.page-length=1000"},
        1,
-       "--set:1: options.page-length: Value not in valid range (1 to 999)\n"},
+       "--set:1: options.page-length: value '1000' refused: Value not in valid range (1 to "
+       "999)\n"},
       {"unknown setting",
        {"--get", "options.colour"},
        1,
-       "--get:1: unknown setting options.colour\n"},
+       "--get:1: unknown setting options.colour; vxqinst --list shows every name\n"},
+      {"unknown setting of the other spelling",
+       {"--get", "colors.normal-txt"},
+       1,
+       "--get:1: unknown setting colors.normal-txt; did you mean colours.normal-text?\n"},
       {"import with errors",
        {"--import", "../bad.txt"},
        1,
-       "../bad.txt:2: options.use-tag-lines: must be yes or no\n"
+       "../bad.txt:2: options.use-tag-lines: value 'x' refused: must be yes or no (or y, n)\n"
        "../bad.txt:3: palette.border is set twice; first on line 1\n"},
       {"missing file",
        {"--import", "../none.txt"},
@@ -156,7 +186,9 @@ TEST(SettingsEndToEnd, RefusalsAndUsageErrorsChangeNothing) {
       {"two commands",
        {"--export", "-", "--get", "x"},
        2,
-       "vxqinst: only one of --export, --import, --get and --set can be given\n"},
+       "vxqinst: only one of --export, --import, --get, --set, --list, --describe, --load, --store "
+       "and --check can be "
+       "given\n"},
       {"unknown option",
        {"--set", "palette.border=1", "--frobnicate"},
        2,

@@ -8,6 +8,7 @@
 namespace vxq::toolkit {
 namespace {
 
+using platform::CharKey;
 using platform::ScriptedConsole;
 using platform::TextScreen;
 namespace keys = platform::keys;
@@ -55,6 +56,10 @@ TEST(StatusLine, AskYesNoAnswers) {
       {"arrow ignored then N", {keys::kUp, keys::kF1, platform::CharKey('N')}, false, false},
       {"other letter ignored", {platform::CharKey('x'), keys::kEnter}, false, true},
       {"left button takes default", {}, true, true},
+      {"the wheel is no answer",
+       {keys::kWheelDown, keys::kWheelUp, platform::CharKey('n')},
+       false,
+       false},
   };
   for (const auto& c : cases) {
     Fixture f;
@@ -65,6 +70,18 @@ TEST(StatusLine, AskYesNoAnswers) {
     EXPECT_EQ(testing::TextAt(f.screen, 25, 1, 31), "Save changes to VXMAIN.CFG? [Y]") << c.name;
     EXPECT_EQ(f.console.Bells(), 0) << c.name;
   }
+}
+
+TEST(StatusLine, TheWheelDoesNotTakeAMessageAway) {
+  Fixture f;
+  std::vector<std::string> rows;
+  auto record = [&](TextScreen& s) { rows.push_back(testing::TextAt(s, 25, 1, 12)); };
+  f.console.Key(keys::kWheelDown).Then(record).Key(keys::kWheelUp).Then(record);
+  f.console.Key(keys::kEsc);
+  ShowMessage(f.ui, "No help for topic 9");
+  EXPECT_EQ(rows, (std::vector<std::string>(2, "No help for ")));
+  EXPECT_EQ(f.console.Remaining(), 0u);
+  EXPECT_EQ(testing::TextAt(f.screen, 25, 1, 12), std::string(12, ' '));
 }
 
 TEST(StatusLine, RightButtonIgnoredByAskYesNo) {
@@ -99,6 +116,33 @@ TEST(StatusLine, ToolkitErrorTexts) {
   ReportToolkitError(f.ui, 8, "Invalid number");
   EXPECT_EQ(with_code, "Internal error 8. Press any key... ");
   EXPECT_EQ(with_message, "Invalid number. Press any key... ");
+}
+
+// A display shorter than the screen keeps the rows that wait for the user in sight: the
+// prompt's and the message's row while they wait, and the status line's own text beside the
+// cursor. A message gives the row back as it was, its standing included.
+TEST(StatusLine, WaitingRowsAreMarkedForAShortDisplay) {
+  Fixture f;
+  std::vector<int> at_question, at_message;
+  f.console.Then([&](TextScreen& s) { at_question = s.AttentionRows(); }).Key(CharKey('n'));
+  f.console.Then([&](TextScreen& s) { at_message = s.AttentionRows(); }).Key(keys::kEnter);
+  f.console.Key(keys::kEnter);
+  WriteStatus(f.ui, "Enter Drive:Path to use for mail packets", 25);
+  EXPECT_EQ(f.screen.HintRow(), 25);
+  EXPECT_FALSE(AskYesNo(f.ui, "Read VXMAIN.CFG?"));
+  ShowMessage(f.ui, "Configure VX before using VXQINST");
+  EXPECT_EQ(at_question, (std::vector<int>{25}));
+  EXPECT_EQ(at_message, (std::vector<int>{25}));
+  EXPECT_TRUE(f.screen.AttentionRows().empty());
+  // The question wrote its own text over the row: that text is no hint any more, until the
+  // row's owner writes it again. The message put back the text it replaced.
+  EXPECT_EQ(f.screen.HintRow(), 0);
+  WriteStatus(f.ui, "Enter Drive:Path to use for mail packets", 25);
+  ShowMessage(f.ui, "Insufficient memory");
+  EXPECT_EQ(f.screen.HintRow(), 25);
+  EXPECT_TRUE(f.screen.AttentionRows().empty());
+  WriteStatus(f.ui, "Vexmail Installation Program", 1);  // the title row is no hint
+  EXPECT_EQ(f.screen.HintRow(), 25);
 }
 
 TEST(StatusLine, LongTextIsCutAtScreenWidth) {
