@@ -374,6 +374,55 @@ TEST_F(HostileUser, AnotherUsersFilesInTheAttackersStickyDirectoryAreNotWritten)
   EXPECT_EQ(SnapshotDir(victim_dir), victim_before);
 }
 
+// A directory like /tmp (root's, sticky, writable by all) with the attacker's reader in it:
+// each file is the attacker's to change, but not a victim's file linked in under a reader's
+// name (as fs.protected_hardlinks=0 would let the attacker do), nor a backup name the victim
+// holds.
+TEST_F(HostileUser, InASharedDirectoryLinkedFilesAndOthersBackupNamesAreRefused) {
+  const std::string victim_file = base / "victim.cfg";
+  fixtures::WriteFile(victim_file, rig.exted);
+  ASSERT_EQ(::chown(victim_file.c_str(), kVictim, kVictim), 0);
+  ASSERT_EQ(::chmod(victim_file.c_str(), 0600), 0);
+  struct Case {
+    const char* name;
+    std::vector<std::string> set;
+    std::function<void(const std::string& dir)> plant;
+    std::string said;
+  } cases[] = {
+      {"a hard link to the victim's file at VXEXTED.CFG",
+       {"--set", "editor.options=\"/Z\""},
+       [&](const std::string& dir) {
+         fs::remove(dir + "/VXEXTED.CFG");
+         fs::create_hard_link(victim_file, dir + "/VXEXTED.CFG");
+       },
+       "a file with 2 names in a directory that others can write"},
+      {"the victim's file at VX.EXE.bak",
+       {"--set", "palette.border=5"},
+       [&](const std::string& dir) {
+         fixtures::WriteFile(dir + "/VX.EXE.bak", Bytes(3, 'v'));
+         ASSERT_EQ(::chown((dir + "/VX.EXE.bak").c_str(), kVictim, kVictim), 0);
+       },
+       "is held by user 61002, not by user 61001"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReaderRig shared_rig;
+    const std::string dir = shared_rig.dir.path();
+    Own(dir, kAttacker);
+    ASSERT_EQ(::chown(dir.c_str(), 0, 0), 0);
+    ASSERT_EQ(::chmod(dir.c_str(), 01777), 0);
+    c.plant(dir);
+    const auto victim_before = fixtures::ReadFile(victim_file);
+    std::vector<std::string> args = c.set;
+    args.push_back(dir);
+    Result r = RunVxq(args, home);
+    EXPECT_EQ(r.exit_code, 1);
+    ExpectIn(r, c.said);
+    EXPECT_EQ(fixtures::ReadFile(victim_file), victim_before);
+    EXPECT_EQ(fixtures::ReadFile(dir + "/VX.EXE"), shared_rig.exe);
+  }
+}
+
 TEST_F(HostileUser, ALockBySomeoneWhoOnlyReadsTheDirectoryBlocksNothing) {
   ReaderRig root_rig;
   const std::string dir = root_rig.dir.path();
