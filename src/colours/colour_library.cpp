@@ -96,9 +96,13 @@ bool ColourLibrary::Open() {
     path_ = name;
     LibraryRecord header{};
     int64_t size = 0;
-    if (file_->Open(path_) != 0 || file_->ReadAt(0, header) != 0 || !HasLibrarySignature(header) ||
-        file_->Size(&size) != 0) {
+    int rc = file_->Open(path_);
+    if (rc == 0) rc = file_->ReadAt(0, header);
+    if (rc == 0 && HasLibrarySignature(header)) rc = file_->Size(&size);
+    if (rc != 0 || !HasLibrarySignature(header)) {
       file_->Close();
+      problem_ = rc != 0 ? platform::FileMessage("Error reading " + path_, rc, path_)
+                         : path_ + " is no colour library";
       return false;
     }
     entry_count_ = static_cast<int16_t>(std::min(size / kRecord - 1, kMaxEntries));
@@ -108,8 +112,10 @@ bool ColourLibrary::Open() {
   path_ = kLibraryName;  // in the current directory
   entry_count_ = -1;
   // The new library appears whole with its header or not at all; never through a link.
-  if (file_->Save(path_, platform::FileEdit::WholeBytes(Bytes(MakeLibraryHeader()))) != 0)
+  if (int rc = file_->Save(path_, platform::FileEdit::WholeBytes(Bytes(MakeLibraryHeader())))) {
+    problem_ = platform::FileMessage("Error writing " + path_, rc, path_);
     return false;
+  }
   if (file_->Open(path_) != 0) return false;
   entry_position_ = -1;
   return true;
@@ -146,7 +152,17 @@ bool ColourLibrary::Insert(const LibraryRecord& entry) {
   edit.Resize(size / kRecord * kRecord)
       .Append(Bytes(entry))
       .Expect(0, std::vector<uint8_t>(kLibrarySignature.begin(), kLibrarySignature.end()));
-  return file_->Save(path_, edit) == 0;
+  if (int saved = file_->Save(path_, edit)) {
+    problem_ = platform::FileMessage("Error writing " + path_, saved, path_);
+    return false;
+  }
+  return true;
+}
+
+std::optional<std::string> ColourLibrary::TakeProblem() {
+  std::optional<std::string> p = std::move(problem_);
+  problem_.reset();
+  return p;
 }
 
 }  // namespace vxq::colours

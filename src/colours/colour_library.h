@@ -70,6 +70,9 @@ class ColourLibrary {
   int16_t EntryPosition() const { return entry_position_; }
   // The file last opened or created.
   const std::string& Path() const { return path_; }
+  // Why the last Step or Insert came to nothing, when a file operation refused it (a link,
+  // a device, a read or write error): a sentence naming the file and the cause, once.
+  std::optional<std::string> TakeProblem();
 
  private:
   bool Open();
@@ -80,6 +83,7 @@ class ColourLibrary {
   std::string path_;
   int16_t entry_count_ = 0;
   int16_t entry_position_ = 0;
+  std::optional<std::string> problem_;
 };
 
 }  // namespace vxq::colours

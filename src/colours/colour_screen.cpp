@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "areas/visible_text.h"
 #include "colours/colour_help_topics.h"
 #include "colours/colour_preview.h"
 #include "colours/palette_editor.h"
@@ -127,7 +128,10 @@ class ColourScreen {
 
   void ShowLibrarySet(int direction) {
     std::optional<LibraryRecord> entry = library_.Step(direction);
-    if (!entry) return;
+    if (!entry) {
+      ShowLibraryProblem();
+      return;
+    }
     working_ = EntryColours(*entry);
     auto palette = EntryPalette(*entry);
     if (!std::equal(palette.begin(), palette.end(), inst_.screen_record.begin() + kPaletteOffset))
@@ -141,7 +145,14 @@ class ColourScreen {
   void InsertDisplayedSet() {
     std::string name = RunSetNameLine(ui_);
     if (name.empty()) return;
-    library_.Insert(MakeLibraryEntry(name, working_, PalettePart(inst_.screen_record)));
+    if (!library_.Insert(MakeLibraryEntry(name, working_, PalettePart(inst_.screen_record))))
+      ShowLibraryProblem();
+  }
+
+  // A library that a file operation refused says why, instead of showing nothing.
+  void ShowLibraryProblem() {
+    if (std::optional<std::string> problem = library_.TakeProblem())
+      toolkit::ShowMessage(ui_, areas::VisibleText(*problem));
   }
 
   void ToggleBlink() {
