@@ -77,6 +77,11 @@ void ReadAreas(Installer& inst) {
   if (f.TakeError() != 0) platform::Fatal("Error reading from " + VisibleText(inst.target_name));
   f.ReadAt(inst.screen_data_position, screen.data(), screen.size());
   if (f.TakeError() != 0) platform::Fatal("Error reading from " + VisibleText(inst.target_name));
+  // A save in place (where the directory takes no new file) changes the bytes under a read:
+  // records read across it could mix old and new settings.
+  if (f.ChangedSinceOpen())
+    platform::Fatal(VisibleText(inst.target_name) +
+                    " changed while it was read (another program is writing it); try again");
   inst.main_record = main;
   inst.screen_record = screen;
 }
