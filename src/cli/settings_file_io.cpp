@@ -62,6 +62,11 @@ std::optional<std::string> WriteSettingsFile(const std::string& shown, const std
       return ErrorSentence("Error writing ", rc, shown, path);
     return std::nullopt;
   }
+  // DOS programs take names that differ in case for one: an export beside vx.exe named
+  // VX.EXE would stand in for the reader's program.
+  if (std::optional<std::string> found = platform::ResolveDosName(path); found && *found != path)
+    return "Nothing written: " + shown + " would stand beside " + *found +
+           ", which DOS programs take for the same name; give the export another name";
   // A file is replaced whole or not at all, and only when it is an earlier export: any other
   // file of that name is somebody's data.
   const platform::FileEdit edit =

@@ -43,6 +43,8 @@ TEST(WriteSettingsFile, ReplacesOnlyAnEarlierExportAndSaysWhyNot) {
       {"somebody's data", "MZ\x90", "exists and is not an export"},
       {"an empty file", "", "exists and is not an export"},
       {"a directory", "<dir>", "is a directory; give the file first"},
+      {"a name that differs from a file's in case only", "<vx.exe>",
+       "would stand beside " + dir / "F6"},  // the sixth file
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -50,6 +52,8 @@ TEST(WriteSettingsFile, ReplacesOnlyAnEarlierExportAndSaysWhyNot) {
     const std::string file = dir / ("f" + std::to_string(++n));
     if (c.before == "<dir>")
       std::filesystem::create_directory(file);
+    else if (c.before == "<vx.exe>")
+      Write(dir / ("F" + std::to_string(n)), "MZ");
     else if (!c.before.empty() || std::string(c.name) == "an empty file")
       Write(file, c.before);
     std::ostringstream out;
@@ -60,7 +64,9 @@ TEST(WriteSettingsFile, ReplacesOnlyAnEarlierExportAndSaysWhyNot) {
     } else {
       ASSERT_TRUE(said);
       EXPECT_NE(said->find(file + " " + c.said), std::string::npos) << *said;
-      if (c.before != "<dir>") {
+      if (c.before == "<vx.exe>") {
+        EXPECT_FALSE(std::filesystem::exists(file));
+      } else if (c.before != "<dir>") {
         EXPECT_EQ(Read(file), c.before);
       }
     }
