@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "fixtures/process_env.h"
 #include "fixtures/reader_dir.h"
@@ -427,6 +428,75 @@ TEST(DirectoryLock, ASecondHolderIsToldTheFirstOnesProcess) {
   EXPECT_TRUE(second.Held());
   ::close(ready[0]);
   ::close(ready[1]);
+}
+
+// A directory that takes no new file gets no lock file: saves there go in place, so VX.EXE
+// itself carries the lock, and a read lock on it (anyone who may read it) is nobody's run.
+TEST(DirectoryLock, WhereNoFileCanBeMadeVxExeCarriesTheLock) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a directory to another user needs root";
+  TempDir dir;
+  WriteFile(dir / "VX.EXE", Bytes(10, 1));
+  ASSERT_EQ(::chown((dir / "VX.EXE").c_str(), 61001, 61001), 0);
+  ASSERT_EQ(::chown(dir.path().c_str(), 61001, 61001), 0);
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
+  int reader = ::open((dir / "VX.EXE").c_str(), O_RDONLY);
+  struct flock read_lock {};
+  read_lock.l_type = F_RDLCK;
+  ASSERT_EQ(::fcntl(reader, F_OFD_SETLK, &read_lock), 0);
+  DirectoryLock first;
+  pid_t holder = 0;
+  EXPECT_TRUE(first.Take(dir / "VX.EXE", &holder));
+  EXPECT_FALSE(first.Held());  // the read lock stands in the way, and is no run
+  ::close(reader);
+  EXPECT_TRUE(first.Take(dir / "VX.EXE", &holder));
+  EXPECT_TRUE(first.Held());
+  EXPECT_FALSE(fs::exists(dir / ".vxqinst.lock"));
+  DirectoryLock second;
+  EXPECT_FALSE(second.Take(dir / "VX.EXE", &holder));
+}
+
+// The lock file is the directory owner's alone, and one planted by someone else is not used.
+TEST(DirectoryLock, TheLockFileIsTheOwnersAndAPlantedOneIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a directory to another user needs root";
+  TempDir dir;
+  ASSERT_EQ(::chown(dir.path().c_str(), 61001, 61001), 0);
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  {
+    DirectoryLock lock;
+    pid_t holder = 0;
+    ASSERT_TRUE(lock.Take(dir / "VX.EXE", &holder));
+    EXPECT_TRUE(lock.Held());
+    struct stat st {};
+    ASSERT_EQ(::lstat((dir / ".vxqinst.lock").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 61001u);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+  }
+  struct Case {
+    const char* name;
+    std::function<void()> plant;
+    std::string said;
+  } cases[] = {
+      {"a file of another user",
+       [&] { ASSERT_EQ(::chown((dir / ".vxqinst.lock").c_str(), 61002, 61002), 0); },
+       "belongs to user 61002, not to the directory's owner user 61001"},
+      {"a link",
+       [&] {
+         fs::remove(dir / ".vxqinst.lock");
+         fs::create_symlink("/etc/passwd", dir / ".vxqinst.lock");
+         ASSERT_EQ(::lchown((dir / ".vxqinst.lock").c_str(), 61001, 61001), 0);
+       },
+       "is a link, not the lock file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.plant();
+    DirectoryLock lock;
+    pid_t holder = 0;
+    std::string refusal;
+    EXPECT_FALSE(lock.Take(dir / "VX.EXE", &holder, &refusal));
+    EXPECT_NE(refusal.find(c.said), std::string::npos) << refusal;
+    EXPECT_FALSE(lock.Held());
+  }
 }
 
 }  // namespace
