@@ -19,6 +19,7 @@
 #include "platform/plain_text.h"
 #include "platform/terminal_console.h"
 #include "shell/command_line.h"
+#include "shell/run_summary.h"
 #include "shell/shell.h"
 #include "shell/version.h"
 
@@ -29,6 +30,10 @@ namespace {
 void PrintFatalLines(const std::string& text) {
   for (std::string_view line : vxq::platform::SplitLines(text))
     std::fprintf(stderr, "%s\n", vxq::areas::VisibleText(line).c_str());
+}
+
+void PrintClosingLine(const std::string& line) {
+  if (!line.empty()) std::cout << line << std::endl;
 }
 
 int RunFullScreen() {
@@ -45,6 +50,7 @@ int RunFullScreen() {
     console.Start();
     int rc = shell.RunMainMenu();
     console.Stop();
+    PrintClosingLine(shell.ClosingLine());
     return rc;
   } catch (const platform::FatalExit& e) {
     console.Stop();
@@ -52,6 +58,8 @@ int RunFullScreen() {
     std::cout.flush();
     if (e.blank_line_first) std::fputs("\n", stderr);
     PrintFatalLines(e.line);
+    // What earlier steps wrote stays written; the end's own line has said what was lost.
+    PrintClosingLine(shell::RunSummary(inst.writes.written(), {}, inst.target_name));
     return e.exit_code;
   } catch (const std::bad_alloc&) {
     console.Stop();

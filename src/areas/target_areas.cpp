@@ -9,6 +9,7 @@
 #include "platform/fatal.h"
 #include "platform/files.h"
 #include "platform/little_endian.h"
+#include "platform/resource_errors.h"
 #include "platform/safe_write.h"
 
 namespace vxq::areas {
@@ -36,8 +37,12 @@ int32_t FindArea(PatchFile& file, const std::string& id) {
 
 void LocateTarget(Installer& inst, std::ostream& out, platform::OpenMode mode) {
   out << "Locating " << VisibleText(inst.target_name) << "..." << std::endl;
-  if (!FindOnPath(inst.target_name, inst.own_directory))
-    platform::Fatal(VisibleText(inst.target_name) + " not found");
+  int look_error = 0;
+  if (!FindOnPath(inst.target_name, inst.own_directory, &look_error))
+    platform::Fatal(look_error != 0
+                        ? platform::ResourceSentence(
+                              "Unable to look for " + VisibleText(inst.target_name), look_error)
+                        : VisibleText(inst.target_name) + " not found");
   // Two runs on one reader would interleave their saves: the second one stops here.
   pid_t holder = 0;
   if (!inst.lock.Take(platform::DirectoryOf(inst.target_name), &holder)) {
@@ -73,6 +78,8 @@ void ReadAreas(Installer& inst) {
   if (f.TakeError() != 0) platform::Fatal("Error reading from " + VisibleText(inst.target_name));
   inst.main_record = main;
   inst.screen_record = screen;
+  inst.main_as_read = main;
+  inst.screen_as_read = screen;
 }
 
 namespace {
@@ -118,6 +125,13 @@ void CheckAreasApart(Installer& inst, const std::string& keyboard_id) {
                         " overlaps the " + spans[i].name);
 }
 
+std::vector<std::string> ChangedParts(const Installer& inst) {
+  std::vector<std::string> parts;
+  if (inst.main_record != inst.main_as_read) parts.push_back("options");
+  if (inst.screen_record != inst.screen_as_read) parts.push_back("colours");
+  return parts;
+}
+
 bool TargetOpen(const Installer& inst) { return inst.target && inst.target->IsOpen(); }
 
 FileResult WriteRecordsToTarget(Installer& inst) {
@@ -136,6 +150,7 @@ FileResult WriteRecordsToTarget(Installer& inst) {
       .Expect(inst.screen_data_position - static_cast<int64_t>(screen_id.size()), Bytes(screen_id))
       .ExpectIdentity(f.OpenIdentity())
       .StampTodayWithTimeOf(f.OpenStamp());
+  for (const std::string& part : ChangedParts(inst)) edit.Part(part);
   const int rc = platform::SafeWrite(inst.target_name, edit, &inst.writes);
   // The file is closed whatever the write came to.
   f.Close();

@@ -4,6 +4,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "areas/file_result.h"
 #include "areas/installer.h"
@@ -28,6 +29,9 @@ void ReadAreas(Installer& inst);
 // An executable whose areas overlap (a damaged or hostile file) is refused: writing one
 // would destroy another. keyboard_id is the keyboard installation area's text.
 void CheckAreasApart(Installer& inst, const std::string& keyboard_id);
+// What of the records differs from VX.EXE as it was read ("options", "colours"), in the
+// words the end of the run uses.
+std::vector<std::string> ChangedParts(const Installer& inst);
 // Whether the executable is still open for the records to be written back.
 bool TargetOpen(const Installer& inst);
 // Writes both records into their areas in one safe write and closes the file. A failure

@@ -12,6 +12,7 @@
 #include "exted/exted_file.h"
 #include "exted/exted_record.h"
 #include "platform/files.h"
+#include "platform/resource_errors.h"
 #include "toolkit/status_line.h"
 
 namespace vxq::exted {
@@ -73,6 +74,12 @@ EditorEnd EditExternalEditor(areas::Installer& inst, toolkit::Ui& ui, const Wind
   const std::string& name = where.name;
   const bool exists = where.exists;
 
+  if (where.look_error != 0) {
+    // Not "did not locate": the file may be there, and a new one must not replace it.
+    toolkit::ShowMessage(
+        ui, platform::ResourceSentence("Unable to look for " + name, where.look_error));
+    return EditorEnd::kBackToMenu;
+  }
   if (exists) {
     if (!toolkit::AskYesNo(ui, "Edit configuration for external editor?", 'Y'))
       return EditorEnd::kBackToMenu;

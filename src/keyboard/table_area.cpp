@@ -36,8 +36,8 @@ TableWrite WriteTableArea(KbdScreen& screen, TargetFile& target, TableArea& area
   const std::string_view id(kKeyboardAreaId);
   platform::FileEdit edit = platform::FileEdit::OfOldFile();
   edit.Put(area.table_pos, {table->begin(), table->begin() + area.len})
-      .Expect(int64_t{area.table_pos} - 2 - static_cast<int64_t>(id.size()),
-              {id.begin(), id.end()});
+      .Expect(int64_t{area.table_pos} - 2 - static_cast<int64_t>(id.size()), {id.begin(), id.end()})
+      .Part("keys");
   if (int rc = target.Replace(edit, session))
     FatalError(screen, FatalFileMessage("Error writing to keyboard installation area", rc,
                                         target.FullPath()));

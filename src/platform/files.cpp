@@ -281,12 +281,18 @@ bool NamesAFile(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
-std::optional<std::string> FindInDirectory(const std::string& dir, const std::string& name) {
+std::optional<std::string> FindInDirectory(const std::string& dir, const std::string& name,
+                                           int* look_error) {
   std::string exact = JoinPath(dir, name);
   if (NamesAFile(exact)) return exact;
   OwnerIdentity as_owner(exact);
   DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-  if (!d) return std::nullopt;
+  if (!d) {
+    const int err = errno;
+    const bool says_nothing = err != ENOENT && err != ENOTDIR && err != EACCES && err != EPERM;
+    if (look_error && says_nothing) *look_error = err;
+    return std::nullopt;
+  }
   std::optional<std::string> found;
   while (dirent* e = ::readdir(d)) {
     if (::strcasecmp(e->d_name, name.c_str()) == 0) {
@@ -301,14 +307,14 @@ std::optional<std::string> FindInDirectory(const std::string& dir, const std::st
   return found;
 }
 
-std::optional<std::string> ResolveDosName(const std::string& path) {
+std::optional<std::string> ResolveDosName(const std::string& path, int* look_error) {
   if (path.empty()) return std::nullopt;
   if (NamesAFile(path)) return path;
   size_t slash = path.rfind('/');
   std::string dir = slash == std::string::npos ? "" : path.substr(0, slash == 0 ? 1 : slash);
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   if (name.empty()) return std::nullopt;
-  return FindInDirectory(dir, name);
+  return FindInDirectory(dir, name, look_error);
 }
 
 std::string DirectoryOf(const std::string& path) {

@@ -71,6 +71,11 @@ FileEdit& FileEdit::StampTodayWithTimeOf(uint32_t dos_stamp) {
   return *this;
 }
 
+FileEdit& FileEdit::Part(std::string part) {
+  parts_.push_back(std::move(part));
+  return *this;
+}
+
 // ---- the session ----
 
 FileIdentity WriteSession::Current(const FileIdentity& opened) const {
@@ -507,11 +512,13 @@ int SafeWrite(const std::string& path, const FileEdit& edit, WriteSession* sessi
     if (!t.exists || !DirectoryTakesNoFile(rc)) return rc;
     if ((rc = WriteInPlace(edit, old.get(), old_size)) != 0) return rc;
     FileIdentity now = IdentityOf(old.get());
+    const WriteReport done{true, "", now};
     if (session) {
       session->NoteNoBackup(path);
       session->NoteReplaced(old_id, now);
+      session->NoteWritten(path, edit.parts(), done, false);
     }
-    if (report) *report = WriteReport{true, "", now};
+    if (report) *report = done;
     return 0;
   }
   rc = WriteContent(edit, old.get(), old_size, fresh.get());
@@ -536,9 +543,28 @@ int SafeWrite(const std::string& path, const FileEdit& edit, WriteSession* sessi
   }
   // The rename reaches the disk only with its directory.
   SyncDirectory(t.real);
+  const WriteReport done{false, backup, new_id};
   if (session && t.exists) session->NoteReplaced(old_id, new_id);
-  if (report) *report = WriteReport{false, backup, new_id};
+  if (session) session->NoteWritten(path, edit.parts(), done, !t.exists);
+  if (report) *report = done;
   return 0;
+}
+
+void WriteSession::NoteWritten(const std::string& path, const std::vector<std::string>& parts,
+                               const WriteReport& report, bool created) {
+  const std::string key = CanonicalName(path);
+  auto at = std::find(written_keys_.begin(), written_keys_.end(), key);
+  if (at == written_keys_.end()) {
+    written_keys_.push_back(key);
+    written_.push_back(Written{path, {}, report.backup, false, created});
+    at = written_keys_.end() - 1;
+  }
+  Written& w = written_[static_cast<size_t>(at - written_keys_.begin())];
+  for (const std::string& part : parts)
+    if (std::find(w.parts.begin(), w.parts.end(), part) == w.parts.end()) w.parts.push_back(part);
+  // The first write says where the file as it was before the run is: a backup a later
+  // write made would hold this run's own changes.
+  w.in_place = w.in_place || report.in_place;
 }
 
 int CheckWritable(const std::string& path) {

@@ -67,6 +67,9 @@ class FileEdit {
   // The new file gets today's date with the time of day of this DOS stamp (the target
   // executable's rule); without it the file simply has the time of the write.
   FileEdit& StampTodayWithTimeOf(uint32_t dos_stamp);
+  // What of the file this write changes, in the user's words ("options", "keys"), for the
+  // session's account of the run.
+  FileEdit& Part(std::string part);
 
   // Read by the routine.
   bool whole() const { return whole_; }
@@ -79,6 +82,7 @@ class FileEdit {
   const std::vector<Expectation>& expectations() const { return expectations_; }
   std::optional<FileIdentity> expected_identity() const { return expected_identity_; }
   std::optional<uint32_t> stamp() const { return stamp_; }
+  const std::vector<std::string>& parts() const { return parts_; }
 
  private:
   bool whole_ = false;
@@ -91,7 +95,10 @@ class FileEdit {
   std::vector<Expectation> expectations_;
   std::optional<FileIdentity> expected_identity_;
   std::optional<uint32_t> stamp_;
+  std::vector<std::string> parts_;
 };
+
+struct WriteReport;
 
 // What one run has written: which files already have their backup, which files its own
 // writes replaced (so that a holder of the old identity is not told "changed by another
@@ -104,6 +111,19 @@ class WriteSession {
   // A sentence to show once, such as that no backup could be made; nullopt when none is due.
   std::optional<std::string> TakeNotice();
 
+  // One file the run wrote, however often: the account the user gets at the end.
+  struct Written {
+    std::string path;                // as the first write named it
+    std::vector<std::string> parts;  // what its writes changed, in order, each once
+    std::string backup;              // the file as it was before the run; empty when none
+    bool in_place = false;           // a write went over the old bytes: no backup
+    bool created = false;            // the run made the file
+  };
+  const std::vector<Written>& written() const { return written_; }
+  // Called after each successful write of path (by SafeWrite, and by writers of their own).
+  void NoteWritten(const std::string& path, const std::vector<std::string>& parts,
+                   const WriteReport& report, bool created);
+
   // Used by SafeWrite.
   bool HasBackup(const std::string& real_path) const { return backed_up_.count(real_path) > 0; }
   void NoteBackup(const std::string& real_path) { backed_up_.insert(real_path); }
@@ -115,6 +135,8 @@ class WriteSession {
   std::vector<std::pair<FileIdentity, FileIdentity>> replaced_;
   bool no_backup_told_ = false;
   std::optional<std::string> notice_;
+  std::vector<Written> written_;
+  std::vector<std::string> written_keys_;  // the canonical name of each entry of written_
 };
 
 // How a successful write went, for callers and tests that care.
