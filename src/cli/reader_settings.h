@@ -56,6 +56,7 @@ class ReaderSettings {
   // Marks the slots that differ from the table as read, as the key editor does.
   bool MarkKeyChanges();
   keyboard::CommandRecords& Keys() { return keys_; }
+  const keyboard::CommandRecords& KeysRead() const { return keys_read_; }
   // Why the changed key table could not be written in full (the area's room, the help
   // file and its reference table); nullopt when it can.
   std::optional<std::string> KeyWriteProblem();

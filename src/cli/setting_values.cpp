@@ -1,7 +1,9 @@
 #include "cli/setting_values.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <vector>
 
 #include "colours/screen_record.h"
 #include "keyboard/command_names.h"
@@ -82,7 +84,67 @@ std::optional<std::string> BracketBytes(std::string_view name) {
   return std::string{'\0', static_cast<char>(scan)};
 }
 
+// Each word of the text, lower case, split at blanks.
+std::vector<std::string> LowerWords(std::string_view text) {
+  std::vector<std::string> words;
+  std::string word;
+  for (char c : std::string(text) + " ") {
+    if (c == ' ' || c == '\t') {
+      if (!word.empty()) words.push_back(std::move(word));
+      word.clear();
+    } else {
+      word += c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+    }
+  }
+  return words;
+}
+
+// A palette register's number from its name in the words [first, last): "Intense White",
+// or "white" for the normal one.
+std::optional<int> ColourOfWords(const std::vector<std::string>& words, size_t first, size_t last) {
+  for (int r = 0; r < static_cast<int>(colours::kPaletteRegisters); ++r) {
+    const std::vector<std::string> name = LowerWords(colours::kColourNames[static_cast<size_t>(r)]);
+    const std::vector<std::string> given(words.begin() + static_cast<std::ptrdiff_t>(first),
+                                         words.begin() + static_cast<std::ptrdiff_t>(last));
+    if (given == name) return r;
+    if (r < 8 && given.size() == 1 && given[0] == name.back()) return r;
+  }
+  return std::nullopt;
+}
+
+ParsedValue Refused(std::string_view text, ParsedValue p) {
+  if (!p.error.empty()) p.error = RefusalSentence(text, p.error, !p.value);
+  return p;
+}
+
 }  // namespace
+
+std::string RefusalSentence(std::string_view text, const std::string& reason, bool unreadable) {
+  std::string sentence = "value '" + std::string(text) + "' refused: " + reason;
+  if (unreadable && text.find('#') != std::string_view::npos)
+    sentence += "; a comment stands on a line of its own, starting with #";
+  return sentence;
+}
+
+std::optional<int> ParseAttribute(std::string_view text) {
+  if (text.size() == 4 && (text.substr(0, 2) == "0x" || text.substr(0, 2) == "0X")) {
+    const int hi = HexDigit(text[2]), lo = HexDigit(text[3]);
+    if (hi >= 0 && lo >= 0) return hi * 16 + lo;
+    return std::nullopt;
+  }
+  if (std::optional<int64_t> n = Decimal(text)) {
+    if (*n >= 0 && *n <= 255) return static_cast<int>(*n);
+    return std::nullopt;
+  }
+  const std::vector<std::string> words = LowerWords(text);
+  const auto on = std::find(words.begin(), words.end(), "on");
+  if (on == words.end()) return std::nullopt;
+  const auto split = static_cast<size_t>(on - words.begin());
+  std::optional<int> fg = ColourOfWords(words, 0, split);
+  std::optional<int> bg = ColourOfWords(words, split + 1, words.size());
+  if (!fg || !bg) return std::nullopt;
+  return *bg * 16 + *fg;
+}
 
 std::string QuoteText(std::string_view bytes) {
   std::string out = "\"";
@@ -246,19 +308,21 @@ ParsedValue ParseValue(const Setting& s, std::string_view text) {
     case Kind::kText: {
       std::optional<std::string> bytes = UnquoteText(text, p.error);
       if (bytes) p.value = Value{0, *bytes};
-      return p;
+      return Refused(text, std::move(p));
     }
     case Kind::kKey: {
       std::optional<std::string> bytes = ParseKeyValue(text, p.error);
       if (bytes) p.value = Value{0, *bytes};
-      return p;
+      return Refused(text, std::move(p));
     }
     case Kind::kYesNo:
-      if (EqualsIgnoringCase(text, "yes") || EqualsIgnoringCase(text, "no")) {
-        p.value = Value{EqualsIgnoringCase(text, "yes") ? 1 : 0, {}};
-        return p;
-      }
-      p.error = "must be yes or no";
+      // The screen shows Y and N; either spelling, in either case, is the same answer.
+      for (std::string_view yes : {"yes", "y"})
+        if (EqualsIgnoringCase(text, yes)) p.value = Value{1, {}};
+      for (std::string_view no : {"no", "n"})
+        if (EqualsIgnoringCase(text, no)) p.value = Value{0, {}};
+      if (p.value) return p;
+      p.error = "must be yes or no (or y, n)";
       break;
     case Kind::kGroup:
     case Kind::kChoice: {
@@ -273,16 +337,15 @@ ParsedValue ParseValue(const Setting& s, std::string_view text) {
         p.error += (i == 0 ? " " : ", ") + std::string(s.choices.texts[i]);
       break;
     }
-    case Kind::kAttribute: {
-      int hi = text.size() == 4 && text.substr(0, 2) == "0x" ? HexDigit(text[2]) : -1;
-      int lo = hi >= 0 ? HexDigit(text[3]) : -1;
-      if (lo >= 0) {
-        p.value = Value{hi * 16 + lo, {}};
+    case Kind::kAttribute:
+      if (std::optional<int> attr = ParseAttribute(text)) {
+        p.value = Value{*attr, {}};
       } else {
-        p.error = "an attribute is written 0x and two hexadecimal digits";
+        p.error =
+            "an attribute is written 0x and two hexadecimal digits, a number from 0 to 255, or "
+            "as FOREGROUND on BACKGROUND with the palette's colour names (white on blue)";
       }
-      return p;
-    }
+      return Refused(text, std::move(p));
     case Kind::kNumber:
     case Kind::kRegister:
       if (std::optional<int64_t> n = Decimal(text)) {
@@ -290,14 +353,15 @@ ParsedValue ParseValue(const Setting& s, std::string_view text) {
       } else {
         p.error = "Invalid number";
       }
-      return p;
+      return Refused(text, std::move(p));
   }
-  // A word was expected; a bare number stands for a byte of a damaged record.
+  // A word was expected; a bare number stands for a byte of a damaged record. The sentence
+  // stays for when the number is not what the reader holds.
   if (std::optional<int64_t> n = Decimal(text)) {
     p.value = Value{*n, {}};
     p.raw = true;
   }
-  return p;
+  return Refused(text, std::move(p));
 }
 
 }  // namespace vxq::cli

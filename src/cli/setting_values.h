@@ -21,13 +21,18 @@ struct Value {
 
 struct ParsedValue {
   std::optional<Value> value;
-  std::string error;  // when there is no value: why, as a sentence without the name
+  // When there is no value: why, as a sentence without the name that quotes the value
+  // given. Also set with raw, for when that number is not what the reader holds.
+  std::string error;
   // A bare number where the screen shows a word: the export writes the bytes of a damaged
   // record so; it stands only for what the reader already holds.
   bool raw = false;
 };
 
 std::string FormatValue(const Setting& s, const Value& v);
+// "value 'TEXT' refused: reason": the value itself is often the puzzle, and a comment after
+// it the commonest slip, so a value that could not be read at all and holds a # says so.
+std::string RefusalSentence(std::string_view text, const std::string& reason, bool unreadable);
 ParsedValue ParseValue(const Setting& s, std::string_view text);
 
 // "..." with \" \\ and \xHH for control bytes and bytes above 126.
@@ -43,5 +48,8 @@ std::optional<std::string> ParseKeyValue(std::string_view text, std::string& err
 
 // "Intense White on Normal Blue": the palette registers' names of an attribute.
 std::string AttributeColours(uint8_t attr);
+// An attribute as 0xHH, in decimal, or as AttributeColours writes it, in any case and with
+// "Normal" left out where it may be ("white on blue"); nullopt for anything else.
+std::optional<int> ParseAttribute(std::string_view text);
 
 }  // namespace vxq::cli

@@ -4,6 +4,7 @@
 #include <map>
 #include <set>
 
+#include "cli/setting_suggestions.h"
 #include "exted/exted_fields.h"
 #include "keyboard/command_names.h"
 #include "keyboard/conflict_check.h"
@@ -128,7 +129,7 @@ void CheckKeys(ReaderSettings& reader, const std::vector<Change>& changes,
     }
   }
   if (errors.size() != before) return;
-  if (!keyboard::CheckConflicts(keys)) {
+  if (!keyboard::CheckConflicts(keys, reader.KeysRead())) {
     // The check looks at both keys of a changed command, as the key editor does: the key
     // that was not named can be the one that clashes.
     std::set<std::pair<int, bool>> told;
@@ -184,7 +185,7 @@ std::vector<Diagnostic> ApplyAssignments(ReaderSettings& reader,
   for (const Assignment& a : assignments) {
     const Setting* s = FindSetting(a.name);
     if (!s) {
-      errors.push_back({a.origin, "unknown setting " + a.name});
+      errors.push_back({a.origin, UnknownSettingSentence(a.name)});
       continue;
     }
     auto [it, fresh] = first.emplace(a.name, &a);
@@ -219,7 +220,7 @@ std::vector<Diagnostic> ApplyAssignments(ReaderSettings& reader,
     Value v = *parsed.value;
     if (v == current) continue;
     if (parsed.raw) {
-      errors.push_back({a->origin, s->name + ": " + ParseValue(*s, "").error});
+      errors.push_back({a->origin, s->name + ": " + parsed.error});
       continue;
     }
     if (s->kind == Kind::kText && s->trim) {
@@ -227,7 +228,7 @@ std::vector<Diagnostic> ApplyAssignments(ReaderSettings& reader,
       if (v == current) continue;
     }
     if (std::string problem = CheckValue(*s, v); !problem.empty()) {
-      errors.push_back({a->origin, s->name + ": " + problem});
+      errors.push_back({a->origin, s->name + ": " + RefusalSentence(a->value, problem, false)});
       continue;
     }
     reader.Put(*s, v);

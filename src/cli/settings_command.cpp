@@ -9,6 +9,7 @@
 #include "areas/visible_text.h"
 #include "cli/reader_settings.h"
 #include "cli/settings_apply.h"
+#include "cli/settings_query.h"
 #include "cli/settings_table.h"
 #include "cli/settings_text.h"
 #include "keyboard/help_references.h"
@@ -111,29 +112,6 @@ int Export(ReaderSettings& reader, const SettingsRequest& request, std::ostream&
   return 0;
 }
 
-int Get(ReaderSettings& reader, const SettingsRequest& request, std::ostream& out,
-        std::ostream& err) {
-  const std::string& name = request.items.front();
-  const Setting* s = FindSetting(name);
-  if (!s) {
-    PrintErrors(err, {{{"--get", 1}, "unknown setting " + name}});
-    return 1;
-  }
-  reader.LoadRecords();
-  if (s->section == Section::kEditor) {
-    std::optional<std::string> problem = reader.LoadEditor();
-    if (!problem && !reader.EditorExists())
-      problem = reader.EditorName() + " does not exist: the external editor is not set up";
-    if (problem) {
-      PrintErrors(err, {{{"--get", 1}, *problem}});
-      return 1;
-    }
-  }
-  if (s->section == Section::kKeys) reader.LoadKeys();
-  out << FormatValue(*s, reader.Get(*s)) << "\n";
-  return 0;
-}
-
 int Apply(ReaderSettings& reader, const ParsedText& parsed, std::ostream& err) {
   if (!parsed.errors.empty()) {
     PrintErrors(err, parsed.errors);
@@ -212,9 +190,13 @@ std::string ExportText(ReaderSettings& reader, const std::string& version) {
 
 int RunSettingsCommand(const SettingsRequest& request, std::ostream& out, std::ostream& err,
                        std::istream* in) {
+  // The names come from the program's own tables: no reader is looked for.
+  if (request.action == SettingsAction::kList)
+    return ListSettings(request.items.empty() ? "" : request.items.front(), out, err);
   // An export or a get only reads, so it works on a reader the user may not write.
-  const bool reads_only =
-      request.action == SettingsAction::kExport || request.action == SettingsAction::kGet;
+  const bool reads_only = request.action == SettingsAction::kExport ||
+                          request.action == SettingsAction::kGet ||
+                          request.action == SettingsAction::kDescribe;
   ReaderSettings reader(request.own_directory,
                         reads_only ? platform::OpenMode::kRead : platform::OpenMode::kReadWrite);
   try {
@@ -222,7 +204,11 @@ int RunSettingsCommand(const SettingsRequest& request, std::ostream& out, std::o
       case SettingsAction::kExport:
         return Export(reader, request, out, err);
       case SettingsAction::kGet:
-        return Get(reader, request, out, err);
+        return GetSettings(reader, request.items, out, err);
+      case SettingsAction::kDescribe:
+        return DescribeSetting(reader, request.items.front(), out, err);
+      case SettingsAction::kList:
+        break;
       case SettingsAction::kImport:
         return Import(reader, request, err, in);
       case SettingsAction::kSet:

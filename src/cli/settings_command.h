@@ -8,14 +8,15 @@
 
 namespace vxq::cli {
 
-enum class SettingsAction { kExport, kImport, kGet, kSet };
+enum class SettingsAction { kExport, kImport, kGet, kSet, kList, kDescribe };
 
 struct SettingsRequest {
   SettingsAction action = SettingsAction::kExport;
   std::string file;                // export: where to ("" or "-": out); import: from ("-": in)
   std::string file_path;           // where file is opened, when not file itself (as named
                                    // before the change to DIR); errors show file
-  std::vector<std::string> items;  // get: the name; set: the NAME=VALUE arguments
+  std::vector<std::string> items;  // get: the names and prefixes; set: the NAME=VALUE
+                                   // arguments; list: the prefix, if any; describe: the name
   std::string own_directory;       // where the installer's own files are looked for
   std::string version;             // named in the export's first comment
 };

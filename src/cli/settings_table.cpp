@@ -1,5 +1,7 @@
 #include "cli/settings_table.h"
 
+#include <unordered_map>
+
 #include "areas/main_record_fields.h"
 #include "cli/setting_names.h"
 #include "colours/screen_record.h"
@@ -27,18 +29,40 @@ Setting Make(std::string name, std::string comment, Section section, Kind kind) 
   return s;
 }
 
-std::string Name(Section section, std::string_view label) {
-  return std::string(SectionName(section)) + "." + NameFromLabel(label);
+std::string Name(Section section, std::string_view word) {
+  // A row missing from the name column leaves the setting without a name: nothing finds
+  // it, and the test of the whole list shows it.
+  if (word.empty()) return {};
+  return std::string(SectionName(section)) + "." + std::string(word);
+}
+
+std::string_view OptionWord(const areas::MainField& mf) {
+  for (const OptionNameRow& row : kOptionNames)
+    if (row.offset == mf.offset && row.group == mf.group) return row.name;
+  return {};
+}
+
+std::string_view EditorWord(size_t offset) {
+  for (const EditorNameRow& row : kEditorNames)
+    if (row.offset == offset) return row.name;
+  return {};
+}
+
+std::string_view KeyWord(int code) {
+  for (const KeyNameRow& row : kKeyNames)
+    if (row.code == code) return row.name;
+  return {};
 }
 
 void AddOptions(std::vector<Setting>& out) {
   for (const options::OptionField& of : options::kOptionFields) {
     const areas::MainField mf = *areas::FindMainField(of.label);
     Setting s =
-        Make(Name(Section::kOptions, of.label),
+        Make(Name(Section::kOptions, OptionWord(mf)),
              std::string(of.label) + ": " + std::string(of.prompt), Section::kOptions, Kind::kText);
     s.offset = mf.offset;
     s.label = of.label;
+    s.prompt = of.prompt;
     switch (mf.type) {
       case areas::FieldType::kString:
         s.chars = static_cast<size_t>(mf.max);
@@ -78,10 +102,12 @@ void AddEditor(std::vector<Setting>& out) {
   int id = 0;
   for (const exted::ExtedField& ef : exted::kExtedFields) {
     Setting s =
-        Make(Name(Section::kEditor, ef.label),
+        Make(Name(Section::kEditor, EditorWord(ef.offset)),
              Trimmed(ef.label.substr(0, ef.label.find(':'))) + ": " + std::string(ef.prompt),
              Section::kEditor, Kind::kText);
     s.offset = ef.offset;
+    s.label = ef.label;
+    s.prompt = ef.prompt;
     s.editor_id = id++;
     switch (ef.kind) {
       case exted::ExtedKind::kText:
@@ -108,10 +134,11 @@ void AddColours(std::vector<Setting>& out) {
     const bool mono = set == colours::kMonoSetOffset;
     for (size_t role = 0; role < colours::kShownRoles; ++role) {
       std::string_view label = colours::kRoleLabels[role];
-      Setting s = Make(Name(Section::kColours, label) + (mono ? kMonoSuffix : ""),
+      Setting s = Make(Name(Section::kColours, kRoleNames[role]) + (mono ? kMonoSuffix : ""),
                        Trimmed(label) + (mono ? ", monochrome set" : ", colour set"),
                        Section::kColours, Kind::kAttribute);
       s.offset = set + role;
+      s.label = label;
       out.push_back(std::move(s));
     }
   }
@@ -120,16 +147,18 @@ void AddColours(std::vector<Setting>& out) {
 void AddPalette(std::vector<Setting>& out) {
   for (size_t r = 0; r < colours::kPaletteRegisters; ++r) {
     std::string_view colour = colours::kColourNames[r];
-    Setting s = Make(Name(Section::kPalette, colour),
+    Setting s = Make(Name(Section::kPalette, kRegisterNames[r]),
                      "Palette register " + std::to_string(r) + " (" + Trimmed(colour) + "), 0-63",
                      Section::kPalette, Kind::kRegister);
     s.offset = colours::kPaletteOffset + r;
+    s.label = colour;
     s.max = 63;
     out.push_back(std::move(s));
   }
-  Setting border = Make(Name(Section::kPalette, "Border"), "Border (overscan) register, 0-63",
+  Setting border = Make(Name(Section::kPalette, kBorderName), "Border (overscan) register, 0-63",
                         Section::kPalette, Kind::kRegister);
   border.offset = colours::kBorderOffset;
+  border.label = "Border";
   border.max = 63;
   out.push_back(std::move(border));
 }
@@ -137,10 +166,11 @@ void AddPalette(std::vector<Setting>& out) {
 void AddKey(std::vector<Setting>& out, int code) {
   std::string_view name = keyboard::kCommandNames[static_cast<size_t>(code)];
   for (bool secondary : {false, true}) {
-    Setting s = Make(Name(Section::kKeys, name) + (secondary ? ".secondary" : ".primary"),
+    Setting s = Make(Name(Section::kKeys, KeyWord(code)) + (secondary ? ".secondary" : ".primary"),
                      std::string(name) + (secondary ? ", secondary" : ", primary"), Section::kKeys,
                      Kind::kKey);
     s.offset = static_cast<size_t>(code);
+    s.label = name;
     s.secondary = secondary;
     out.push_back(std::move(s));
   }
@@ -177,10 +207,22 @@ const std::vector<Setting>& AllSettings() {
   return settings;
 }
 
+const Setting* FindSettingNamed(std::string_view name, std::span<const SettingAlias> renamed) {
+  // Imports look up every line; an index keeps that from growing with the square of it.
+  static const std::unordered_map<std::string_view, const Setting*> index = [] {
+    std::unordered_map<std::string_view, const Setting*> m;
+    for (const Setting& s : AllSettings())
+      if (!s.name.empty()) m.emplace(s.name, &s);
+    return m;
+  }();
+  auto it = index.find(name);
+  if (it != index.end()) return it->second;
+  it = index.find(CurrentSettingName(name, renamed));
+  return it == index.end() ? nullptr : it->second;
+}
+
 const Setting* FindSetting(std::string_view name) {
-  for (const Setting& s : AllSettings())
-    if (s.name == name) return &s;
-  return nullptr;
+  return FindSettingNamed(name, kRenamedSettings);
 }
 
 std::string_view SectionName(Section section) {

@@ -5,10 +5,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "cli/setting_names.h"
 #include "options/option_choices.h"
 
 namespace vxq::cli {
@@ -39,16 +41,20 @@ struct Setting {
   options::ChoiceList choices{};  // group and choice: the words the screen shows
   bool trim = false;              // leading and trailing blanks go
   bool secondary = false;         // key: the secondary sequence
-  std::string_view label;         // options: the label the dependency rules name
-  int editor_id = -1;             // editor: the field's ID on its screen
+  std::string_view label;   // as its screen shows it (options: the one the dependency rules name)
+  std::string_view prompt;  // the screen's status-line prompt; empty where it has none
+  int editor_id = -1;       // editor: the field's ID on its screen
 };
 
 // The monochrome set's roles have the colour set's names with this suffix.
 inline constexpr char kMonoSuffix[] = "-mono";
 
 const std::vector<Setting>& AllSettings();
-// nullptr when no setting has that name.
+// nullptr when no setting has that name. "colors." stands for "colours.", and an old name of
+// a renamed setting for its new one.
 const Setting* FindSetting(std::string_view name);
+// The same with another list of renamed settings.
+const Setting* FindSettingNamed(std::string_view name, std::span<const SettingAlias> renamed);
 std::string_view SectionName(Section section);
 
 }  // namespace vxq::cli

@@ -32,6 +32,13 @@ std::string FormatDiagnostic(const Diagnostic& d) {
          areas::VisibleText(d.sentence);
 }
 
+std::string AssignmentLine(std::string_view name, std::string_view value) {
+  std::string line(name);
+  line += " =";
+  if (!value.empty()) line += " " + std::string(value);
+  return line;
+}
+
 ParsedText ParseSettingsText(std::string_view text, const std::string& file) {
   ParsedText out;
   int number = 0;

@@ -36,6 +36,10 @@ struct ParsedText {
   std::vector<Diagnostic> errors;
 };
 
+// "name = value" as the export writes it; "name =" for an empty value, so that no line
+// ends in a blank.
+std::string AssignmentLine(std::string_view name, std::string_view value);
+
 // Splits the text into assignments; a line that is none is an error of its own.
 ParsedText ParseSettingsText(std::string_view text, const std::string& file);
 // One "NAME=VALUE" argument; origin names it.

@@ -61,6 +61,7 @@ void DrawBottomPanel(TextScreen& s, bool highlighted_background) {
 }
 
 void ShowSetName(TextScreen& s, std::string_view name) {
+  // Padded: the tail of a longer name shown before would read as part of this one.
   std::string shown(name.substr(0, kSetNameWidth));
   shown.resize(kSetNameWidth, ' ');
   s.Write(kSetNameRow, kSetNameCol, shown, kNameBoxAttr);

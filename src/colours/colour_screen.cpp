@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "colours/colour_help_topics.h"
 #include "colours/colour_preview.h"
 #include "colours/palette_editor.h"
 #include "colours/role_list.h"
@@ -47,7 +48,13 @@ class ColourScreen {
 
     while (!done_) {
       DrawPreview(s_, ActiveSet());
-      OnKey(platform::KeyChar(ui_.console.ReadKey().key));
+      const platform::Key key = ui_.console.ReadKey().key;
+      // The screen's own keys are characters; F1 is the one extended key it takes.
+      if (key == platform::keys::kF1) {
+        ui_.Help(help_topic::kColourScreen);
+      } else {
+        OnKey(platform::KeyChar(key));
+      }
     }
 
     if (set_offset_ != 0 && Highlighted()) s_.SetBlink(true);

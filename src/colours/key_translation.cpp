@@ -34,10 +34,20 @@ uint8_t TranslateKey(platform::Key key) {
   return 0;
 }
 
+ListKey ReadListKey(platform::Console& console, const KeySet& accept) {
+  for (;;) {
+    const platform::Key key = console.ReadKey().key;
+    if (key == keys::kWheelUp) return {0, -1};
+    if (key == keys::kWheelDown) return {0, +1};
+    uint8_t ch = TranslateKey(key);
+    if (ch == chars::kEsc || accept.test(ch)) return {ch, 0};
+  }
+}
+
 uint8_t ReadTranslatedKey(platform::Console& console, const KeySet& accept) {
   for (;;) {
-    uint8_t ch = TranslateKey(console.ReadKey().key);
-    if (ch == chars::kEsc || accept.test(ch)) return ch;
+    ListKey k = ReadListKey(console, accept);
+    if (k.wheel == 0) return k.key;
   }
 }
 

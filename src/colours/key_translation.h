@@ -41,6 +41,14 @@ uint8_t TranslateKey(platform::Key key);
 // Reads keys until one translates to Esc (27) or to a member of accept; returns it.
 uint8_t ReadTranslatedKey(platform::Console& console, const KeySet& accept);
 
+// For a list the wheel moves in: a key as ReadTranslatedKey gives it (wheel 0), or a notch of
+// the wheel (key 0, wheel -1 up or +1 down).
+struct ListKey {
+  uint8_t key = 0;
+  int wheel = 0;
+};
+ListKey ReadListKey(platform::Console& console, const KeySet& accept);
+
 // The keys the role list and the colour chooser take.
 const KeySet& ChooserKeys();
 // The keys the set name line takes.

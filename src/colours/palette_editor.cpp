@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "colours/colour_help_topics.h"
 #include "colours/screen_record.h"
 #include "platform/keys.h"
 #include "toolkit/status_line.h"
@@ -110,6 +111,9 @@ void RunPaletteEditor(areas::ScreenRecord& record, toolkit::Ui& ui, const Screen
         case keys::kRight:
           if (v < kMaxValue) ++v;
           store_and_load(v);
+          break;
+        case keys::kF1:
+          ui.Help(help_topic::kPaletteEditor);
           break;
         default:
           break;

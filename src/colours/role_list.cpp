@@ -1,8 +1,10 @@
 #include "colours/role_list.h"
 
+#include <algorithm>
 #include <string>
 
 #include "colours/colour_box.h"
+#include "colours/colour_help_topics.h"
 #include "colours/key_translation.h"
 #include "colours/screen_record.h"
 
@@ -74,6 +76,9 @@ void RunColourChooser(toolkit::Ui& ui, AttributeSet set, size_t role, uint8_t ma
         return;
       case chars::kEnter:
         return;
+      case folded::kF1:
+        ui.Help(help_topic::kChooser);
+        break;
       default:
         break;
     }
@@ -90,8 +95,15 @@ bool RunRoleList(toolkit::Ui& ui, AttributeSet set) {
   size_t i = 0;
   for (;;) {
     DrawRoleLine(s, set, i, true, mark_attr);
-    uint8_t key = ReadTranslatedKey(ui.console, ChooserKeys());
-    switch (key) {
+    const ListKey read = ReadListKey(ui.console, ChooserKeys());
+    // The wheel stops at the first and the last role, where the arrow keys go round.
+    if (read.wheel != 0) {
+      const size_t to = read.wheel < 0 ? (i == 0 ? 0 : i - 1) : std::min(i + 1, kShownRoles - 1);
+      if (to != i) DrawRoleLine(s, set, i, false, mark_attr);
+      i = to;
+      continue;
+    }
+    switch (read.key) {
       case chars::kEnter: {
         uint8_t before = set[i];
         RunColourChooser(ui, set, i, mark_attr);
@@ -107,6 +119,9 @@ bool RunRoleList(toolkit::Ui& ui, AttributeSet set) {
       case folded::kDown:
         DrawRoleLine(s, set, i, false, mark_attr);
         i = (i + 1) % kShownRoles;
+        break;
+      case folded::kF1:
+        ui.Help(help_topic::kRoleList);
         break;
       default:
         break;

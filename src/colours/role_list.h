@@ -1,6 +1,7 @@
 #pragma once
 // The role list (Ctrl E) and its colour chooser: pick one of the sixteen shown roles, then
-// one of the 256 attributes for it, watching the role's label take the colour.
+// one of the 256 attributes for it, watching the role's label take the colour. F1 shows the
+// help of either; the wheel moves in the role list.
 
 #include "colours/colour_preview.h"
 #include "toolkit/ui.h"

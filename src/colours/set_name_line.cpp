@@ -36,8 +36,6 @@ std::string CentreSetName(std::string name) {
 
 std::string RunSetNameLine(toolkit::Ui& ui) {
   platform::TextScreen& s = ui.screen;
-  const platform::SavedRect before = s.Save(
-      platform::Rect{kSetNameRow, kSetNameCol, kSetNameRow, kSetNameCol + kSetNameWidth - 1});
   std::string buf(kSetNameWidth, ' ');
   size_t p = 0;
   bool insert = true;
@@ -90,10 +88,9 @@ std::string RunSetNameLine(toolkit::Ui& ui) {
         break;
     }
   }
-  if (buf.empty()) {
-    // Abandoned: the box shows again the name it showed before, not the half-typed one.
-    s.Restore(before);
-  } else {
+  // Abandoned, the typed text stays in the editing colours, so it does not pass for the
+  // name of the set shown; the next set shown writes its name over it.
+  if (!buf.empty()) {
     buf = CentreSetName(std::move(buf));
     s.Write(kSetNameRow, kSetNameCol, buf, kNameBoxAttr);
   }

@@ -7,7 +7,8 @@
 
 namespace vxq::colours {
 
-// Returns the 28-character name, centred, or an empty string when the user pressed Esc.
+// Returns the 28-character name, centred, or an empty string when the user pressed Esc;
+// then the box keeps the text typed so far in the editing colours.
 std::string RunSetNameLine(toolkit::Ui& ui);
 
 // Moves a name to the middle of its 28 cells the way the library's names always were:

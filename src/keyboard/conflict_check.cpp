@@ -23,9 +23,19 @@ bool MarkPrefixes(CommandRecord& a, CommandRecord& b) {
   return found;
 }
 
+// Whether this run gave the command other keys than the table had. The table's own
+// secondary equal to its primary counts as empty, since the check itself empties it.
+bool Touched(const CommandRecord& now, const CommandRecord& read) {
+  if (now.primary.changed || now.secondary.changed) return true;
+  const std::string& read_secondary =
+      read.secondary.sequence == read.primary.sequence ? std::string() : read.secondary.sequence;
+  return now.primary.sequence != read.primary.sequence || now.secondary.sequence != read_secondary;
+}
+
 }  // namespace
 
-bool CheckConflicts(CommandRecords& records, const std::function<void(int)>& progress) {
+bool CheckConflicts(CommandRecords& records, const CommandRecords& as_read,
+                    const std::function<void(int)>& progress) {
   for (int code = 0; code <= kLastWrittenCode; ++code) {
     records[static_cast<size_t>(code)].primary.conflict = false;
     records[static_cast<size_t>(code)].secondary.conflict = false;
@@ -40,7 +50,7 @@ bool CheckConflicts(CommandRecords& records, const std::function<void(int)>& pro
       ri.secondary.changed = false;
     }
     // Clashes already in the table between untouched commands are the reader's business.
-    if (!ri.primary.changed && !ri.secondary.changed) continue;
+    if (!Touched(ri, as_read[static_cast<size_t>(i)])) continue;
     for (int j = 0; j <= kLastWrittenCode; ++j) {
       if (j == i) continue;
       CommandRecord& rj = records[static_cast<size_t>(j)];

@@ -25,6 +25,13 @@ bool InNavigationSet(int code) {
 
 }  // namespace
 
+platform::Key KbdPrompts::ReadKey() {
+  for (;;) {
+    const platform::KeyEvent ev = console_.ReadKey();
+    if (!ev.IsWheel()) return ev.key;
+  }
+}
+
 bool KbdPrompts::YesNo(std::string_view question, char default_letter) {
   std::string text(question);
   text += " (Y/N/<Enter> for ";
@@ -56,7 +63,10 @@ char KbdPrompts::Choice(std::string_view prompt, std::string_view letters) {
 
 int KbdPrompts::NavigationKey() {
   for (;;) {
-    platform::Key k = ReadKey();
+    const platform::Key k = console_.ReadKey().key;
+    if (k == platform::keys::kF1) return nav::kHelp;
+    if (k == platform::keys::kWheelUp) return nav::kWheelUp;
+    if (k == platform::keys::kWheelDown) return nav::kWheelDown;
     int code = platform::IsExtended(k) ? platform::ctrl_letters::FoldKey(k)
                                        : static_cast<unsigned char>(Upper(platform::KeyChar(k)));
     if (InNavigationSet(code)) return code;

@@ -18,14 +18,17 @@ inline constexpr int kEnd = platform::ctrl_letters::kEnd, kPgDn = platform::ctrl
                      kHome = platform::ctrl_letters::kHome, kDown = platform::ctrl_letters::kDown;
 inline constexpr int kUpAlt = platform::CtrlChar('W'), kDownAlt = platform::CtrlChar('Z');
 inline constexpr int kEnter = platform::chars::kEnter, kEsc = platform::chars::kEsc;
+// F1 and the wheel have no character: codes above every character stand for them.
+inline constexpr int kHelp = 0x100, kWheelUp = 0x101, kWheelDown = 0x102;
 }  // namespace nav
 
 class KbdPrompts {
  public:
   KbdPrompts(KbdScreen& screen, platform::Console& console) : screen_(screen), console_(console) {}
 
-  // One keystroke, whole: an extended key's zero byte and scan code together.
-  platform::Key ReadKey() { return console_.ReadKey().key; }
+  // One keystroke, whole: an extended key's zero byte and scan code together. A notch of the
+  // wheel is none: it answers no question and dismisses no message.
+  platform::Key ReadKey();
   // Shows the screen at once: a progress text before work that can take time.
   void Show() { console_.Flush(); }
   // Question + " (Y/N/<Enter> for D) "; echoes the answer and ends the line; true for Y.
@@ -33,7 +36,8 @@ class KbdPrompts {
   // Writes the prompt and returns the first key, in upper case, among the letters.
   // Nothing is echoed.
   char Choice(std::string_view prompt, std::string_view letters);
-  // One of 1, 2, 3, 4, 5, 6, 8, 13, 18, 19, 20, 23, 24, 26, 27, 'C', 'R'.
+  // One of 1, 2, 3, 4, 5, 6, 8, 13, 18, 19, 20, 23, 24, 26, 27, 'C', 'R', or nav::kHelp
+  // (F1), nav::kWheelUp, nav::kWheelDown.
   int NavigationKey();
 
  private:

@@ -321,6 +321,15 @@ void KeyEditor::FullScreen() {
         working_ = defaults_;
         DrawPage(top_);
         break;
+      case nav::kWheelUp:
+        for (int i = 0; i < kWheelRows; ++i) StepUp();
+        break;
+      case nav::kWheelDown:
+        for (int i = 0; i < kWheelRows; ++i) StepDown();
+        break;
+      case nav::kHelp:
+        if (help_) help_(kKeyEditorHelpTopic);
+        break;
       case nav::kEsc:
         return;
       default:

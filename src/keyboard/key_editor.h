@@ -2,7 +2,9 @@
 // The key sequence editors: the line editor for one slot, the fast entry that walks every
 // command once, and the full screen key editor over the whole display list.
 
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "keyboard/command_table.h"
 #include "keyboard/kbd_prompts.h"
@@ -15,6 +17,13 @@ inline constexpr int kFirstCommandRow = 4;
 inline constexpr int kLastCommandRow = 25;
 inline constexpr int kPageRows = kLastCommandRow - kFirstCommandRow + 1;  // 22
 inline constexpr int kLastTop = kDisplayListSize - kPageRows + 1;         // 221
+// Rows one notch of the wheel moves in the full screen editor.
+inline constexpr int kWheelRows = 3;
+// The topic of VXQINST.HLP that F1 shows in the full screen editor.
+inline constexpr int kKeyEditorHelpTopic = 405;
+
+// Shows a topic of the installer's help and gives the screen back as it was.
+using HelpHook = std::function<void(int topic)>;
 
 // Row 1: the header text centred in double lines.
 void DrawHeader(KbdScreen& screen);
@@ -30,12 +39,13 @@ struct LineEditResult {
 class KeyEditor {
  public:
   KeyEditor(KbdScreen& screen, KbdPrompts& prompts, platform::Console& console,
-            CommandRecords& working, const CommandRecords& defaults)
+            CommandRecords& working, const CommandRecords& defaults, HelpHook help = {})
       : screen_(screen),
         prompts_(prompts),
         console_(console),
         working_(working),
-        defaults_(defaults) {}
+        defaults_(defaults),
+        help_(std::move(help)) {}
 
   // Edits the slot's sequence in place on the given row, between its columns.
   LineEditResult EditLine(KeySlot& slot, int row);
@@ -44,7 +54,8 @@ class KeyEditor {
   void DrawPage(int top);
   // The guided pass over every listed command, as teletype lines.
   void FastEntry();
-  // Browses and edits until Esc.
+  // Browses and edits until Esc. F1 shows the editor's help while no slot is being edited;
+  // in a slot it is a key like any other.
   void FullScreen();
 
   // Position in the display list, top position, row and column, for tests.
@@ -68,6 +79,7 @@ class KeyEditor {
   platform::Console& console_;
   CommandRecords& working_;
   const CommandRecords& defaults_;
+  HelpHook help_;
   int pos_ = 1;
   int top_ = 1;
   int row_ = kFirstCommandRow;

@@ -22,7 +22,7 @@ void StartScreen(KbdScreen& screen) {
 enum class Outcome { kWrite, kQuit };
 
 Outcome UpdateLoop(KbdScreen& screen, KbdPrompts& prompts, KeyEditor& editor,
-                   CommandRecords& working) {
+                   CommandRecords& working, const CommandRecords& as_read) {
   const KbdAttributes& a = screen.Attr();
   platform::TextScreen& s = screen.Screen();
   for (;;) {
@@ -38,7 +38,7 @@ Outcome UpdateLoop(KbdScreen& screen, KbdPrompts& prompts, KeyEditor& editor,
     if (choice == 'Q') return Outcome::kQuit;
     screen.ClearRow(1, 1, a.normal);
     screen.WriteAt("Checking for conflicts....", 1, 1, a.normal);
-    const bool clean = CheckConflicts(working, [&](int n) {
+    const bool clean = CheckConflicts(working, as_read, [&](int n) {
       std::string count = std::to_string(n);
       screen.WriteAt(std::string(4 - count.size(), ' ') + count, 1, 28, a.normal);
     });
@@ -95,13 +95,13 @@ void KeyboardInstaller::Run(const std::string& target_path) {
     kbd_.WriteAt(warning.substr(0, 80), 1, 1, a.normal);
   }
 
-  KeyEditor editor(kbd_, prompts, console_, working_, defaults_);
+  KeyEditor editor(kbd_, prompts, console_, working_, defaults_, help_);
   if (prompts.YesNo("Perform fast entry of fully reconfigured keyboard?", 'N')) editor.FastEntry();
   StartScreen(kbd_);
 
   bool written = false;
   std::optional<platform::SignalHold> held;
-  if (UpdateLoop(kbd_, prompts, editor, working_) == Outcome::kWrite) {
+  if (UpdateLoop(kbd_, prompts, editor, working_, defaults_) == Outcome::kWrite) {
     kbd_.ClearRow(1, 1, a.normal);
     kbd_.WriteAt("Updating VX.EXE...", 1, 1, a.normal);
     console_.Flush();  // shown before the write, which may take a while

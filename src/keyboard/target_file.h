@@ -13,7 +13,8 @@
 
 namespace vxq::keyboard {
 
-// The search window of the original, kept so large files behave the same way.
+// The search reads through one fixed window, whatever the file's size, so a large file is
+// searched in the same steps and in the same memory as a small one.
 inline constexpr size_t kSearchWindow = 65519;
 
 // The fatal message for a failed file operation: the message, and for a refused link a

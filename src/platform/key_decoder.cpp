@@ -220,18 +220,24 @@ std::vector<int> Params(std::string_view p) {
   return out;
 }
 
-// A mouse report at a 1-based cell: button presses are keys, the rest moves the pointer.
+// A mouse report at a 1-based cell: presses of the left and right buttons and notches of the
+// wheel (buttons 4 and 5, reported as 64 and 65) are keys; the rest moves the pointer. The
+// modifier bits (4, 8, 16) do not matter: Ctrl with a click is still a click. The middle
+// button and the sideways wheel (66, 67) have nothing to do here.
 InputEvent MouseEv(int button_bits, bool press, int col, int row) {
   InputEvent e;
   e.key.row = row < 1 ? 1 : row;
   e.key.col = col < 1 ? 1 : col;
+  e.kind = InputEvent::Kind::kPointer;
   const bool motion = button_bits & 32, wheel = button_bits & 64;
   const int button = button_bits & 3;
-  if (press && !motion && !wheel && (button == 0 || button == 2)) {
+  if (!press || motion || (button_bits & 128)) return e;
+  if (wheel && button < 2) {
+    e.kind = InputEvent::Kind::kKey;
+    e.key.key = button == 0 ? keys::kWheelUp : keys::kWheelDown;
+  } else if (!wheel && (button == 0 || button == 2)) {
     e.kind = InputEvent::Kind::kKey;
     e.key.key = button == 0 ? keys::kMouseLeft : keys::kMouseRight;
-  } else {
-    e.kind = InputEvent::Kind::kPointer;
   }
   return e;
 }
@@ -403,8 +409,12 @@ KeyDecoder::Result KeyDecoder::Parse(std::string_view buf, bool at_timeout) cons
     if (buf.size() >= 3 && (buf[2] == '[' || buf[2] == 'O')) {
       Result s = Parse(buf.substr(1), at_timeout);
       if (s.need_more) return s;
+      // Nobody holds Alt on a mouse report: the first ESC was an Esc that came just before
+      // a click or a turn of the wheel, and both count.
+      if (s.event && (s.event->kind == InputEvent::Kind::kPointer || s.event->key.IsMouse()))
+        return Result::Done(1, KeyEv(keys::kEsc));
       s.length += 1;
-      if (s.event && s.event->kind == InputEvent::Kind::kKey && !s.event->key.IsMouse())
+      if (s.event && s.event->kind == InputEvent::Kind::kKey)
         s.event->key.key = AltOf(s.event->key.key);
       return s;
     }

@@ -1,7 +1,8 @@
 #pragma once
 // Keys arrive as BIOS keystroke words: low byte the character, high byte the
 // scan code. An extended key has character 0. Mouse buttons arrive as the key
-// codes kMouseLeft and kMouseRight, with the cell they were pressed on.
+// codes kMouseLeft and kMouseRight, with the cell they were pressed on; each notch
+// of the wheel as kWheelUp or kWheelDown, with the cell under the pointer.
 
 #include <cstdint>
 
@@ -78,6 +79,10 @@ constexpr Key kCtrlBreak = 0x0000;
 
 constexpr Key kMouseLeft = 0xEF00;
 constexpr Key kMouseRight = 0xEE00;
+// The wheel, one notch each, below the buttons' codes: no PC key has these scan codes, so a
+// notch is never taken for a keystroke, and a key slot never records one.
+constexpr Key kWheelUp = 0xED00;
+constexpr Key kWheelDown = 0xEC00;
 }  // namespace keys
 
 // The character a Ctrl letter gives (CtrlChar('Z') is 26); usable in case labels.
@@ -123,12 +128,14 @@ constexpr uint8_t FoldKey(Key key) {
 }
 }  // namespace ctrl_letters
 
-// One input event: a key word, and for mouse buttons the 1-based cell.
+// One input event: a key word, and for mouse buttons and the wheel the 1-based cell.
 struct KeyEvent {
   Key key = 0;
   int row = 0;
   int col = 0;
-  bool IsMouse() const { return key == keys::kMouseLeft || key == keys::kMouseRight; }
+  bool IsWheel() const { return key == keys::kWheelUp || key == keys::kWheelDown; }
+  // A button or the wheel: no keystroke, whatever screen reads it.
+  bool IsMouse() const { return key == keys::kMouseLeft || key == keys::kMouseRight || IsWheel(); }
 };
 
 }  // namespace vxq::platform

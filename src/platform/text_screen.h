@@ -2,7 +2,8 @@
 // The video memory of the installer: rows x 80 cells of (CP437 code, attribute),
 // the cursor, the video mode, the palette registers and the blink switch.
 // Pure memory: every character the program shows is written here, and the
-// console shows it. Rows and columns are 1-based, as on the original screen.
+// console shows it. Rows and columns are 1-based, as a PC text screen counts them: row 1,
+// column 1 is the top left cell.
 
 #include <array>
 #include <cstdint>

@@ -17,57 +17,78 @@ constexpr char kProgram[] = "vxqinst";
 
 struct OptionRow {
   const char* name;      // the long option, without "--"
+  char short_name;       // its one-letter form, 0 for none
   int has_arg;           // no_argument, required_argument or optional_argument
   const char* arg_name;  // shown in the usage; nullptr when the option takes none
   const char* help;      // the usage's one line about it
   void (*apply)(CommandLine& line, const char* arg);
+  bool command = false;  // a settings command: one of them a run
 };
 
 void SetError(CommandLine& line, std::string error);
+std::string CommandOptions();
 
-// One settings command a run; --set may come more than once.
+// One settings command a run; --set and --get may come more than once.
 void TakeSettings(CommandLine& line, cli::SettingsAction action, const char* arg) {
   if (line.action == CommandAction::kUsageError || line.action == CommandAction::kHelp) return;
-  if (line.action == CommandAction::kSettings &&
-      (line.settings != action || action != cli::SettingsAction::kSet)) {
-    SetError(line, "only one of --export, --import, --get and --set can be given");
+  const bool repeats = action == cli::SettingsAction::kSet || action == cli::SettingsAction::kGet;
+  if (line.action == CommandAction::kSettings && (line.settings != action || !repeats)) {
+    SetError(line, "only one of " + CommandOptions() + " can be given");
     return;
   }
   line.action = CommandAction::kSettings;
   line.settings = action;
-  if (action == cli::SettingsAction::kSet || action == cli::SettingsAction::kGet) {
+  if (repeats || action == cli::SettingsAction::kDescribe) {
     line.settings_items.emplace_back(arg);
+  } else if (action == cli::SettingsAction::kList) {
+    if (arg) line.settings_items.emplace_back(arg);
+    line.settings_file_given = arg != nullptr;
   } else if (arg) {
     line.settings_file = arg;
     line.settings_file_given = true;
   }
 }
 
+void ShowHelp(CommandLine& line, const char*) { line.action = CommandAction::kHelp; }
+
 // The options, in the order the usage lists them.
 constexpr OptionRow kOptions[] = {
-    {"help", no_argument, nullptr, "show this text and end",
-     [](CommandLine& line, const char*) { line.action = CommandAction::kHelp; }},
-    {"version", no_argument, nullptr, "show the version and end",
+    {"help", 'h', no_argument, nullptr, "show this text and end", ShowHelp},
+    {"version", 0, no_argument, nullptr, "show the version and end",
      [](CommandLine& line, const char*) {
        if (line.action == CommandAction::kRun) line.action = CommandAction::kVersion;
      }},
-    {"export", optional_argument, "FILE",
+    {"export", 0, optional_argument, "FILE",
      "write every setting to FILE (none or -: standard output)",
      [](CommandLine& line, const char* arg) {
        TakeSettings(line, cli::SettingsAction::kExport, arg);
-     }},
-    {"import", required_argument, "FILE", "apply the settings that FILE names (-: standard input)",
+     },
+     true},
+    {"import", 0, required_argument, "FILE",
+     "apply the settings that FILE names (-: standard input)",
      [](CommandLine& line, const char* arg) {
        TakeSettings(line, cli::SettingsAction::kImport, arg);
-     }},
-    {"get", required_argument, "NAME", "print the value of one setting",
+     },
+     true},
+    {"get", 0, required_argument, "NAME", "print the value; several, or a PREFIX., as name = value",
+     [](CommandLine& line, const char* arg) { TakeSettings(line, cli::SettingsAction::kGet, arg); },
+     true},
+    {"set", 0, required_argument, "NAME=VALUE",
+     "set settings; more NAME=VALUE arguments may follow",
+     [](CommandLine& line, const char* arg) { TakeSettings(line, cli::SettingsAction::kSet, arg); },
+     true},
+    {"list", 0, optional_argument, "PREFIX",
+     "print the names (starting with PREFIX); reads no file",
      [](CommandLine& line, const char* arg) {
-       TakeSettings(line, cli::SettingsAction::kGet, arg);
-     }},
-    {"set", required_argument, "NAME=VALUE", "set settings; more NAME=VALUE arguments may follow",
+       TakeSettings(line, cli::SettingsAction::kList, arg);
+     },
+     true},
+    {"describe", 0, required_argument, "NAME",
+     "say what NAME is and takes, where it lives, its value",
      [](CommandLine& line, const char* arg) {
-       TakeSettings(line, cli::SettingsAction::kSet, arg);
-     }},
+       TakeSettings(line, cli::SettingsAction::kDescribe, arg);
+     },
+     true},
 };
 constexpr size_t kOptionCount = std::size(kOptions);
 
@@ -75,8 +96,37 @@ constexpr size_t kOptionCount = std::size(kOptions);
 // a short option can never be taken for one of them.
 constexpr int kFirstVal = 256;
 
+std::string CommandOptions() {
+  std::vector<std::string> names;
+  for (const OptionRow& row : kOptions)
+    if (row.command) names.push_back(std::string("--") + row.name);
+  std::string text;
+  for (size_t i = 0; i < names.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+  return text;
+}
+
+// The index of the row with this one-letter form, -1 when none has it.
+int ShortOption(int c) {
+  for (size_t i = 0; i < kOptionCount; ++i)
+    if (kOptions[i].short_name != 0 && kOptions[i].short_name == c) return static_cast<int>(i);
+  return -1;
+}
+
+std::string ShortOptions() {
+  std::string text = ":";
+  for (const OptionRow& row : kOptions) {
+    if (!row.short_name) continue;
+    text += row.short_name;
+    if (row.has_arg == required_argument) text += ':';
+    if (row.has_arg == optional_argument) text += "::";
+  }
+  return text;
+}
+
 std::string OptionSpelling(const OptionRow& row) {
-  std::string text = std::string("--") + row.name;
+  std::string text = row.short_name ? std::string("-") + row.short_name + ", " : "";
+  text += std::string("--") + row.name;
   if (row.has_arg == required_argument) text += std::string(" ") + row.arg_name;
   if (row.has_arg == optional_argument) text += std::string(" [") + row.arg_name + "]";
   return text;
@@ -89,6 +139,17 @@ void SetError(CommandLine& line, std::string error) {
   line.error = std::move(error);
 }
 
+// A further name of --get: a section and a dot ahead of anything else. Any other operand
+// is the directory; ./NAME gives a directory that would look like a name.
+bool LooksLikeSettingName(std::string_view op) {
+  const size_t dot = op.find('.');
+  if (dot == std::string_view::npos || dot == 0) return false;
+  const std::string_view section = op.substr(0, dot);
+  for (std::string_view known : {"options", "editor", "colours", "colors", "palette", "keys"})
+    if (section == known) return true;
+  return false;
+}
+
 // The full-screen run takes at most one operand, the reader's directory; so does a settings
 // command, after the FILE of --export and the further assignments of --set.
 void TakeOperands(CommandLine& line, std::vector<std::string> operands) {
@@ -98,16 +159,29 @@ void TakeOperands(CommandLine& line, std::vector<std::string> operands) {
       line.settings_file = operands.front();
       operands.erase(operands.begin());
     }
-    if (line.settings == cli::SettingsAction::kSet) {
+    if (line.settings == cli::SettingsAction::kSet || line.settings == cli::SettingsAction::kGet) {
+      const bool set = line.settings == cli::SettingsAction::kSet;
       std::vector<std::string> rest;
       for (std::string& op : operands) {
-        if (op.find('=') != std::string::npos) {
+        if (set ? op.find('=') != std::string::npos : LooksLikeSettingName(op)) {
           line.settings_items.push_back(std::move(op));
         } else {
           rest.push_back(std::move(op));
         }
       }
       operands = std::move(rest);
+    }
+    if (line.settings == cli::SettingsAction::kList) {
+      // Names only: a reader's directory would be looked at for nothing.
+      if (!line.settings_file_given && !operands.empty()) {
+        line.settings_items.push_back(operands.front());
+        operands.erase(operands.begin());
+      }
+      if (!operands.empty()) {
+        SetError(line, "unexpected argument " + Quoted(operands.front()) +
+                           " (--list takes one PREFIX and no directory)");
+        return;
+      }
     }
   } else if (line.action != CommandAction::kRun) {
     return;
@@ -126,6 +200,7 @@ CommandLine ParseCommandLine(int argc, char** argv) {
   std::array<option, kOptionCount + 1> longopts{};
   for (size_t i = 0; i < kOptionCount; ++i)
     longopts[i] = {kOptions[i].name, kOptions[i].has_arg, nullptr, kFirstVal + static_cast<int>(i)};
+  const std::string short_options = ShortOptions();
   CommandLine line;
   // Messages are ours, so they can show the argument safely and name the program the same
   // way in every run; ':' first tells a missing argument from an unknown option.
@@ -134,13 +209,17 @@ CommandLine ParseCommandLine(int argc, char** argv) {
   bool failed = false;
   for (;;) {
     int index = -1;
-    const int c = getopt_long(argc, argv, ":", longopts.data(), &index);
+    const int c = getopt_long(argc, argv, short_options.c_str(), longopts.data(), &index);
     if (c == -1) break;
     // After the first wrong option nothing more counts; the scan only runs to its end.
     if (failed) continue;
     const char* arg_seen = argv[optind - 1];
     if (c >= kFirstVal && c < kFirstVal + static_cast<int>(kOptionCount)) {
       kOptions[c - kFirstVal].apply(line, optarg);
+      continue;
+    }
+    if (const int row = ShortOption(c); row >= 0) {
+      kOptions[row].apply(line, optarg);
       continue;
     }
     failed = true;
@@ -172,11 +251,13 @@ CommandLine ParseCommandLine(std::vector<std::string> args) {
 }
 
 std::string UsageText() {
-  std::string text = std::string("Usage: ") + kProgram + " [--help] [--version] [DIR]\n";
+  std::string text = std::string("Usage: ") + kProgram + " [-h|--help] [--version] [DIR]\n";
   text += std::string("       ") + kProgram + " --export [FILE] [DIR]\n";
   text += std::string("       ") + kProgram + " --import FILE [DIR]\n";
-  text += std::string("       ") + kProgram + " --get NAME [DIR]\n";
+  text += std::string("       ") + kProgram + " --get NAME|PREFIX. [NAME|PREFIX. ...] [DIR]\n";
   text += std::string("       ") + kProgram + " --set NAME=VALUE [NAME=VALUE ...] [DIR]\n";
+  text += std::string("       ") + kProgram + " --describe NAME [DIR]\n";
+  text += std::string("       ") + kProgram + " --list [PREFIX]\n";
   text +=
       "Sets up the Vexmail mail reader in DIR (default: the current directory): its\n"
       "options, colours, external editor and key assignments, kept in VX.EXE,\n"
@@ -197,14 +278,19 @@ std::string UsageText() {
       "../share/vxqinst beside it, then along PATH.\n"
       "\n"
       "The settings commands work without a screen. A setting is named by its\n"
-      "section (options, editor, colours, palette, keys), a dot and the label its\n"
-      "screen shows, such as options.work-path or keys.character-left.primary;\n"
-      "--export lists them all with their values. --import and --set check every\n"
-      "value as the screens do and write nothing when one is refused.\n"
+      "section (options, editor, colours, palette, keys; colors. will do), a dot and\n"
+      "a name made once from the label its screen shows, such as options.work-path or\n"
+      "keys.character-left.primary; --list prints them all. An unknown name is\n"
+      "answered with the nearest names. --import and --set check every value as the\n"
+      "screens do, quote each value they refuse, and write nothing when one is\n"
+      "refused. yes/no settings also take y and n; colours take 0xHH, 0 to 255, or\n"
+      "names such as \"white on blue\". A further operand of --get that starts with a\n"
+      "section and a dot is a name; give ./DIR for a directory named so.\n"
       "\n"
-      "Exit status: 0 normal end, 1 fatal failure or a refused setting,\n"
-      "2 wrong command line.\n"
-      "See vxqinst(1) for the keys and the details.\n";
+      "Exit status: 0 normal end, 1 fatal failure, a refused setting or an unknown\n"
+      "name, 2 wrong command line.\n"
+      "See vxqinst(1) for the keys and the details; bash completes the options and\n"
+      "the setting names.\n";
   return text;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The command line: vxqinst [--help] [--version] [settings command] [DIR]. Each option is one row
-// of the table in command_line.cpp (its name, argument, usage text and what it sets), so a new
+// The command line: vxqinst [-h|--help] [--version] [settings command] [DIR]. Each option is one
+// row of the table in command_line.cpp (its name, argument, usage text and what it sets), so a new
 // option is a new row, a field here for its value and, when it runs something else than the full
 // screen, an action.
 
@@ -16,7 +16,7 @@ enum class CommandAction {
   kHelp,        // the usage on standard output, exit code 0
   kVersion,     // "vxqinst VERSION" on standard output, exit code 0
   kUsageError,  // error and the usage on standard error, exit code 2
-  kSettings,    // --export, --import, --get or --set, without a screen
+  kSettings,    // a settings command (--export, --get, --list, ...), without a screen
 };
 
 struct CommandLine {
@@ -26,7 +26,7 @@ struct CommandLine {
   // kSettings: what to do; file and items as the settings command takes them.
   cli::SettingsAction settings = cli::SettingsAction::kExport;
   std::string settings_file;
-  bool settings_file_given = false;  // --export=FILE (else its FILE may be an operand)
+  bool settings_file_given = false;  // --export=FILE, --list=PREFIX (else an operand may be it)
   std::vector<std::string> settings_items;
 };
 

@@ -41,8 +41,8 @@ std::optional<std::string> FindHelpFile(const std::string& own_directory, int* l
 }
 
 // The start-up line of a help file that cannot be used, from a file operation's result.
-// The lines are the original's, which chose them by its help library's status codes; the
-// one line that shows a code shows the library's 100 for a file cut short, else the errno.
+// One line per cause a user can act on (no file, not a help file, no memory); anything else
+// shows its code, with 100 for a file cut short, which has no errno of its own.
 std::string FailureLine(int code) {
   constexpr int kCutShortStatus = 100;
   switch (code) {

@@ -36,7 +36,9 @@ Shell::Shell(areas::Installer& inst, toolkit::Ui& ui, std::ostream& out)
       ui_(ui),
       out_(out),
       keyboard_(ui.screen, ui.console, &inst.writes),
-      records_unsaved_(ui.console, [&inst] { return inst.records_changed; }) {}
+      records_unsaved_(ui.console, [&inst] { return inst.records_changed; }) {
+  keyboard_.SetHelp([&ui](int topic) { ui.Help(topic); });
+}
 
 void Shell::StartUp() {
   PrepareTarget();

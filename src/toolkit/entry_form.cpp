@@ -52,6 +52,15 @@ std::string Trim(const std::string& s) {
   return s.substr(b, e - b);
 }
 
+// Whether t is a whole number, a sign allowed: a stored negative value reads as one, so it
+// is refused for its range like any other value the field cannot hold.
+bool IsNumber(const std::string& t) {
+  const size_t sign = !t.empty() && t[0] == '-' ? 1 : 0;
+  return t.size() > sign &&
+         std::all_of(t.begin() + static_cast<std::ptrdiff_t>(sign), t.end(),
+                     [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+}
+
 }  // namespace
 
 EntryForm::EntryForm(Ui& ui, Rect interior, int page_rows)
@@ -200,7 +209,7 @@ void EntryForm::EnterField() {
   buffer_ = entry_text_;
   editing_ = true;
   first_key_ = true;
-  stepped_by_click_ = false;
+  stepped_ = false;
   prefix_ = Prefix::kNone;
   pos_ = f.options.cursor_at_end ? EndOfText() : 0;
   hoff_ = 0;
@@ -230,26 +239,26 @@ void EntryForm::Refuse() {
 }
 
 bool EntryForm::Validate(const EntryField& f, const std::string& text) {
+  // A number is judged as a number first: a stored value too long for the picture is out of
+  // range, which says what is wrong, and not an illegal character.
+  if (f.kind == EntryKind::kNumber) {
+    const std::string t = Trim(text);
+    if (!IsNumber(t)) {
+      Report(entry_error::kInvalidNumber, "Invalid number");
+      return false;
+    }
+    const long long v = std::stoll(t);  // at most 11 characters: a stored 32-bit value
+    if (v < f.min || v > f.max) {
+      Report(entry_error::kOutOfRange, "Value not in valid range");
+      return false;
+    }
+  }
   if (f.kind == EntryKind::kText || f.kind == EntryKind::kNumber) {
     for (size_t i = 0; i < text.size(); ++i) {
       if (i >= f.picture.size() || !FitsPicture(f.picture[i], text[i])) {
         Report(entry_error::kIllegalChar, "Illegal character entered");
         return false;
       }
-    }
-  }
-  if (f.kind == EntryKind::kNumber) {
-    std::string t = Trim(text);
-    if (t.empty() || !std::all_of(t.begin(), t.end(), [](char c) {
-          return std::isdigit(static_cast<unsigned char>(c));
-        })) {
-      Report(entry_error::kInvalidNumber, "Invalid number");
-      return false;
-    }
-    long long v = std::stoll(t);
-    if (v < f.min || v > f.max) {
-      Report(entry_error::kOutOfRange, "Value not in valid range");
-      return false;
     }
   }
   return true;
@@ -277,7 +286,7 @@ void EntryForm::StoreBuffer(EntryField& f) {
   }
 }
 
-bool EntryForm::LeaveField(bool stepped_by_click) {
+bool EntryForm::LeaveField() {
   EntryField& f = fields_[static_cast<size_t>(current_)];
   if (f.kind == EntryKind::kText && f.options.trim_blanks) buffer_ = Trim(buffer_);
   if (!Validate(f, buffer_)) {
@@ -287,9 +296,8 @@ bool EntryForm::LeaveField(bool stepped_by_click) {
     return false;
   }
   StoreBuffer(f);
-  field_changed_ =
-      stepped_by_click || stepped_by_click_ ||
-      !std::equal(snapshot_.begin(), snapshot_.end(), f.storage.begin(), f.storage.end());
+  field_changed_ = stepped_ || !std::equal(snapshot_.begin(), snapshot_.end(), f.storage.begin(),
+                                           f.storage.end());
   editing_ = false;
   DrawField(current_);
   if (post_edit) post_edit(current_);
@@ -368,7 +376,10 @@ bool EntryForm::MoveTo(int id) {
 
 void EntryForm::StepChoice(int step) {
   EntryField& f = fields_[static_cast<size_t>(current_)];
-  if (f.step) buffer_ = f.step(f.storage, f.id, step);
+  if (!f.step) return;
+  buffer_ = f.step(f.storage, f.id, step);
+  // A step is a change even when the steps come round to the value the field had.
+  stepped_ = true;
 }
 
 void EntryForm::TypeChar(uint8_t ch, bool literal) {
@@ -582,7 +593,7 @@ void EntryForm::RestoreField() {
   EntryField& f = fields_[static_cast<size_t>(current_)];
   std::copy(snapshot_.begin(), snapshot_.end(), f.storage.begin());
   buffer_ = entry_text_;
-  stepped_by_click_ = false;
+  stepped_ = false;
   pos_ = EndOfText();
 }
 
@@ -640,7 +651,6 @@ int EntryForm::Click(const KeyEvent& e) {
         MoveTo(g.id);
       } else if (g.kind == EntryKind::kChoice) {
         StepChoice(+1);
-        stepped_by_click_ = true;
       } else if (Editable()) {
         pos_ = std::min(hoff_ + page_col - g.col, EndOfText());
       }

@@ -130,7 +130,7 @@ class EntryForm {
 
   void EnterField();
   // Checks, stores and runs the post-edit hook; false when the value was refused.
-  bool LeaveField(bool stepped_by_click = false);
+  bool LeaveField();
   bool Validate(const EntryField& f, const std::string& text);
   void StoreBuffer(EntryField& f);
   int Target(Move m, int to) const;
@@ -193,7 +193,7 @@ class EntryForm {
   int pos_ = 0;
   bool first_key_ = true;
   bool editing_ = false;
-  bool stepped_by_click_ = false;
+  bool stepped_ = false;           // a choice was stepped since the field became current
   int hoff_ = 0;                   // first shown position of a field wider than its window
   std::vector<uint8_t> snapshot_;  // storage bytes when the field became current
   std::string entry_text_;         // its text then, for restoring

@@ -16,6 +16,8 @@ namespace keys = platform::keys;
 
 constexpr int kRows = kHelpInterior.bottom - kHelpInterior.top + 1;
 constexpr int kWidth = kHelpInterior.right - kHelpInterior.left + 1;
+// Rows one notch of the wheel scrolls, in the topic and in the index.
+constexpr int kWheelRows = 3;
 
 // " PgUp/PgDn for more " with blanks for the parts that do not apply.
 std::string MoreHeader(bool up, bool down) {
@@ -173,6 +175,12 @@ void HelpWindow::Show(Ui& ui, int topic) {
       case keys::kUp:
         view.ScrollTo(view.top - 1);
         break;
+      case keys::kWheelDown:
+        view.ScrollTo(view.top + kWheelRows);
+        break;
+      case keys::kWheelUp:
+        view.ScrollTo(view.top - kWheelRows);
+        break;
       case keys::kHome:
       case keys::kCtrlPgUp:
         view.ScrollTo(0);
@@ -308,6 +316,16 @@ int HelpWindow::RunIndex(Ui& ui) {
         sel = nearest(std::max(0, sel - rows), +1);
         first -= rows;
         break;
+      case keys::kWheelDown:
+      case keys::kWheelUp: {
+        // The list moves under the choice; the choice moves only as far as it must to stay
+        // in sight, so the wheel never chooses a topic the user did not see.
+        const int dir = ev.key == keys::kWheelDown ? +1 : -1;
+        first = std::clamp(first + dir * kWheelRows, 0, count - rows);
+        if (sel < first) sel = nearest(first, +1);
+        if (sel > first + rows - 1) sel = nearest(first + rows - 1, -1);
+        break;
+      }
       case keys::kHome:
       case keys::kCtrlPgUp:
         sel = nearest(0, +1);

@@ -11,8 +11,10 @@
 //   Enter                 follow the chosen cross reference
 //   left mouse button     follow the cross reference clicked
 //   Backspace             back to the topic shown before
-//   F1                    the topic index (Up, Down, PgUp, PgDn, Home, End to move,
-//                         Enter or a click to choose, Esc to go back to the topic)
+//   the wheel             scroll three rows
+//   F1                    the topic index (Up, Down, PgUp, PgDn, Home, End to move, the
+//                         wheel to scroll three rows, Enter or a click to choose, Esc to
+//                         go back to the topic)
 //   Esc, right button     leave the window
 
 #include <memory>

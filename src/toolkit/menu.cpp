@@ -130,6 +130,14 @@ int Menu::Process(Ui& ui) {
       case keys::kEnd:
         move = NextEnabled(0, -1);
         break;
+      case keys::kWheelUp:
+      case keys::kWheelDown: {
+        // The wheel stops at the ends: a turn that went round would lose the user's place.
+        const int dir = e.key == keys::kWheelDown ? +1 : -1;
+        move = NextEnabled(current_, dir);
+        if (move && (dir > 0) != (*move > current_)) move.reset();
+        break;
+      }
       default:
         break;
     }

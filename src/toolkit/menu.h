@@ -49,7 +49,8 @@ class Menu {
 
   // Shows the menu and works it until it returns a command: cmd::kSelect (Enter, an item's
   // first letter, a left click on an item), cmd::kQuit (Escape, the right button) or
-  // cmd::kError. F1 shows help on the current item and the menu goes on.
+  // cmd::kError. F1 shows help on the current item and the menu goes on. The wheel moves
+  // to the next enabled item, without going round from the last to the first.
   int Process(Ui& ui);
   // The key of the current item (the selected one after kSelect); 0 when there is none.
   int CurrentKey() const;

@@ -55,7 +55,9 @@ void ShowMessage(Ui& ui, std::string_view text) {
   ui.screen.SetCursor(row, CursorColumnAfter(line));
   ui.screen.SetNormalCursor();
   ui.console.Bell();
-  ui.console.ReadKey();
+  // A turn of the wheel is no answer: the message would go unread.
+  while (ui.console.ReadKey().IsWheel()) {
+  }
   WriteRow(ui, saved, row);
 }
 

@@ -16,6 +16,7 @@ namespace {
 namespace keys = platform::keys;
 
 constexpr size_t kTableStart = 12000 + 1 + 26 + 2;  // the demo's keyboard area
+constexpr char kConflictsLine[] = "Command conflicts found and marked. Press a key to correct...";
 
 struct Demo {
   fixtures::TempDir dir;
@@ -140,9 +141,117 @@ TEST(KeyboardEndToEnd, WithoutTheDataFileThePositionsAreLearned) {
             std::vector<uint8_t>(text.begin(), text.end()));
 }
 
+// The positions are learned and written on entering Keyboard, before any key is changed:
+// a run that changes nothing and ends with Q keeps the new VX.HLP.REF and leaves the rest.
+TEST(KeyboardEndToEnd, LearnedDataFileStaysAfterQ) {
+  Demo d;
+  std::remove((d.dir / "VX.HLP.REF").c_str());
+  PtyRun run(d.Options());
+  OpenKeyEditor(run, [](PtyRun& r) {
+    EXPECT_TRUE(r.WaitForText("Press a key..."));
+    r.SendKey(keys::kSpace);
+  });
+  run.SendKey(keys::kEsc);
+  EXPECT_TRUE(run.WaitForText("W to update VX.EXE and VX.HLP files, Q to quit without writing:"));
+  run.Send("q");
+  EXPECT_TRUE(run.WaitForText("Customize key assignments"));
+  run.Settle();
+  run.Send("Q");
+  EXPECT_EQ(run.WaitExit(), 0);
+  EXPECT_EQ(fixtures::ReadFile(d.dir / "VX.EXE"), d.exe);
+  EXPECT_EQ(fixtures::ReadFile(d.dir / "VX.HLP"), d.help);
+  const keyboard::CommandRecords records = fixtures::DecodedRecords(fixtures::DemoKeyAssignments());
+  const std::string text = keyboard::LearnedReferencesText(
+      keyboard::LearnHelpReferences(
+          std::string_view(reinterpret_cast<const char*>(d.help.data()), d.help.size()), records),
+      records, "VX.HLP");
+  EXPECT_EQ(fixtures::ReadFile(d.dir / "VX.HLP.REF"),
+            std::vector<uint8_t>(text.begin(), text.end()));
+}
+
 TEST(KeyboardEndToEnd, QuitLeavesEveryFileByteIdentical) {
   Demo d;
   EXPECT_EQ(Session(d, "q"), 0);
+  EXPECT_EQ(fixtures::ReadFile(d.dir / "VX.EXE"), d.exe);
+  EXPECT_EQ(fixtures::ReadFile(d.dir / "VX.HLP"), d.help);
+}
+
+// In the key editor, on "Character left": the slot of "Word left" is opened and accepted as
+// it stands; then Esc and W, which must find the clash that slot holds.
+void ReacceptWordLeftAndWrite(PtyRun& run) {
+  EXPECT_TRUE(run.WaitForText("R-restore defaults"));
+  run.SendKey(keys::kDown);
+  run.SendKey(keys::kDown);
+  run.SendKey(keys::kEnter);
+  EXPECT_TRUE(run.WaitForText("accept edit"));
+  run.SendKey(keys::kEnter);
+  EXPECT_TRUE(run.WaitForText("R-restore defaults"));
+  run.SendKey(keys::kEsc);
+  EXPECT_TRUE(run.WaitForText("W to update VX.EXE and VX.HLP files, Q to quit without writing:"));
+  run.Send("w");
+  EXPECT_TRUE(run.WaitForTextAt(1, 1, kConflictsLine)) << run.ScreenText();
+}
+
+// A key after the refusal, out of the editor, Q, and Quit from the menu.
+int QuitAfterTheRefusal(PtyRun& run) {
+  run.SendKey(keys::kSpace);
+  EXPECT_TRUE(run.WaitForText("R-restore defaults"));
+  run.SendKey(keys::kEsc);
+  EXPECT_TRUE(run.WaitForText("W to update VX.EXE and VX.HLP files, Q to quit without writing:"));
+  run.Send("q");
+  EXPECT_TRUE(run.WaitForText("Customize key assignments"));
+  run.Settle();
+  run.Send("Q");
+  return run.WaitExit();
+}
+
+// "Word left" given Ctrl S, which "Character left" holds: refused at W; the slot opened again
+// and accepted unchanged is refused again, and Q leaves every file as it was.
+TEST(KeyboardEndToEnd, ClashAcceptedUnchangedIsStillRefused) {
+  Demo d;
+  PtyRun run(d.Options());
+  OpenKeyEditor(run);
+  run.SendKey(keys::kDown);
+  run.SendKey(keys::kDown);
+  run.SendKey(keys::kEnter);
+  EXPECT_TRUE(run.WaitForText("accept edit"));
+  run.Send("c");
+  run.Send("\x13");
+  EXPECT_TRUE(run.WaitForTextAt(6, 31, "<CtrlS>"));
+  run.SendKey(keys::kEnter);
+  EXPECT_TRUE(run.WaitForText("R-restore defaults"));
+  run.SendKey(keys::kEsc);
+  EXPECT_TRUE(run.WaitForText("W to update VX.EXE and VX.HLP files, Q to quit without writing:"));
+  run.Send("w");
+  EXPECT_TRUE(run.WaitForTextAt(1, 1, kConflictsLine));
+  run.SendKey(keys::kSpace);
+  ReacceptWordLeftAndWrite(run);
+  EXPECT_EQ(QuitAfterTheRefusal(run), 0);
+  EXPECT_EQ(fixtures::ReadFile(d.dir / "VX.EXE"), d.exe);
+  EXPECT_EQ(fixtures::ReadFile(d.dir / "VX.HLP"), d.help);
+}
+
+// The same clash typed in the fast entry, then accepted unchanged in the key editor.
+TEST(KeyboardEndToEnd, ClashFromTheFastEntryAcceptedUnchangedIsStillRefused) {
+  Demo d;
+  PtyRun run(d.Options());
+  EXPECT_TRUE(run.WaitForText("Keyboard"));
+  run.Settle();
+  run.Send("K");
+  EXPECT_TRUE(run.WaitForText("Perform fast entry of fully reconfigured keyboard?"));
+  run.Send("y");
+  EXPECT_TRUE(run.WaitForText("Character left            ( Primary ):"));
+  for (int i = 0; i < 4; ++i) run.SendKey(keys::kEnter);  // the first two commands kept
+  EXPECT_TRUE(run.WaitForText("Word left                 ( Primary ):"));
+  run.Send("\x13");
+  run.SendKey(keys::kEnter);
+  EXPECT_TRUE(run.WaitForText("Word left                 (Secondary):"));
+  run.SendKey(keys::kEsc);
+  EXPECT_TRUE(run.WaitForText("Press a key to invoke full screen key editor"));
+  run.SendKey(keys::kSpace);
+  EXPECT_TRUE(run.WaitForTextAt(4, 1, "Character left"));
+  ReacceptWordLeftAndWrite(run);
+  EXPECT_EQ(QuitAfterTheRefusal(run), 0);
   EXPECT_EQ(fixtures::ReadFile(d.dir / "VX.EXE"), d.exe);
   EXPECT_EQ(fixtures::ReadFile(d.dir / "VX.HLP"), d.help);
 }

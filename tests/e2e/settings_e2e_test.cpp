@@ -119,6 +119,25 @@ TEST(SettingsEndToEnd, SetAndGetAKeyAndAnOption) {
             keyboard::FunctionKeyField("Word left"));
 }
 
+// Several names at once, the reader's DIR after them, and output that cannot be written.
+TEST(SettingsEndToEnd, GetSeveralNamesAndAFullOutput) {
+  ReaderRun s;
+  ReaderRun::Result get = s.Run({"--get", "palette.border", "keys.word-left."});
+  EXPECT_EQ(get.exit_code, 0) << get.err;
+  EXPECT_EQ(get.out,
+            "palette.border = " + s.Run({"--get", "palette.border"}).out +
+                "keys.word-left.primary = <CtrlLft>\nkeys.word-left.secondary = <CtrlA>\n");
+  RunOptions o;
+  o.dir = s.root / "reader";
+  o.env = {"PATH=" + (s.root / "nowhere")};
+  o.args = {"--get", "options.", "keys."};
+  o.stdout_path = "/dev/full";
+  o.stderr_path = s.root / "stderr";
+  PtyRun run(o);
+  EXPECT_EQ(run.WaitExit(), 1);
+  EXPECT_EQ(Text(s.root / "stderr"), "Error writing standard output: No space left on device\n");
+}
+
 TEST(SettingsEndToEnd, RefusalsAndUsageErrorsChangeNothing) {
   struct Case {
     const char* name;
@@ -129,15 +148,20 @@ TEST(SettingsEndToEnd, RefusalsAndUsageErrorsChangeNothing) {
       {"out of range",
        {"--set", "options.page-length=1000"},
        1,
-       "--set:1: options.page-length: Value not in valid range (1 to 999)\n"},
+       "--set:1: options.page-length: value '1000' refused: Value not in valid range (1 to "
+       "999)\n"},
       {"unknown setting",
        {"--get", "options.colour"},
        1,
-       "--get:1: unknown setting options.colour\n"},
+       "--get:1: unknown setting options.colour; vxqinst --list shows every name\n"},
+      {"unknown setting of the other spelling",
+       {"--get", "colors.normal-txt"},
+       1,
+       "--get:1: unknown setting colors.normal-txt; did you mean colours.normal-text?\n"},
       {"import with errors",
        {"--import", "../bad.txt"},
        1,
-       "../bad.txt:2: options.use-tag-lines: must be yes or no\n"
+       "../bad.txt:2: options.use-tag-lines: value 'x' refused: must be yes or no (or y, n)\n"
        "../bad.txt:3: palette.border is set twice; first on line 1\n"},
       {"missing file", {"--import", "../none.txt"}, 1, "Error reading ../none.txt\n"},
       {"export onto the program",
@@ -153,7 +177,8 @@ TEST(SettingsEndToEnd, RefusalsAndUsageErrorsChangeNothing) {
       {"two commands",
        {"--export", "-", "--get", "x"},
        2,
-       "vxqinst: only one of --export, --import, --get and --set can be given\n"},
+       "vxqinst: only one of --export, --import, --get, --set, --list and --describe can be "
+       "given\n"},
       {"unknown option",
        {"--set", "palette.border=1", "--frobnicate"},
        2,

@@ -108,13 +108,14 @@ TEST(SetNameLine, CursorAndEditColours) {
   RunSetNameLine(rig.ui);
 }
 
-TEST(SetNameLine, EscGivesAnEmptyNameAndTheOldBox) {
+TEST(SetNameLine, EscGivesAnEmptyNameAndLeavesTheTypedTextInTheEditColours) {
   ColourScreenRig rig;
   rig.screen.Write(21, 26, "   Your current color set   ", 0x1F);
   rig.console.Type("xyz").Key(keys::kEsc);
   EXPECT_EQ(RunSetNameLine(rig.ui), "");
-  EXPECT_EQ(TextAt(rig.screen, 21, 26, 28), "   Your current color set   ");
-  EXPECT_TRUE(AllAttr(rig.screen, Rect{21, 26, 21, 53}, 0x1F));
+  EXPECT_EQ(TextAt(rig.screen, 21, 26, 28), "XYZ" + Blanks(25));
+  EXPECT_TRUE(AllAttr(rig.screen, Rect{21, 26, 21, 53}, 0x7F));
+  EXPECT_EQ(rig.screen.GetCursorShape(), platform::CursorShape::kHidden);
 }
 
 // A colour screen whose library is looked up in directories of its own.
@@ -158,6 +159,28 @@ TEST(ColourLibraryScreen, InsertIntoANewLibraryThenShowIt) {
   EXPECT_EQ(ReadFile(rig.cwd_dir / "VXCOLORS.LIB"), ColourLibraryFile({entry}));
   EXPECT_EQ(rig.inst.screen_record, record);
   EXPECT_TRUE(rig.inst.records_changed);
+}
+
+// Esc in the name line inserts nothing; its text stays in the editing colours until the
+// next set shown writes its own name, whole, over it.
+TEST(ColourLibraryScreen, AbandonedNameInsertsNothingAndGivesWayToTheNextSet) {
+  LibraryRig rig;
+  const Bytes library = ColourLibraryFile({ColourLibraryEntry("FIRST", 1)});
+  WriteFile(rig.cwd_dir / "VXCOLORS.LIB", library);
+  rig.console.Key(CtrlKey('i')).Type("abc").Key(keys::kEsc);
+  rig.console.Then([](TextScreen& s) {
+    EXPECT_EQ(TextAt(s, 21, 26, 28), "ABC" + Blanks(25));
+    EXPECT_TRUE(AllAttr(s, Rect{21, 26, 21, 53}, 0x7F));
+  });
+  rig.console.Type("+");
+  rig.console.Then([](TextScreen& s) {
+    EXPECT_EQ(TextAt(s, 21, 26, 28), "FIRST" + Blanks(23));
+    EXPECT_TRUE(AllAttr(s, Rect{21, 26, 21, 53}, 0x1F));
+  });
+  rig.console.Key(keys::kEsc).Type("y");
+  rig.Run();
+  EXPECT_EQ(rig.console.Remaining(), 0u);
+  EXPECT_EQ(ReadFile(rig.cwd_dir / "VXCOLORS.LIB"), library);
 }
 
 TEST(ColourLibraryScreen, DecliningCreationDoesNothing) {

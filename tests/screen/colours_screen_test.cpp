@@ -213,7 +213,7 @@ TEST(ColourScreen, EscAnsweredNoStaysWithRow25Redrawn) {
   EXPECT_TRUE(rig.inst.records_changed);
 }
 
-TEST(ColourScreen, RoleListWrapsAndShowsEachLabelInItsColour) {
+TEST(ColourScreen, RoleListMovesAndShowsEachLabelInItsColour) {
   struct Case {
     const char* name;
     std::vector<Key> moves;
@@ -227,6 +227,12 @@ TEST(ColourScreen, RoleListWrapsAndShowsEachLabelInItsColour) {
       {"down sixteen times", std::vector<Key>(16, keys::kDown), 0},
       {"down fifteen times", std::vector<Key>(15, keys::kDown), 15},
       {"ignored keys", {keys::kRight, keys::kLeft, keys::kF1, CharKey('q'), keys::kPgDn}, 0},
+      {"the wheel moves down", {keys::kWheelDown, keys::kWheelDown}, 2},
+      {"the wheel moves back up",
+       {keys::kWheelDown, keys::kWheelDown, keys::kWheelDown, keys::kWheelUp},
+       2},
+      {"the wheel stops at the first role", {keys::kWheelUp}, 0},
+      {"the wheel stops at the last role", std::vector<Key>(20, keys::kWheelDown), 15},
   };
   for (const auto& c : cases) {
     ColourScreenRig rig;

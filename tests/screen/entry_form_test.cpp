@@ -170,7 +170,7 @@ TEST(EntryForm, NumberChecks) {
       {"literal letter",
        "",
        {CtrlKey('p'), CharKey('x'), keys::kEnter},
-       {"Illegal character entered"},
+       {"Invalid number"},
        96,
        1,
        0},
@@ -189,6 +189,23 @@ TEST(EntryForm, NumberChecks) {
     EXPECT_EQ(f.Number(21), c.stored) << c.name;
     EXPECT_EQ(current, c.current_after) << c.name;
     EXPECT_EQ(f.console.Bells(), c.bells) << c.name;
+  }
+}
+
+// A stored value the field cannot hold (too many digits for its picture, or negative) is
+// out of range: leaving, restoring with Ctrl R and done are all refused so, until a value
+// is typed.
+TEST(EntryForm, StoredNumberTheFieldCannotHoldIsOutOfRange) {
+  for (int16_t stored : {int16_t{30000}, int16_t{-5}}) {
+    FormFixture f;
+    f.rec[21] = static_cast<uint8_t>(stored & 0xFF);
+    f.rec[22] = static_cast<uint8_t>((stored >> 8) & 0xFF);
+    f.form.SetCurrentField(1);
+    f.console.Keys({keys::kEnter, CtrlKey('r'), keys::kEnter, keys::kEsc, CtrlKey('y')});
+    f.console.Type("100").Key(keys::kEsc);
+    EXPECT_EQ(f.form.Process(), cmd::kDone) << stored;
+    EXPECT_EQ(f.errors, std::vector<std::string>(3, "Value not in valid range")) << stored;
+    EXPECT_EQ(f.Number(21), 100) << stored;
   }
 }
 
@@ -252,14 +269,34 @@ TEST(EntryForm, ChoiceStepsWithSpacePlusMinusAndClicks) {
   EXPECT_EQ(f.console.Bells(), 1);
 }
 
-TEST(EntryForm, ClickSteppingCountsAsAChangeEvenWhenItComesBackRound) {
-  FormFixture f;
-  f.form.SetCurrentField(3);
-  f.console.Click(8, 30).Click(8, 30).Click(8, 30).Key(keys::kEsc);
-  f.form.Process();
-  EXPECT_EQ(f.rec[24], 0);
-  ASSERT_EQ(f.left.size(), 1u);
-  EXPECT_TRUE(f.left[0].second);
+// Steps that come round to the value the field had still change it; restoring does not.
+TEST(EntryForm, SteppingRoundCountsAsAChange) {
+  struct Case {
+    const char* name;
+    std::vector<Key> keys;  // clicks are given as the left button's key
+    bool changed;
+  } cases[] = {
+      {"three clicks", {keys::kMouseLeft, keys::kMouseLeft, keys::kMouseLeft}, true},
+      {"three spaces", {CharKey(' '), CharKey(' '), CharKey(' ')}, true},
+      {"plus then minus", {CharKey('+'), CharKey('-')}, true},
+      {"step then restore", {CharKey(' '), CtrlKey('r')}, false},
+  };
+  for (const Case& c : cases) {
+    FormFixture f;
+    f.form.SetCurrentField(3);
+    for (Key k : c.keys) {
+      if (k == keys::kMouseLeft) {
+        f.console.Click(8, 30);
+      } else {
+        f.console.Key(k);
+      }
+    }
+    f.console.Key(keys::kEsc);
+    f.form.Process();
+    EXPECT_EQ(f.rec[24], 0) << c.name;
+    ASSERT_EQ(f.left.size(), 1u) << c.name;
+    EXPECT_EQ(f.left[0].second, c.changed) << c.name;
+  }
 }
 
 TEST(EntryForm, MovementStopsAtTheEdges) {

@@ -2,10 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "areas/installer.h"
-#include "platform/files.h"
 #include "platform/scripted_console.h"
 #include "shell/main_menu.h"
-#include "support/help_fixture.h"
+#include "support/installer_help.h"
 #include "toolkit/colour_set.h"
 #include "toolkit/help_window.h"
 
@@ -16,22 +15,11 @@ using platform::Rect;
 using platform::TextScreen;
 namespace keys = platform::keys;
 
-std::unique_ptr<toolkit::HelpWindow> InstallerHelp() {
-  std::string path = platform::DirectoryOf(__FILE__) + "/../../help/vxqinst_help.txt";
-  auto source = platform::ReadWholeFile(path);
-  EXPECT_TRUE(source) << path;
-  std::unique_ptr<helpfile::HelpFile> file;
-  EXPECT_EQ(helpfile::HelpFile::FromBytes(
-                testing::CompileHelp(std::string(source->begin(), source->end())), &file),
-            helpfile::kHelpOk);
-  return std::make_unique<toolkit::HelpWindow>(std::move(file));
-}
-
 TEST(HelpInMainMenu, F1OnEditorShowsTopic304AndEscapeBringsTheMenuBack) {
   TextScreen screen;
   platform::ScriptedConsole console(screen);
   toolkit::Ui ui{screen, console, {}};
-  auto window = InstallerHelp();
+  auto window = testing::InstallerHelp();
   std::vector<int> asked;
   ui.help = [&](int topic) {
     asked.push_back(topic);

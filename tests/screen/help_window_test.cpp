@@ -10,6 +10,7 @@
 namespace vxq::toolkit {
 namespace {
 
+using platform::Key;
 using platform::Rect;
 using platform::ScriptedConsole;
 using platform::TextScreen;
@@ -283,6 +284,45 @@ TEST(HelpWindow, TopicIndexPagesWithoutRunningPastItsEnd) {
   EXPECT_NE(row18[1].find("Entry 44"), std::string::npos) << row18[1];
   EXPECT_NE(row8[3].find("Start"), std::string::npos) << row8[3];
   EXPECT_NE(row8[4].find("Go to"), std::string::npos) << row8[4];  // topic 1 chosen
+}
+
+// One notch of the wheel is three rows, in a topic and in the index, and neither runs past
+// its ends.
+TEST(HelpWindow, TheWheelScrollsATopicThreeRows) {
+  Fixture f;  // topic 50: 15 lines; the last page starts at line 12
+  std::vector<std::string> row8;
+  auto record = [&](TextScreen& s) { row8.push_back(TextAt(s, 8, 9, 7)); };
+  for (Key k : {keys::kWheelDown, keys::kWheelDown, keys::kWheelDown, keys::kWheelDown,
+                keys::kWheelUp, keys::kWheelUp, keys::kWheelUp, keys::kWheelUp, keys::kWheelUp})
+    f.console.Key(k).Then(record);
+  f.console.Key(keys::kEsc);
+  f.ui.Help(50);
+  EXPECT_EQ(row8, (std::vector<std::string>{"line 4 ", "line 7 ", "line 10", "line 12", "line 9 ",
+                                            "line 6 ", "line 3 ", "line 1 ", "line 1 "}));
+}
+
+TEST(HelpWindow, TheWheelScrollsTheIndexAndKeepsTheChoiceInSight) {
+  Fixture f;  // the index: Start, Ten, a separator, Twenty, Entry 30 to Entry 44 in 11 rows
+  std::vector<std::string> row8;
+  std::vector<int> chosen_row;
+  auto record = [&](TextScreen& s) {
+    row8.push_back(TextAt(s, 8, 32, 8));
+    int found = 0;
+    for (int r = 8; r <= 18; ++r)
+      if (AttrAt(s, r, 31) == Colour(s, kSelectedItem)) found = r;
+    chosen_row.push_back(found);
+  };
+  f.console.Key(keys::kF1);
+  for (Key k : {keys::kWheelDown, keys::kWheelDown, keys::kWheelDown, keys::kWheelUp})
+    f.console.Key(k).Then(record);
+  f.console.Key(keys::kEnter).Then([&](TextScreen& s) { row8.push_back(TextAt(s, 8, 9, 7)); });
+  f.console.Key(keys::kEsc);
+  f.ui.Help(20);
+  EXPECT_EQ(row8,
+            (std::vector<std::string>{"Twenty  ", "Entry 32", "Entry 34", "Entry 31", "text 34"}));
+  // Twenty stays chosen while it can be seen; then the choice is dragged to the top row, and
+  // stays where it is when the list moves back under it.
+  EXPECT_EQ(chosen_row, (std::vector<int>{8, 8, 8, 11}));
 }
 
 }  // namespace

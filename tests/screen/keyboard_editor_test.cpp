@@ -103,6 +103,28 @@ TEST(FullScreenEditor, HomeEndAndPaging) {
   EXPECT_EQ(rig.con.Remaining(), 0u);
 }
 
+// A notch of the wheel is three steps of the arrow keys, and it stops at both ends.
+TEST(FullScreenEditor, TheWheelMovesThreeCommands) {
+  Rig rig;
+  rig.con.Key(keys::kWheelDown);
+  rig.Expect(4, 1, 7, false);
+  rig.con.Key(keys::kWheelUp).Key(keys::kWheelUp);
+  rig.Expect(1, 1, 4, false);
+  rig.con.Key(keys::kPgDn).Key(keys::kWheelDown);  // from the bottom row the rows move up
+  rig.Expect(25, 4, 25, false);
+  rig.con.Then([](platform::TextScreen& s) {
+    EXPECT_EQ(Head(s, 4, 4), Name(4));
+    EXPECT_EQ(Head(s, 25, 25), Name(25));
+  });
+  rig.con.Key(keys::kEnd).Key(keys::kWheelDown);
+  rig.Expect(242, 221, 25, true);
+  rig.con.Key(keys::kWheelUp);
+  rig.Expect(239, 221, 22, true);
+  rig.con.Key(keys::kEsc);
+  rig.editor.FullScreen();
+  EXPECT_EQ(rig.con.Remaining(), 0u);
+}
+
 TEST(FullScreenEditor, TopNeverAboveTheLastPage) {
   Rig rig;
   for (int i = 0; i < 14; ++i) {

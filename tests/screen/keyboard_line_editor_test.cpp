@@ -131,7 +131,14 @@ INSTANTIATE_TEST_SUITE_P(
              false},
         Case{"esc_keeps_typed_keys", "", {CtrlKey('a'), keys::kEsc}, "\x01", true, true},
         Case{"esc_at_once", "\x05", {keys::kEsc}, "\x05", false, true},
-        Case{"mouse_click_is_no_key", "", {keys::kMouseLeft, keys::kEnter}, "", false, false}),
+        Case{"mouse_click_is_no_key", "", {keys::kMouseLeft, keys::kEnter}, "", false, false},
+        Case{"f1_is_a_key_to_record", "", {keys::kF1, keys::kEnter}, kF1, true, false},
+        Case{"the_wheel_is_no_key_in_either_mode",
+             "",
+             {keys::kWheelDown, Scroll{true}, keys::kWheelUp, Scroll{false}, keys::kEnter},
+             "",
+             false,
+             false}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(LineEditorScreen, EditAttributeModeIndicatorAndItsRemoval) {

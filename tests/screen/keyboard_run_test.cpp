@@ -197,6 +197,57 @@ TEST(KeyboardRun, ConflictSendsTheUserBackWithMarks) {
   EXPECT_EQ(rig.inst.Working()[1].primary.sequence, "\x0B\x02");
 }
 
+// "Word left" is given Ctrl S, which "Character left" holds as its secondary; the slot is
+// then opened again and accepted as it stands, which takes its changed flag away. The key
+// is still new in this run, so W must go on refusing it.
+struct ReacceptedClash {
+  const char* name;
+  std::vector<platform::Key> keys;  // up to the W that must be refused
+};
+
+class KeyboardReacceptedClash : public ::testing::TestWithParam<ReacceptedClash> {};
+
+TEST_P(KeyboardReacceptedClash, IsStillRefused) {
+  ReaderDir d;
+  Rig rig;
+  const KbdAttributes a = kColourAttributes;
+  for (platform::Key k : GetParam().keys) rig.con.Key(k);
+  rig.con.Then([&](platform::TextScreen& s) {
+    EXPECT_EQ(TextAt(s, 1, 1, 61), "Command conflicts found and marked. Press a key to correct...");
+  });
+  rig.con.Key(keys::kSpace);
+  rig.con.Then([&](platform::TextScreen& s) {
+    EXPECT_EQ(TextAt(s, 6, 31, 7), "<CtrlS>");
+    EXPECT_EQ(AttrAt(s, 6, 31), a.conflict);  // Word left, primary
+    EXPECT_EQ(AttrAt(s, 4, 57), a.conflict);  // Character left, secondary
+  });
+  rig.con.Keys({keys::kEsc, CharKey('q')});
+  EXPECT_EQ(rig.Run(d.Exe()), "");
+  EXPECT_EQ(rig.con.Remaining(), 0u);
+  EXPECT_EQ(fixtures::ReadFile(d.Exe()), d.exe);
+  EXPECT_EQ(fixtures::ReadFile(d.dir / "VX.HLP"), d.help);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, KeyboardReacceptedClash,
+    ::testing::Values(ReacceptedClash{"after_a_refused_w",
+                                      {keys::kEnter, keys::kDown, keys::kDown, keys::kEnter,
+                                       CharKey('c'), CtrlKey('s'), keys::kEnter, keys::kEsc,
+                                       CharKey('w'), keys::kSpace, keys::kDown, keys::kDown,
+                                       keys::kEnter, keys::kEnter, keys::kEsc, CharKey('w')}},
+                      ReacceptedClash{"without_a_w_between",
+                                      {keys::kEnter, keys::kDown, keys::kDown, keys::kEnter,
+                                       CharKey('c'), CtrlKey('s'), keys::kEnter, keys::kEnter,
+                                       keys::kEnter, keys::kEsc, CharKey('w')}},
+                      // Keeps the first two commands' keys, types Ctrl S for "Word left" and ends
+                      // the pass at its secondary.
+                      ReacceptedClash{
+                          "through_the_fast_entry",
+                          {CharKey('y'), keys::kEnter, keys::kEnter, keys::kEnter, keys::kEnter,
+                           CtrlKey('s'), keys::kEnter, keys::kEsc, keys::kSpace, keys::kDown,
+                           keys::kDown, keys::kEnter, keys::kEnter, keys::kEsc, CharKey('w')}}),
+    [](const auto& p) { return std::string(p.param.name); });
+
 struct BadInput {
   const char* name;
   std::function<void(ReaderDir&)> setup;  // changes the files before the run

@@ -163,5 +163,18 @@ TEST(KbdNavigationKey, MapsArrowsIgnoresOtherExtendedKeys) {
   EXPECT_EQ(rig.con.Remaining(), 0u);
 }
 
+// F1 and the wheel have codes of their own in the editor's navigation; as an answer to "press
+// a key" the wheel counts for nothing.
+TEST(KbdNavigationKey, F1AndTheWheelHaveCodesAndTheWheelAnswersNoPrompt) {
+  PromptRig rig;
+  rig.con.Keys({keys::kF1, keys::kWheelUp, keys::kWheelDown});
+  std::vector<int> got;
+  for (int i = 0; i < 3; ++i) got.push_back(rig.prompts.NavigationKey());
+  EXPECT_EQ(got, (std::vector<int>{nav::kHelp, nav::kWheelUp, nav::kWheelDown}));
+  rig.con.Keys({keys::kWheelDown, keys::kWheelUp, keys::kPgDn});
+  EXPECT_EQ(rig.prompts.ReadKey(), keys::kPgDn);
+  EXPECT_EQ(rig.con.Remaining(), 0u);
+}
+
 }  // namespace
 }  // namespace vxq::keyboard

@@ -51,6 +51,18 @@ TEST(Menu, CommandsFromKeysAndButtons) {
        cmd::kSelect,
        30},
       {"home and up wrap", {{keys::kHome}, {keys::kUp}, {keys::kEnter}}, cmd::kSelect, 30},
+      {"the wheel moves down and stops at the last item",
+       {{keys::kWheelDown}, {keys::kWheelDown}, {keys::kWheelDown}, {keys::kEnter}},
+       cmd::kSelect,
+       30},
+      {"the wheel does not go round from the first item",
+       {{keys::kWheelUp}, {keys::kEnter}},
+       cmd::kSelect,
+       10},
+      {"the wheel moves back up",
+       {{keys::kWheelDown}, {keys::kWheelDown}, {keys::kWheelUp}, {keys::kEnter}},
+       cmd::kSelect,
+       20},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -83,7 +95,7 @@ TEST(Menu, DisablingTheCurrentItemMovesTheSelection) {
   // Neither its letter, a click on it nor the cursor keys reach the disabled item.
   run.console.Keys({CharKey('a')});
   run.console.Click(5, 12);
-  run.console.Keys({keys::kUp, keys::kUp, keys::kEnter});
+  run.console.Keys({keys::kUp, keys::kUp, keys::kWheelUp, keys::kEnter});
   EXPECT_EQ(run.menu.Process(run.ui), cmd::kSelect);
   EXPECT_EQ(run.menu.CurrentKey(), 20);
   EXPECT_EQ(run.current, (std::vector<int>{20, 30, 20}));

@@ -183,6 +183,47 @@ TEST(OptionsScreen, BeepOnPersonalShowsItsTexts) {
   EXPECT_TRUE(f.inst.records_changed);
 }
 
+// Round from No to No: the value is the one it was, yet it was stepped, so Quit must ask.
+TEST(OptionsScreen, BeepOnPersonalSteppedRoundSetsTheFlag) {
+  OptionsFixture f;
+  f.To(16).Keys({CharKey(' '), CharKey(' '), CharKey(' ')}).Then([&](TextScreen& s) {
+    EXPECT_EQ(TextAt(s, 17, 36, 3), "No ");
+  });
+  f.Run();
+  EXPECT_EQ(f.Word(688), 0x0FFF);
+  EXPECT_TRUE(f.inst.records_changed);
+}
+
+// A value in the record that the field cannot hold is named as out of range, whichever way
+// the field is left, until a value that fits is typed.
+TEST(OptionsScreen, StoredNumberTheFieldCannotHoldIsOutOfRange) {
+  struct Case {
+    int id;
+    size_t offset;
+    int16_t stored;
+    std::string typed;  // fills the field
+    int16_t kept;
+  } cases[] = {
+      {27, 797, 30000, "100", 100},  // "RAM buff size (no EMS)", 40-240, picture 999
+      {55, 57, -5, "12", 12},        // "Fixed tab size", 2-20, picture 99
+  };
+  for (const Case& c : cases) {
+    OptionsFixture f;
+    areas::WriteInt16(f.inst.main_record, c.offset, c.stored);
+    std::vector<std::string> said;
+    auto look = [&](TextScreen&) { said.push_back(f.Status()); };
+    f.To(c.id).Key(keys::kEnter).Then(look);
+    f.console.Keys({keys::kSpace, platform::CtrlKey('r'), keys::kEnter}).Then(look);
+    f.console.Keys({keys::kSpace, keys::kEsc}).Then(look);
+    f.console.Keys({keys::kSpace, platform::CtrlKey('y')}).Type(c.typed);
+    f.Run();
+    EXPECT_EQ(said,
+              std::vector<std::string>(3, Padded("Value not in valid range. Press any key...")))
+        << c.id;
+    EXPECT_EQ(areas::ReadInt16(f.inst.main_record, c.offset), c.kept) << c.id;
+  }
+}
+
 TEST(OptionsScreen, HighBitAloneShowsNoAndTheFirstStepClearsIt) {
   OptionsFixture f;
   areas::WriteInt16(f.inst.main_record, 688, 0x2FFF);  // group 6: high bit alone
@@ -242,8 +283,8 @@ TEST(OptionsScreen, ListChoicesWrap) {
           [&](TextScreen& s) { shown.push_back(TextAt(s, screen_row, 36, c.width)); });
     f.Run();
     EXPECT_EQ(shown, c.texts) << c.name;
-    // Stepping round to the value it had is no change.
-    EXPECT_EQ(f.inst.records_changed, f.inst.main_record[c.offset] != c.start) << c.name;
+    // A step is a change, also where the steps come round to the value the field had.
+    EXPECT_TRUE(f.inst.records_changed) << c.name;
   }
 }
 

@@ -55,6 +55,10 @@ TEST(StatusLine, AskYesNoAnswers) {
       {"arrow ignored then N", {keys::kUp, keys::kF1, platform::CharKey('N')}, false, false},
       {"other letter ignored", {platform::CharKey('x'), keys::kEnter}, false, true},
       {"left button takes default", {}, true, true},
+      {"the wheel is no answer",
+       {keys::kWheelDown, keys::kWheelUp, platform::CharKey('n')},
+       false,
+       false},
   };
   for (const auto& c : cases) {
     Fixture f;
@@ -65,6 +69,18 @@ TEST(StatusLine, AskYesNoAnswers) {
     EXPECT_EQ(testing::TextAt(f.screen, 25, 1, 31), "Save changes to VXMAIN.CFG? [Y]") << c.name;
     EXPECT_EQ(f.console.Bells(), 0) << c.name;
   }
+}
+
+TEST(StatusLine, TheWheelDoesNotTakeAMessageAway) {
+  Fixture f;
+  std::vector<std::string> rows;
+  auto record = [&](TextScreen& s) { rows.push_back(testing::TextAt(s, 25, 1, 12)); };
+  f.console.Key(keys::kWheelDown).Then(record).Key(keys::kWheelUp).Then(record);
+  f.console.Key(keys::kEsc);
+  ShowMessage(f.ui, "No help for topic 9");
+  EXPECT_EQ(rows, (std::vector<std::string>(2, "No help for ")));
+  EXPECT_EQ(f.console.Remaining(), 0u);
+  EXPECT_EQ(testing::TextAt(f.screen, 25, 1, 12), std::string(12, ' '));
 }
 
 TEST(StatusLine, RightButtonIgnoredByAskYesNo) {

@@ -124,13 +124,30 @@ TEST(SettingValues, WhatIsRefusedAndWhatIsTakenAsTyped) {
       {"options.work-path", "\"a\\qb\"", false, {}},
       {"options.work-path", "\"caf\xC3\xA9\"", false, {}},  // UTF-8 needs the code page byte
       {"options.use-tag-lines", "YES", true, {1, {}}},
-      {"options.use-tag-lines", "y", false, {}},
+      {"options.use-tag-lines", "y", true, {1, {}}},  // as the screen shows it
+      {"options.use-tag-lines", "N", true, {0, {}}},
+      {"options.use-tag-lines", "ye", false, {}},
+      {"options.use-tag-lines", "no   # switched off", false, {}},
       {"options.printer-port", "lpt2", true, {1, {}}},
       {"options.printer-port", "LPT3", false, {}},
       {"options.fixed-tab-size", "1O", false, {}},
       {"options.fixed-tab-size", "+8", false, {}},
-      {"colours.normal-text", "31", false, {}},
+      {"colours.normal-text", "31", true, {31, {}}},  // decimal
+      {"colours.normal-text", "0x1f", true, {0x1F, {}}},
+      {"colours.normal-text", "255", true, {255, {}}},
+      {"colours.normal-text", "256", false, {}},
+      {"colours.normal-text", "-1", false, {}},
       {"colours.normal-text", "0x1", false, {}},
+      {"colours.normal-text", "1F", false, {}},
+      // The names the export's comment gives, "Normal" optional, in any case.
+      {"colours.normal-text", "Intense White on Normal Blue", true, {0x1F, {}}},
+      {"colours.normal-text", "white on blue", true, {0x17, {}}},
+      {"colours.normal-text", "  YELLOW   on  intense black ", true, {0x86, {}}},
+      {"colours.normal-text", "intense on blue", false, {}},
+      {"colours.normal-text", "white", false, {}},
+      {"colours.normal-text", "white on", false, {}},
+      {"colours.normal-text", "white on blue on red", false, {}},
+      {"colours.normal-text", "light white on blue", false, {}},
       {"keys.word-left.primary", "<CtrlK", false, {}},
       {"keys.word-left.primary", "<Shift>", false, {}},
       {"keys.word-left.primary", "<?>", false, {}},  // many scan codes have no name
@@ -381,19 +398,31 @@ TEST(SettingsCommand, ErrorsNameTheirLineAndChangeNothing) {
     std::string text;
     std::vector<std::string> expect;  // each "LINE: sentence" after the file name
   } cases[] = {
-      {"unknown name", "# x\noptions.no-such = 1\n", {"2: unknown setting options.no-such"}},
+      {"unknown name",
+       "# x\noptions.no-such = 1\n",
+       {"2: unknown setting options.no-such; vxqinst --list shows every name"}},
       {"bad value",
        "\noptions.use-tag-lines = maybe\n",
-       {"2: options.use-tag-lines: must be yes or no"}},
+       {"2: options.use-tag-lines: value 'maybe' refused: must be yes or no (or y, n)"}},
       {"below and past the range",
        "options.fixed-tab-size = 1\noptions.fixed-tab-size-x = 2\noptions.mouse-menu-multiplier "
        "= 101\n",
-       {"1: options.fixed-tab-size: Value not in valid range (2 to 20)",
-        "2: unknown setting options.fixed-tab-size-x",
-        "3: options.mouse-menu-multiplier: Value not in valid range (1 to 100)"}},
+       {"1: options.fixed-tab-size: value '1' refused: Value not in valid range (2 to 20)",
+        "2: unknown setting options.fixed-tab-size-x; did you mean options.fixed-tab-size?",
+        "3: options.mouse-menu-multiplier: value '101' refused: Value not in valid range (1 to "
+        "100)"}},
+      {"a comment after the value",
+       "options.use-tag-lines = no   # switched off\n",
+       {"1: options.use-tag-lines: value 'no   # switched off' refused: must be yes or no (or y, "
+        "n); a comment stands on a line of its own, starting with #"}},
+      {"a comment after a text",
+       "options.work-path = \"C:\\\\WORK\" # mine\n",
+       {"1: options.work-path: value '\"C:\\\\WORK\" # mine' refused: a text must stand in double "
+        "quotes; a comment stands on a line of its own, starting with #"}},
       {"text too long",
        "options.default-extension = \"ABCD\"\n",
-       {"1: options.default-extension: is 4 characters long; the field holds 3"}},
+       {"1: options.default-extension: value '\"ABCD\"' refused: is 4 characters long; the "
+        "field holds 3"}},
       {"duplicate line",
        "palette.border = 1\npalette.border = 2\n",
        {"2: palette.border is set twice; first on line 1"}},
@@ -416,7 +445,8 @@ TEST(SettingsCommand, ErrorsNameTheirLineAndChangeNothing) {
         " clashes with keys.character-right.primary (" + taken + ")"}},
       {"key too long",
        "keys.character-left.primary = <F1><F2><F3><F4>\n",
-       {"1: keys.character-left.primary: is 8 bytes long; a key sequence holds at most 6"}},
+       {"1: keys.character-left.primary: value '<F1><F2><F3><F4>' refused: is 8 bytes long; a "
+        "key sequence holds at most 6"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -506,6 +536,18 @@ TEST(SettingsCommand, ClashOfTheOtherKeyOfAChangedCommandIsRefused) {
   EXPECT_EQ(r.Run(SettingsAction::kSet, {"keys.word-left.primary=<F11>"}), 0) << r.err.str();
 }
 
+// The clash the key editor refuses (a key another command holds, given to "Word left") is
+// refused here too, with both slots named, and nothing is written.
+TEST(SettingsCommand, KeyTheKeyEditorRefusesIsRefused) {
+  Reader r;
+  const auto before = r.Files();
+  EXPECT_EQ(r.Run(SettingsAction::kSet, {"keys.word-left.primary=<CtrlS>"}), 1);
+  EXPECT_EQ(r.err.str(),
+            "--set:1: keys.word-left.primary = <CtrlS> clashes with "
+            "keys.character-left.secondary (<CtrlS>)\n");
+  EXPECT_EQ(r.ChangedSince(before), std::vector<std::string>{});
+}
+
 // An export that cannot be written whole (a file size limit stands in for a full disk)
 // keeps the file that was there; a device takes the text as it comes.
 TEST(SettingsCommand, FailedExportKeepsTheFileBeforeIt) {
@@ -569,12 +611,14 @@ TEST(SettingsCommand, SetArgumentsAreNumberedAndAValueAlreadyHeldIsNoChange) {
   Reader r;
   const auto before = r.Files();
   EXPECT_EQ(r.Run(SettingsAction::kSet, {"options.use-tag-lines=yes", "palette.border=64"}), 1);
-  EXPECT_EQ(r.err.str(), "--set:2: palette.border: Value not in valid range (0 to 63)\n");
+  EXPECT_EQ(r.err.str(),
+            "--set:2: palette.border: value '64' refused: Value not in valid range (0 to 63)\n");
   // Values the reader already holds write nothing at all, not even the date stamp.
   EXPECT_EQ(r.Run(SettingsAction::kSet, {"options.use-tag-lines=yes"}), 0);
   EXPECT_EQ(r.ChangedSince(before), std::vector<std::string>{});
   EXPECT_EQ(r.Run(SettingsAction::kGet, {"options.nothing"}), 1);
-  EXPECT_EQ(r.err.str(), "--get:1: unknown setting options.nothing\n");
+  EXPECT_EQ(r.err.str(),
+            "--get:1: unknown setting options.nothing; vxqinst --list shows every name\n");
 }
 
 // Export and get only read: a VX.EXE the user may only read gives its settings all the

@@ -4,7 +4,9 @@
 
 #include <set>
 
+#include "colours/colour_help_topics.h"
 #include "helpfile/help_topic.h"
+#include "keyboard/key_editor.h"
 #include "options/option_fields.h"
 #include "platform/files.h"
 #include "support/help_fixture.h"
@@ -197,6 +199,11 @@ TEST_F(InstallerHelpText, EveryTopicTheScreensAskFor) {
   std::vector<int> wanted = {301, 302, 303, 304, 305, 306, 308,  // main menu
                              201, 202, 203, 204, 205, 206,       // external editor
                              89,  90,  91,  92,  93};            // its swap fields
+  // The colour screens and the key editor.
+  for (int topic : {colours::help_topic::kColourScreen, colours::help_topic::kRoleList,
+                    colours::help_topic::kChooser, colours::help_topic::kPaletteEditor,
+                    keyboard::kKeyEditorHelpTopic})
+    wanted.push_back(topic);
   // The options fields: their rows are their help numbers.
   for (auto [from, to] : {std::pair{3, 40}, {44, 55}, {59, 69}, {73, 85}, {89, 94}})
     for (int row = from; row <= to; ++row) wanted.push_back(row);
@@ -207,7 +214,7 @@ TEST_F(InstallerHelpText, EveryTopicTheScreensAskFor) {
     EXPECT_FALSE(file->Name(topic).empty()) << "topic " << topic;
     EXPECT_TRUE(in_index.count(topic)) << "topic " << topic;
     std::string s(text->begin(), text->end());
-    if (topic < 300) {  // every field says its default
+    if (topic < 300) {  // every field says its default (the screens' topics are above)
       EXPECT_NE(s.find("Default:"), std::string::npos) << "topic " << topic;
     }
   }

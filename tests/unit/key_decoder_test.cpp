@@ -250,6 +250,14 @@ TEST(KeyDecoder, SeparatesKeysInOneBurst) {
   EXPECT_EQ(Decode("\xc3"), std::vector<Key>{});
   EXPECT_EQ(Decode("\xc3x"), (std::vector<Key>{0x2D78}));
   EXPECT_EQ(Decode("\xe2\x82\xac"), std::vector<Key>{});  // the euro sign has no PC code
+  // Esc just before a mouse report is Esc, not Alt: the report follows on its own.
+  EXPECT_EQ(Decode("\x1b\x1b[<65;3;4M"), (std::vector<Key>{keys::kEsc, keys::kWheelDown}));
+  EXPECT_EQ(Decode("\x1b\x1b[<0;3;4M"), (std::vector<Key>{keys::kEsc, keys::kMouseLeft}));
+  EXPECT_EQ(Decode("\x1b\x1b[<35;3;4Mx"), (std::vector<Key>{keys::kEsc, Key{0xFFFF}, 0x2D78}));
+  EXPECT_EQ(Decode("\x1b\x1b[M`!%"), (std::vector<Key>{keys::kEsc, keys::kWheelUp}));
+  // A quick turn of the wheel comes as one read: every notch counts, a key behind it too.
+  EXPECT_EQ(Decode("\x1b[<65;3;4M\x1b[<65;3;4M\x1b[M`!%x"),
+            (std::vector<Key>{keys::kWheelDown, keys::kWheelDown, keys::kWheelUp, 0x2D78}));
 }
 
 TEST(KeyDecoder, FallsBackToTheTerminalDescription) {
@@ -278,11 +286,24 @@ TEST(KeyDecoder, DecodesMouseReports) {
       {"\x1b[<0;11;6m", Kind::kPointer, 0, 6, 11, "SGR release moves only"},
       {"\x1b[<35;3;4M", Kind::kPointer, 0, 4, 3, "SGR motion"},
       {"\x1b[<1;3;4M", Kind::kPointer, 0, 4, 3, "middle button is no key"},
-      {"\x1b[<64;3;4M", Kind::kPointer, 0, 4, 3, "wheel is no key"},
+      {"\x1b[<64;3;4M", Kind::kKey, keys::kWheelUp, 4, 3, "SGR wheel up"},
+      {"\x1b[<65;79;24M", Kind::kKey, keys::kWheelDown, 24, 79, "SGR wheel down"},
+      {"\x1b[<80;3;4M", Kind::kKey, keys::kWheelUp, 4, 3, "Ctrl with the wheel is the wheel"},
+      {"\x1b[<69;3;4M", Kind::kKey, keys::kWheelDown, 4, 3, "Shift with the wheel too"},
+      {"\x1b[<65;3;4m", Kind::kPointer, 0, 4, 3, "a wheel release is no second notch"},
+      {"\x1b[<66;3;4M", Kind::kPointer, 0, 4, 3, "sideways wheel is no key"},
+      {"\x1b[<67;3;4M", Kind::kPointer, 0, 4, 3, "sideways wheel, other way"},
+      {"\x1b[<96;3;4M", Kind::kPointer, 0, 4, 3, "motion with a wheel bit"},
+      {"\x1b[<128;3;4M", Kind::kPointer, 0, 4, 3, "button 8 is no left click"},
+      {"\x1b[<129;3;4M", Kind::kPointer, 0, 4, 3, "button 9 is no wheel"},
       {"\x1b[<16;3;4M", Kind::kKey, keys::kMouseLeft, 4, 3, "Ctrl click is a click"},
       {"\x1b[M !%", Kind::kKey, keys::kMouseLeft, 5, 1, "X10 left press"},
       {"\x1b[M\"*+", Kind::kKey, keys::kMouseRight, 11, 10, "X10 right press"},
       {"\x1b[M#*+", Kind::kPointer, 0, 11, 10, "X10 release"},
+      {"\x1b[M`!%", Kind::kKey, keys::kWheelUp, 5, 1, "X10 wheel up"},
+      {"\x1b[Ma*+", Kind::kKey, keys::kWheelDown, 11, 10, "X10 wheel down"},
+      {"\x1b[Mp!%", Kind::kKey, keys::kWheelUp, 5, 1, "X10 Ctrl with the wheel"},
+      {"\x1b[Mb*+", Kind::kPointer, 0, 11, 10, "X10 sideways wheel"},
   };
   for (const MouseCase& c : cases) {
     KeyDecoder d;

@@ -1,6 +1,7 @@
 // The clash test before a write-back: equal or prefix sequences of different commands.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 
 #include "keyboard/conflict_check.h"
@@ -12,6 +13,8 @@ struct Cmd {
   int code;
   std::string primary, secondary = {};
   bool p_changed = false, s_changed = false;
+  // The primary as the table had it at the start of the run, when it differs.
+  std::optional<std::string> read_primary = std::nullopt;
 };
 using Mark = std::pair<int, int>;  // code, slot (0 primary, 1 secondary)
 
@@ -29,15 +32,18 @@ class ConflictTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(ConflictTest, MarksExactlyTheClashingSlots) {
   const Case& c = GetParam();
-  CommandRecords r;
+  CommandRecords r, read;
   InitRecords(r);
+  InitRecords(read);
   for (const Cmd& cmd : c.cmds) {
     r[cmd.code].primary.sequence = cmd.primary;
     r[cmd.code].secondary.sequence = cmd.secondary;
     r[cmd.code].primary.changed = cmd.p_changed;
     r[cmd.code].secondary.changed = cmd.s_changed;
+    read[cmd.code].primary.sequence = cmd.read_primary.value_or(cmd.primary);
+    read[cmd.code].secondary.sequence = cmd.secondary;
   }
-  EXPECT_EQ(CheckConflicts(r), c.passes);
+  EXPECT_EQ(CheckConflicts(r, read), c.passes);
   std::set<Mark> marks;
   for (int code = 0; code < kCommandCount; ++code) {
     if (r[code].primary.conflict) marks.insert({code, 0});
@@ -87,6 +93,16 @@ INSTANTIATE_TEST_SUITE_P(
              true,
              {}},
         Case{"cleared_slot_clashes_with_nothing", {{52, "", "", true}, {53, kCtrlK}}, true, {}},
+        // Edited, then opened again and accepted as it stood: the flag is gone, the key
+        // this run gave it is not.
+        Case{"unflagged_key_new_in_this_run",
+             {{52, kCtrlKB, "", false, false, ""}, {53, "\x01", kCtrlKB}},
+             false,
+             {{52, 0}, {53, 1}}},
+        Case{"unflagged_key_new_in_this_run_is_prefix",
+             {{52, kCtrlK, "", false, false, "\x05"}, {53, kCtrlKB}},
+             false,
+             {{52, 0}, {53, 0}}},
         Case{"code_252_takes_part",
              {{252, kCtrlK, "", true}, {0, kCtrlKB}},
              false,
@@ -101,7 +117,8 @@ TEST(Conflict, EqualSecondaryIsEmptiedEvenWithoutChanges) {
   r[11].primary.sequence = r[11].secondary.sequence = kCtrlKB;
   r[11].secondary.changed = true;  // changed into its own primary: not a clash
   r[253].primary.sequence = r[253].secondary.sequence = "\x01";
-  EXPECT_TRUE(CheckConflicts(r));
+  const CommandRecords read = r;
+  EXPECT_TRUE(CheckConflicts(r, read));
   EXPECT_EQ(r[10].secondary.sequence, "");
   EXPECT_EQ(r[11].secondary.sequence, "");
   EXPECT_FALSE(r[11].secondary.changed);
@@ -116,12 +133,28 @@ TEST(Conflict, EarlierMarksAreClearedAndProgressCountsEveryCode) {
   r[5].primary.sequence = "\x05";
   r[254].primary.conflict = true;  // outside the check: left alone
   std::vector<int> counts;
-  EXPECT_TRUE(CheckConflicts(r, [&](int n) { counts.push_back(n); }));
+  EXPECT_TRUE(CheckConflicts(r, r, [&](int n) { counts.push_back(n); }));
   EXPECT_FALSE(r[5].primary.conflict);
   EXPECT_TRUE(r[254].primary.conflict);
   ASSERT_EQ(counts.size(), 253u);
   EXPECT_EQ(counts.front(), 1);
   EXPECT_EQ(counts.back(), 253);
+}
+
+// A secondary equal to its primary in the table is emptied by the check itself; that is no
+// change of the user's, so the command's old clash with another untouched one still passes,
+// at the first check of the run and at every later one.
+TEST(Conflict, SecondaryTheCheckEmptiedIsNoChangeOfTheRun) {
+  CommandRecords r;
+  InitRecords(r);
+  r[10].primary.sequence = r[10].secondary.sequence = kCtrlK;
+  r[11].primary.sequence = kCtrlKB;  // begins with 10's key: a clash the table already had
+  const CommandRecords read = r;
+  EXPECT_TRUE(CheckConflicts(r, read));
+  EXPECT_EQ(r[10].secondary.sequence, "");
+  EXPECT_TRUE(CheckConflicts(r, read));
+  EXPECT_FALSE(r[10].primary.conflict);
+  EXPECT_FALSE(r[11].primary.conflict);
 }
 
 }  // namespace

@@ -29,8 +29,9 @@ TEST(DemoCommandTable, EveryListedCommandHasAKeyAndNothingClashes) {
     EXPECT_NE(rec.primary.sequence, "\x0B\x02");
     EXPECT_NE(rec.primary.sequence, "\x0B");
   }
+  const CommandRecords read = r;
   for (CommandRecord& rec : r) rec.primary.changed = rec.secondary.changed = true;
-  EXPECT_TRUE(CheckConflicts(r));
+  EXPECT_TRUE(CheckConflicts(r, read));
   // 253 and 254 are in the table but not written back.
   EXPECT_FALSE(r[253].primary.sequence.empty());
   EXPECT_FALSE(r[254].primary.sequence.empty());

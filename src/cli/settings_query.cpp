@@ -1,0 +1,215 @@
+#include "cli/settings_query.h"
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <set>
+
+#include "cli/reader_settings.h"
+#include "cli/setting_names.h"
+#include "cli/setting_suggestions.h"
+#include "cli/setting_values.h"
+#include "cli/settings_text.h"
+#include "keyboard/command_table.h"
+
+namespace vxq::cli {
+
+namespace {
+
+void PrintError(std::ostream& err, const char* option, int number, const std::string& sentence) {
+  err << FormatDiagnostic({{option, number}, sentence}) << "\n";
+}
+
+// The text reached its reader: a full disk or a closed pipe is a failure, never a quiet
+// exit 0. errno is read right after the write that failed, before anything else can set it.
+int Print(std::ostream& out, std::ostream& err, const std::string& text) {
+  errno = 0;
+  out << text;
+  out.flush();
+  if (out) return 0;
+  const int cause = errno;
+  err << "Error writing standard output" << (cause ? std::string(": ") + std::strerror(cause) : "")
+      << "\n";
+  return 1;
+}
+
+bool StartsWith(std::string_view s, std::string_view prefix) {
+  return s.size() >= prefix.size() && s.substr(0, prefix.size()) == prefix;
+}
+
+std::vector<const Setting*> WithPrefix(std::string_view prefix) {
+  const std::string current = CurrentSettingName(prefix, kRenamedSettings);
+  std::vector<const Setting*> found;
+  for (const Setting& s : AllSettings())
+    if (StartsWith(s.name, current)) found.push_back(&s);
+  return found;
+}
+
+// Reads what the settings need; the sentence of what could not be read.
+std::optional<std::string> LoadFor(ReaderSettings& reader,
+                                   const std::vector<const Setting*>& settings) {
+  reader.LoadRecords();
+  bool editor = false, keys = false;
+  for (const Setting* s : settings) {
+    editor = editor || s->section == Section::kEditor;
+    keys = keys || s->section == Section::kKeys;
+  }
+  if (editor) {
+    std::optional<std::string> problem = reader.LoadEditor();
+    if (!problem && !reader.EditorExists())
+      problem = reader.EditorName() + " does not exist: the external editor is not set up";
+    if (problem) return problem;
+  }
+  if (keys) reader.LoadKeys();
+  return std::nullopt;
+}
+
+std::string Trimmed(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.back() == ':' || s.back() == ' ')) {
+    if (s.front() == ' ')
+      s.remove_prefix(1);
+    else
+      s.remove_suffix(1);
+  }
+  return std::string(s);
+}
+
+std::string Choices(const Setting& s) {
+  std::string text;
+  for (size_t i = 0; i < s.choices.texts.size(); ++i)
+    text += (i == 0 ? "" : ", ") + std::string(s.choices.texts[i]);
+  return text;
+}
+
+std::string TypeText(const Setting& s) {
+  switch (s.kind) {
+    case Kind::kText:
+      return "text of at most " + std::to_string(s.chars) + " characters, in double quotes" +
+             (s.trim ? "; blanks at either end are dropped" : "; blanks are kept");
+    case Kind::kYesNo:
+      return "yes or no (y and n will do)";
+    case Kind::kGroup:
+    case Kind::kChoice:
+      return "one of " + Choices(s);
+    case Kind::kNumber:
+      return "whole number from " + std::to_string(s.min) + " to " + std::to_string(s.max);
+    case Kind::kAttribute:
+      return "colour attribute: 0xHH, a number from 0 to 255, or FOREGROUND on BACKGROUND "
+             "in the palette's colour names (white on blue, Intense White on Normal Blue)";
+    case Kind::kRegister:
+      return "palette register: a number from 0 to " + std::to_string(s.max);
+    case Kind::kKey:
+      break;
+  }
+  return "key sequence of at most " + std::to_string(keyboard::kMaxKeyBytes) +
+         " bytes as the key editor shows it (<CtrlK><CtrlB>, <F1>, \\xHH); empty for none";
+}
+
+std::string WhereText(const Setting& s) {
+  const std::string byte = "byte " + std::to_string(s.offset);
+  switch (s.section) {
+    case Section::kOptions:
+      return "VX.EXE, " + byte + " of the main configuration record (VXMAIN.CFG keeps a copy)";
+    case Section::kEditor:
+      return "VXEXTED.CFG, " + byte;
+    case Section::kColours:
+    case Section::kPalette:
+      return "VX.EXE, " + byte + " of the screen record (VXMAIN.CFG keeps a copy)";
+    case Section::kKeys:
+      break;
+  }
+  return "VX.EXE, command table, command code " + std::to_string(s.offset) +
+         "; VX.HLP names the key";
+}
+
+std::string Line(std::string_view field, const std::string& text) {
+  std::string line(field);
+  line += ":";
+  line.resize(8, ' ');
+  return line + text + "\n";
+}
+
+std::string ValueText(const Setting& s, const Value& v) {
+  std::string text = FormatValue(s, v);
+  if (s.kind == Kind::kAttribute)
+    text += " (" + AttributeColours(static_cast<uint8_t>(v.number)) + ")";
+  return text.empty() ? "(none)" : text;
+}
+
+}  // namespace
+
+int ListSettings(std::string_view prefix, std::ostream& out, std::ostream& err) {
+  const std::vector<const Setting*> found = WithPrefix(prefix);
+  if (found.empty()) {
+    PrintError(err, "--list", 1, UnknownPrefixSentence(prefix));
+    return 1;
+  }
+  std::string text;
+  for (const Setting* s : found) text += s->name + "\n";
+  return Print(out, err, text);
+}
+
+int GetSettings(ReaderSettings& reader, const std::vector<std::string>& items, std::ostream& out,
+                std::ostream& err) {
+  std::vector<const Setting*> settings;
+  std::set<const Setting*> seen;
+  bool failed = false;
+  int number = 0;
+  for (const std::string& item : items) {
+    ++number;
+    std::vector<const Setting*> these;
+    if (item.ends_with('.')) {
+      these = WithPrefix(item);
+      if (these.empty()) {
+        PrintError(err, "--get", number, UnknownPrefixSentence(item));
+        failed = true;
+      }
+    } else if (const Setting* s = FindSetting(item)) {
+      these.push_back(s);
+    } else {
+      PrintError(err, "--get", number, UnknownSettingSentence(item));
+      failed = true;
+    }
+    for (const Setting* s : these)
+      if (seen.insert(s).second) settings.push_back(s);
+  }
+  if (failed) return 1;
+  if (std::optional<std::string> problem = LoadFor(reader, settings)) {
+    PrintError(err, "--get", 1, *problem);
+    return 1;
+  }
+  // A script that asks for one value wants the value alone, as it always had it.
+  const bool bare = items.size() == 1 && !items.front().ends_with('.');
+  std::string text;
+  for (const Setting* s : settings) {
+    const std::string value = FormatValue(*s, reader.Get(*s));
+    text += (bare ? value : AssignmentLine(s->name, value)) + "\n";
+  }
+  return Print(out, err, text);
+}
+
+std::string DescriptionText(const Setting& s) {
+  std::string text = Line("name", s.name);
+  if (!s.label.empty()) text += Line("label", Trimmed(s.label));
+  if (!s.prompt.empty()) text += Line("prompt", std::string(s.prompt));
+  text += Line("type", TypeText(s));
+  return text + Line("where", WhereText(s));
+}
+
+int DescribeSetting(ReaderSettings& reader, std::string_view name, std::ostream& out,
+                    std::ostream& err) {
+  const Setting* s = FindSetting(name);
+  if (!s) {
+    PrintError(err, "--describe", 1, UnknownSettingSentence(name));
+    return 1;
+  }
+  // What it takes is worth showing even when the reader cannot be read.
+  if (Print(out, err, DescriptionText(*s)) != 0) return 1;
+  if (std::optional<std::string> problem = LoadFor(reader, {s})) {
+    PrintError(err, "--describe", 1, *problem);
+    return 1;
+  }
+  return Print(out, err, Line("value", ValueText(*s, reader.Get(*s))));
+}
+
+}  // namespace vxq::cli
