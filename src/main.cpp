@@ -13,6 +13,7 @@
 
 #include "areas/installer.h"
 #include "areas/visible_text.h"
+#include "cli/restore_command.h"
 #include "cli/settings_command.h"
 #include "platform/fatal.h"
 #include "platform/files.h"
@@ -89,6 +90,7 @@ int main(int argc, char** argv) {
       return shell::kUsageExitCode;
     case shell::CommandAction::kRun:
     case shell::CommandAction::kSettings:
+    case shell::CommandAction::kRestore:
       break;
   }
   // A settings file is named from where the command was typed, not from DIR.
@@ -105,6 +107,12 @@ int main(int argc, char** argv) {
     PrintFatalLines("Unable to change to the directory " + line.directory + ": " +
                     std::strerror(err));
     return 1;
+  }
+  if (line.action == shell::CommandAction::kRestore) {
+    cli::RestoreRequest request;
+    request.step = line.restore_step;
+    request.own_directory = platform::SelfDirectory();
+    return cli::RunRestore(request, std::cout, std::cerr);
   }
   if (line.action == shell::CommandAction::kSettings) {
     cli::SettingsRequest request;

@@ -177,8 +177,8 @@ TEST(SettingsEndToEnd, RefusalsAndUsageErrorsChangeNothing) {
       {"two commands",
        {"--export", "-", "--get", "x"},
        2,
-       "vxqinst: only one of --export, --import, --get, --set, --list and --describe can be "
-       "given\n"},
+       "vxqinst: only one of --export, --import, --get, --set, --list, --describe and --restore "
+       "can be given\n"},
       {"unknown option",
        {"--set", "palette.border=1", "--frobnicate"},
        2,
