@@ -26,11 +26,14 @@ std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; 
 
 }  // namespace
 
-int32_t FindArea(PatchFile& file, const std::string& id) {
+int32_t FindArea(PatchFile& file, const std::string& id, const std::string& name) {
   const std::string pattern = IdPattern(id);
   if (!file.FindString(reinterpret_cast<const uint8_t*>(pattern.data()), pattern.size(), 0)) {
-    file.TakeError();
-    platform::Fatal("ID string (" + id + ") not found");
+    std::string line = "ID string (" + id + ") not found";
+    // A search cut off by a read error did not look everywhere: the cause follows.
+    if (int rc = file.TakeError())
+      line += "\n" + platform::FileMessage("Error reading from " + VisibleText(name), rc, name);
+    platform::Fatal(line);
   }
   return file.Position() + static_cast<int32_t>(pattern.size());
 }
@@ -63,8 +66,8 @@ void LocateTarget(Installer& inst, std::ostream& out, platform::OpenMode mode) {
                     " is too large: " + std::to_string(inst.target->Size()) +
                     " bytes, more than its 32-bit positions reach");
   out << "Initializing ..." << std::endl;
-  inst.main_data_position = FindArea(*inst.target, kMainAreaId);
-  inst.screen_data_position = FindArea(*inst.target, kScreenAreaId);
+  inst.main_data_position = FindArea(*inst.target, kMainAreaId, inst.target_name);
+  inst.screen_data_position = FindArea(*inst.target, kScreenAreaId, inst.target_name);
 }
 
 void ReadAreas(Installer& inst) {
@@ -72,10 +75,13 @@ void ReadAreas(Installer& inst) {
   // Read into copies, so the records keep their values whatever a failed read left.
   MainRecord main{};
   ScreenRecord screen{};
+  const std::string& name = inst.target_name;
   f.ReadAt(inst.main_data_position, main.data(), main.size());
-  if (f.TakeError() != 0) platform::Fatal("Error reading from " + VisibleText(inst.target_name));
+  if (int rc = f.TakeError())
+    platform::Fatal(platform::FileMessage("Error reading from " + VisibleText(name), rc, name));
   f.ReadAt(inst.screen_data_position, screen.data(), screen.size());
-  if (f.TakeError() != 0) platform::Fatal("Error reading from " + VisibleText(inst.target_name));
+  if (int rc = f.TakeError())
+    platform::Fatal(platform::FileMessage("Error reading from " + VisibleText(name), rc, name));
   inst.main_record = main;
   inst.screen_record = screen;
   inst.main_as_read = main;

@@ -16,8 +16,9 @@ inline constexpr char kMainAreaId[] = "MAIN INST_05_TION AREA";
 inline constexpr char kScreenAreaId[] = "SCREEN INSTAL_1.01_ AREA";
 
 // The data position of the area behind the length-prefixed identification string. Not
-// finding it, for any reason, ends the program with "ID string (...) not found".
-int32_t FindArea(PatchFile& file, const std::string& id);
+// finding it, for any reason, ends the program with "ID string (...) not found"; a read error
+// of the file called name follows on the next line.
+int32_t FindArea(PatchFile& file, const std::string& id, const std::string& name = "VX.EXE");
 
 // Finds VX.EXE, opens it and finds both areas, printing its progress lines on out (the full
 // screen does not exist yet). Every failure ends the program with its line. Opened only for
