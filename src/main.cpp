@@ -120,6 +120,7 @@ int main(int argc, char** argv) {
     request.file = line.settings_file;
     request.file_path = settings_file;
     request.items = line.settings_items;
+    request.dry_run = line.dry_run;
     request.own_directory = platform::SelfDirectory();
     request.version = VXQ_VERSION;
     return cli::RunSettingsCommand(request, std::cout, std::cerr);

@@ -140,23 +140,27 @@ std::vector<std::string> ChangedParts(const Installer& inst) {
 
 bool TargetOpen(const Installer& inst) { return inst.target && inst.target->IsOpen(); }
 
-FileResult WriteRecordsToTarget(Installer& inst) {
-  const std::string kWriteError = "Error writing to EXE file";
-  if (!TargetOpen(inst)) return {Outcome::kFailed, {kWriteError}};
-  PatchFile& f = *inst.target;
+void PutRecords(const Installer& inst, platform::FileEdit& edit) {
   // Both records in one patched copy: the reader gets both or neither. The areas must still
   // be where they were found, in the file that was opened (or in what this run's own
   // keyboard write put in its place).
   const std::string main_id = IdPattern(kMainAreaId);
   const std::string screen_id = IdPattern(kScreenAreaId);
-  platform::FileEdit edit = platform::FileEdit::OfOldFile();
   edit.Put(inst.main_data_position, {inst.main_record.begin(), inst.main_record.end()})
       .Put(inst.screen_data_position, {inst.screen_record.begin(), inst.screen_record.end()})
       .Expect(inst.main_data_position - static_cast<int64_t>(main_id.size()), Bytes(main_id))
       .Expect(inst.screen_data_position - static_cast<int64_t>(screen_id.size()), Bytes(screen_id))
-      .ExpectIdentity(f.OpenIdentity())
-      .StampTodayWithTimeOf(f.OpenStamp());
+      .ExpectIdentity(inst.target->OpenIdentity())
+      .StampTodayWithTimeOf(inst.target->OpenStamp());
   for (const std::string& part : ChangedParts(inst)) edit.Part(part);
+}
+
+FileResult WriteRecordsToTarget(Installer& inst) {
+  const std::string kWriteError = "Error writing to EXE file";
+  if (!TargetOpen(inst)) return {Outcome::kFailed, {kWriteError}};
+  PatchFile& f = *inst.target;
+  platform::FileEdit edit = platform::FileEdit::OfOldFile();
+  PutRecords(inst, edit);
   const int rc = platform::SafeWrite(inst.target_name, edit, &inst.writes);
   // The file is closed whatever the write came to.
   f.Close();

@@ -35,6 +35,10 @@ void CheckAreasApart(Installer& inst, const std::string& keyboard_id);
 std::vector<std::string> ChangedParts(const Installer& inst);
 // Whether the executable is still open for the records to be written back.
 bool TargetOpen(const Installer& inst);
+// Lays both records into edit (a patched copy of the open executable), with the checks that
+// the areas still stand where they were found in the file that was opened; the executable
+// must be open. Lets other changes to the same file go into the same write.
+void PutRecords(const Installer& inst, platform::FileEdit& edit);
 // Writes both records into their areas in one safe write and closes the file. A failure
 // (the areas moved, the file changed underneath, a write error) comes to kFailed with
 // nothing written; the file is closed all the same.

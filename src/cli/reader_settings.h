@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -15,12 +16,21 @@
 #include "exted/exted_record.h"
 #include "keyboard/command_table.h"
 #include "keyboard/help_references.h"
+#include "keyboard/help_update.h"
 #include "keyboard/kbd_screen.h"
 #include "keyboard/table_area.h"
 #include "keyboard/target_file.h"
 #include "platform/text_screen.h"
 
 namespace vxq::cli {
+
+// The file layer's sentence for a failure, always with its cause: strerror for a system
+// error, our own words for the file layer's codes.
+std::string FileError(const std::string& message, int code, const std::string& path);
+
+// A setting's value out of the records and the table it lives in.
+Value ValueIn(const Setting& s, std::span<const uint8_t> main, std::span<const uint8_t> screen,
+              std::span<const uint8_t> editor, const keyboard::CommandRecords& keys);
 
 class ReaderSettings {
  public:
@@ -39,6 +49,7 @@ class ReaderSettings {
   // sentence; a missing one is no error (EditorExists tells).
   std::optional<std::string> LoadEditor();
   bool EditorExists() const { return editor_where_.exists; }
+  bool EditorLoaded() const { return editor_loaded_; }
   const std::string& EditorName() const { return editor_where_.name; }
   const exted::ExtedRecord& Editor() const { return editor_; }
   // The key table; a failure is a FatalExit. Entries the table cannot hold are dropped,
@@ -47,8 +58,13 @@ class ReaderSettings {
   const std::vector<std::string>& KeyWarnings() const { return key_warnings_; }
 
   const std::string& TargetName() const { return inst_.target_name; }
+  // The records and file names, for the commands of the main menu (Load, Store, check).
+  areas::Installer& Inst() { return inst_; }
+  const std::string& OwnDirectory() const { return inst_.own_directory; }
 
   Value Get(const Setting& s) const;
+  // The value as the reader held it before any Put.
+  Value GetAsRead(const Setting& s) const;
   void Put(const Setting& s, const Value& v);
 
   bool RecordsChanged() const;
@@ -57,12 +73,34 @@ class ReaderSettings {
   bool MarkKeyChanges();
   keyboard::CommandRecords& Keys() { return keys_; }
   const keyboard::CommandRecords& KeysRead() const { return keys_read_; }
+
+  // A slot (or a table entry no slot holds) that the table as written will not hold as it
+  // was asked for (or, for a slot the input did not name, as it was read).
+  struct KeyOutcome {
+    int code = 0;
+    bool secondary = false;
+    bool entry = false;  // a table entry no slot holds: a third key, codes 255, a long one
+    std::string from, to;
+    std::string reason;
+  };
+  // After the conflict check: the slots become what the reader will read back from the
+  // table as written (a command's keys fill the primary first, codes 253 and 254 and
+  // entries no slot holds are gone from a rewritten table). When that table equals the one
+  // read, it is not written at all. requested: the slots as the input set them, before the
+  // check emptied secondaries equal to their primaries.
+  std::vector<KeyOutcome> SettleKeys(const keyboard::CommandRecords& requested);
+  bool TableChanges() const { return keys_changed_; }
+  // The input names keys: the help file is brought in step with the table, changed or not.
+  void FollowHelp() { follow_help_ = true; }
+
   // Why the changed key table could not be written in full (the area's room, the help
-  // file and its reference table); nullopt when it can.
+  // file and its reference table); nullopt when it can. Prepares the help file's update.
   std::optional<std::string> KeyWriteProblem();
-  // Writes what changed: the key table and the help file, VXEXTED.CFG, the two records.
-  // The sentences of a failure.
+  // Writes what changed, all or nothing: VXEXTED.CFG, the key table and both records as
+  // one change of VX.EXE, the help file. The sentences of a failure.
   std::vector<std::string> Write();
+  // Whether Write has anything to write.
+  bool HasWrites() const;
   // What the writes owe the user besides (that no backup could be made, what was learned
   // from the help file), each once.
   std::optional<std::string> TakeWriteNotice();
@@ -87,7 +125,10 @@ class ReaderSettings {
   keyboard::CommandRecords keys_{};
   keyboard::CommandRecords keys_read_{};
   std::vector<std::string> key_warnings_;
+  std::vector<keyboard::DroppedEntry> key_dropped_;
   bool keys_changed_ = false;
+  bool follow_help_ = false;
+  std::optional<keyboard::HelpUpdate> help_;  // prepared by KeyWriteProblem
 
   // A help file without its data file: the positions learned from it, as the keyboard
   // installation learns them, stand in for the data file.

@@ -140,17 +140,7 @@ void CheckKeys(ReaderSettings& reader, const std::vector<Change>& changes,
         const keyboard::KeySlot& a =
             slot ? keys[c.setting->offset].secondary : keys[c.setting->offset].primary;
         if (!a.conflict || a.sequence.empty() || !told.emplace(code, slot).second) continue;
-        std::string with;
-        for (int j = 0; j <= keyboard::kLastWrittenCode; ++j) {
-          if (j == code) continue;
-          for (bool secondary : {false, true}) {
-            const keyboard::CommandRecord& rj = keys[static_cast<size_t>(j)];
-            const std::string& b = secondary ? rj.secondary.sequence : rj.primary.sequence;
-            if (b.empty() || !(BeginsWith(b, a.sequence) || BeginsWith(a.sequence, b))) continue;
-            with +=
-                (with.empty() ? "" : ", ") + SlotName(j, secondary) + " (" + KeyValueText(b) + ")";
-          }
-        }
+        const std::string with = ClashPartners(keys, code, a.sequence);
         errors.push_back(
             {c.assignment->origin,
              SlotName(code, slot) + " = " + KeyValueText(a.sequence) + " clashes with " + with});
@@ -166,20 +156,97 @@ void CheckKeys(ReaderSettings& reader, const std::vector<Change>& changes,
     }
     return;
   }
+}
+
+// The key a table entry no setting names belongs to, as the change lines show it.
+std::string EntryName(int code) {
+  if (code >= keyboard::kCommandCount) return "a key of unknown command " + std::to_string(code);
+  return "a further key of " + std::string(keyboard::CommandName(code));
+}
+
+}  // namespace
+
+std::string KeySlotName(int code, bool secondary) { return SlotName(code, secondary); }
+
+std::string ClashPartners(const keyboard::CommandRecords& keys, int code,
+                          const std::string& sequence) {
+  std::string with;
+  for (int j = 0; j <= keyboard::kLastWrittenCode; ++j) {
+    if (j == code) continue;
+    for (bool secondary : {false, true}) {
+      const keyboard::CommandRecord& rj = keys[static_cast<size_t>(j)];
+      const std::string& b = secondary ? rj.secondary.sequence : rj.primary.sequence;
+      if (b.empty() || !(BeginsWith(b, sequence) || BeginsWith(sequence, b))) continue;
+      with += (with.empty() ? "" : ", ") + SlotName(j, secondary) + " (" + KeyValueText(b) + ")";
+    }
+  }
+  return with;
+}
+
+std::string SettingChange::Line() const {
+  std::string line = name + ": " + from + " -> " + to;
+  if (!reason.empty()) line += " (" + reason + ")";
+  return line;
+}
+
+std::vector<std::string> ApplyResult::Remarks() const {
+  std::vector<std::string> lines;
+  for (const SettingChange& c : changes)
+    if (!c.reason.empty()) lines.push_back(c.Line());
+  lines.insert(lines.end(), notes.begin(), notes.end());
+  return lines;
+}
+
+std::string ChangeValueText(const Setting& s, const Value& v) {
+  if (s.kind == Kind::kKey && v.bytes.empty()) return "(none)";
+  return FormatValue(s, v);
+}
+
+namespace {
+
+std::string KeyText(const std::string& sequence) {
+  return sequence.empty() ? "(none)" : KeyValueText(sequence);
+}
+
+// The table as it will be written, and what that does beyond the input: every slot of
+// another command that changes, each entry the rewritten table loses, each named slot
+// stored otherwise than given. A table with no room or a help file that cannot follow is
+// an error.
+void SettleKeys(ReaderSettings& reader, const keyboard::CommandRecords& requested,
+                const std::vector<Change>& changes, const std::set<const Setting*>& named,
+                std::map<const Setting*, std::string>& reasons, ApplyResult& result) {
+  for (const ReaderSettings::KeyOutcome& o : reader.SettleKeys(requested)) {
+    if (o.entry) {
+      result.changes.push_back({EntryName(o.code), KeyText(o.from), "(none)", o.reason});
+      continue;
+    }
+    const Setting* s = KeySetting(o.code, o.secondary);
+    if (s && named.count(s)) {
+      result.notes.push_back(s->name + " = " + KeyText(o.from) + " is stored as " + KeyText(o.to) +
+                             " (" + o.reason + ")");
+    } else if (s) {
+      reasons[s] = o.reason;  // shown among the settings, in their order
+    } else {
+      result.changes.push_back(
+          {SlotName(o.code, o.secondary) + " (" + std::string(keyboard::CommandName(o.code)) + ")",
+           KeyText(o.from), KeyText(o.to), o.reason});
+    }
+  }
   if (std::optional<std::string> problem = reader.KeyWriteProblem()) {
     for (const Change& c : changes) {
       if (c.setting->kind != Kind::kKey) continue;
-      errors.push_back({c.assignment->origin, *problem});
-      break;
+      result.errors.push_back({c.assignment->origin, *problem});
+      return;
     }
+    result.errors.push_back({{kSetOrigin, 0}, *problem});
   }
 }
 
 }  // namespace
 
-std::vector<Diagnostic> ApplyAssignments(ReaderSettings& reader,
-                                         const std::vector<Assignment>& assignments) {
-  std::vector<Diagnostic> errors;
+ApplyResult ApplyAssignments(ReaderSettings& reader, const std::vector<Assignment>& assignments) {
+  ApplyResult result;
+  std::vector<Diagnostic>& errors = result.errors;
   std::vector<std::pair<const Setting*, const Assignment*>> named;
   std::map<std::string, const Assignment*> first;
   for (const Assignment& a : assignments) {
@@ -198,6 +265,7 @@ std::vector<Diagnostic> ApplyAssignments(ReaderSettings& reader,
   }
 
   bool editor_failed = false;
+  bool keys_named = false;
   for (const auto& [s, a] : named) {
     if (s->section == Section::kEditor && !editor_failed) {
       if (std::optional<std::string> problem = reader.LoadEditor()) {
@@ -205,8 +273,12 @@ std::vector<Diagnostic> ApplyAssignments(ReaderSettings& reader,
         editor_failed = true;
       }
     }
-    if (s->section == Section::kKeys) reader.LoadKeys();
+    if (s->section == Section::kKeys) {
+      reader.LoadKeys();
+      keys_named = true;
+    }
   }
+  if (keys_named) reader.FollowHelp();
 
   std::vector<Change> changes;
   for (const auto& [s, a] : named) {
@@ -224,7 +296,12 @@ std::vector<Diagnostic> ApplyAssignments(ReaderSettings& reader,
       continue;
     }
     if (s->kind == Kind::kText && s->trim) {
+      const Value given = v;
       v.bytes = Trim(v.bytes);
+      if (v != given) {
+        result.notes.push_back(s->name + " = " + FormatValue(*s, given) + " is stored as " +
+                               FormatValue(*s, v) + " (the screen keeps no blanks around it)");
+      }
       if (v == current) continue;
     }
     if (std::string problem = CheckValue(*s, v); !problem.empty()) {
@@ -241,12 +318,35 @@ std::vector<Diagnostic> ApplyAssignments(ReaderSettings& reader,
 
   std::set<const Setting*> named_settings;
   for (const auto& [s, a] : named) named_settings.insert(s);
-  if (errors.empty()) CheckRules(reader, changes, named_settings, errors);
-  if (errors.empty()) CheckKeys(reader, changes, errors);
+  // Every check runs, so one run reports every error of the input.
+  CheckRules(reader, changes, named_settings, errors);
+  std::map<const Setting*, std::string> reasons;
+  if (keys_named) {
+    const keyboard::CommandRecords requested = reader.Keys();
+    const size_t before = errors.size();
+    CheckKeys(reader, changes, errors);
+    if (errors.size() == before)
+      SettleKeys(reader, requested, changes, named_settings, reasons, result);
+  }
   std::stable_sort(errors.begin(), errors.end(), [](const Diagnostic& x, const Diagnostic& y) {
     return x.origin.line < y.origin.line;
   });
-  return errors;
+  if (!errors.empty()) return result;
+
+  for (const Setting& s : AllSettings()) {
+    const Value was = reader.GetAsRead(s), now = reader.Get(s);
+    if (was == now) continue;
+    std::string reason;
+    if (!named_settings.count(&s)) {
+      auto it = reasons.find(&s);
+      reason = it != reasons.end() ? it->second : "follows from the other settings";
+    }
+    result.changes.push_back({s.name, ChangeValueText(s, was), ChangeValueText(s, now), reason});
+  }
+  // The entries no setting names go last, as the table holds them.
+  std::stable_partition(result.changes.begin(), result.changes.end(),
+                        [](const SettingChange& c) { return FindSetting(c.name) != nullptr; });
+  return result;
 }
 
 }  // namespace vxq::cli

@@ -1,5 +1,8 @@
 #include "cli/settings_command.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -7,8 +10,10 @@
 #include <sstream>
 
 #include "areas/visible_text.h"
+#include "cli/menu_commands.h"
 #include "cli/reader_settings.h"
 #include "cli/settings_apply.h"
+#include "cli/settings_check.h"
 #include "cli/settings_query.h"
 #include "cli/settings_table.h"
 #include "cli/settings_text.h"
@@ -31,8 +36,24 @@ const std::string& FileToOpen(const SettingsRequest& request) {
   return request.file_path.empty() ? request.file : request.file_path;
 }
 
+// Enough to fix a whole file's worth in one go, few enough to stay readable.
+constexpr size_t kMostErrorsShown = 50;
+
 void PrintErrors(std::ostream& err, const std::vector<Diagnostic>& errors) {
-  for (const Diagnostic& d : errors) err << FormatDiagnostic(d) << "\n";
+  for (size_t i = 0; i < errors.size() && i < kMostErrorsShown; ++i)
+    err << FormatDiagnostic(errors[i]) << "\n";
+  if (errors.size() > kMostErrorsShown)
+    err << "... and " << errors.size() - kMostErrorsShown << " more errors\n";
+}
+
+// Standard output that did not take the text (a full disk, a closed pipe) is a failure.
+int Finished(std::ostream& out, std::ostream& err) {
+  out.flush();
+  if (out.good()) return 0;
+  const int cause = errno;
+  err << "Error writing standard output" << (cause ? std::string(": ") + std::strerror(cause) : "")
+      << "\n";
+  return 1;
 }
 
 std::string SectionHeading(Section section) {
@@ -69,16 +90,24 @@ std::optional<std::string> ReaderFileNamed(const ReaderSettings& reader, const s
 int Export(ReaderSettings& reader, const SettingsRequest& request, std::ostream& out,
            std::ostream& err) {
   reader.LoadRecords();
-  if (std::optional<std::string> problem = reader.LoadEditor()) {
-    PrintLines(err, *problem);
-    return 1;
+  // A damaged editor file costs its own section only: the rest is still worth having.
+  std::optional<std::string> editor_problem = reader.LoadEditor();
+  if (editor_problem) {
+    PrintLines(err, *editor_problem);
+    PrintLines(err, "The export has no section " + std::string(SectionName(Section::kEditor)) +
+                        ": " + reader.EditorName() + " could not be read");
   }
+  const int done = editor_problem ? 1 : 0;
   reader.LoadKeys();
   for (const std::string& w : reader.KeyWarnings()) PrintLines(err, reader.TargetName() + ": " + w);
-  const std::string text = ExportText(reader, request.version);
+  std::string text = ExportText(reader, request.version);
+  if (editor_problem) {
+    text += "\n# === " + SectionHeading(Section::kEditor) +
+            " ===\n# Missing: " + areas::VisibleText(*editor_problem) + "\n";
+  }
   if (request.file.empty() || request.file == "-") {
     out << text;
-    return out.good() ? 0 : 1;
+    return Finished(out, err) | done;
   }
   if (std::filesystem::is_directory(FileToOpen(request))) {
     // The reader's directory given where the file goes: say how to write both.
@@ -100,54 +129,81 @@ int Export(ReaderSettings& reader, const SettingsRequest& request, std::ostream&
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file << text;
     file.close();
-    if (file) return 0;
-    PrintLines(err, "Error writing " + request.file);
+    if (file) return done;
+    const int cause = errno;
+    PrintLines(err, FileError("Error writing " + request.file, cause ? cause : EIO, path));
     return 1;
   }
   // A file is replaced whole or not at all: a failed export keeps the one before it.
   if (int rc = platform::ReplaceFileContents(path, {text.begin(), text.end()}); rc != 0) {
-    PrintLines(err, platform::FileMessage("Error writing " + request.file, rc, path));
+    PrintLines(err, FileError("Error writing " + request.file, rc, path));
     return 1;
   }
-  return 0;
+  return done;
 }
 
-int Apply(ReaderSettings& reader, const ParsedText& parsed, std::ostream& err) {
-  if (!parsed.errors.empty()) {
-    PrintErrors(err, parsed.errors);
-    return 1;
-  }
+// Where VX.EXE was found when not in the reader's directory: a writing command says which
+// file it changes, so a reader along PATH is never changed unawares.
+std::optional<std::string> FoundElsewhere(const ReaderSettings& reader,
+                                          const std::string& own_directory) {
+  const std::string dir = platform::DirectoryOf(reader.TargetName());
+  if (dir.empty()) return std::nullopt;
+  std::error_code ec;
+  if (!own_directory.empty() && std::filesystem::equivalent(dir, own_directory, ec) && !ec)
+    return "the installer's directory";
+  return "PATH";
+}
+
+int Apply(ReaderSettings& reader, const ParsedText& parsed, const SettingsRequest& request,
+          std::ostream& out, std::ostream& err) {
   reader.LoadRecords();
-  std::vector<Diagnostic> errors = ApplyAssignments(reader, parsed.assignments);
+  ApplyResult result = ApplyAssignments(reader, parsed.assignments);
+  // Lines that are no assignment and values that are refused are one list, by their place.
+  std::vector<Diagnostic> errors = parsed.errors;
+  errors.insert(errors.end(), result.errors.begin(), result.errors.end());
+  std::stable_sort(errors.begin(), errors.end(), [](const Diagnostic& x, const Diagnostic& y) {
+    return x.origin.line < y.origin.line;
+  });
   if (!errors.empty()) {
     PrintErrors(err, errors);
     return 1;
   }
+  for (const std::string& line : result.Remarks()) PrintLines(err, line);
+  if (request.dry_run) {
+    for (const SettingChange& c : result.changes) PrintLines(out, c.Line());
+    return Finished(out, err);
+  }
+  if (!reader.HasWrites()) return 0;
+  if (std::optional<std::string> where = FoundElsewhere(reader, request.own_directory))
+    PrintLines(err, "Changing " + reader.TargetName() + ", found in " + *where);
   std::vector<std::string> failed = reader.Write();
   for (const std::string& sentence : failed) PrintLines(err, sentence);
   while (std::optional<std::string> notice = reader.TakeWriteNotice()) PrintLines(err, *notice);
   return failed.empty() ? 0 : 1;
 }
 
-int Import(ReaderSettings& reader, const SettingsRequest& request, std::ostream& err,
-           std::istream* in) {
+int Import(ReaderSettings& reader, const SettingsRequest& request, std::ostream& out,
+           std::ostream& err, std::istream* in) {
   std::string text;
   if (request.file == "-") {
     std::istream& source = in ? *in : std::cin;
     text.assign(std::istreambuf_iterator<char>(source), {});
   } else {
+    errno = 0;
     std::ifstream file(FileToOpen(request), std::ios::binary);
-    if (!file) {
-      PrintLines(err, "Error reading " + request.file);
+    if (file) text.assign(std::istreambuf_iterator<char>(file), {});
+    if (!file || file.bad()) {
+      const int cause = errno ? errno : EIO;
+      PrintLines(err, FileError("Error reading " + request.file, cause, FileToOpen(request)));
       return 1;
     }
-    text.assign(std::istreambuf_iterator<char>(file), {});
   }
   return Apply(reader, ParseSettingsText(text, request.file == "-" ? "<stdin>" : request.file),
-               err);
+               request, out, err);
 }
 
-int Set(ReaderSettings& reader, const SettingsRequest& request, std::ostream& err) {
+int Set(ReaderSettings& reader, const SettingsRequest& request, std::ostream& out,
+        std::ostream& err) {
   ParsedText all;
   int number = 0;
   for (const std::string& item : request.items) {
@@ -155,7 +211,7 @@ int Set(ReaderSettings& reader, const SettingsRequest& request, std::ostream& er
     all.assignments.insert(all.assignments.end(), one.assignments.begin(), one.assignments.end());
     all.errors.insert(all.errors.end(), one.errors.begin(), one.errors.end());
   }
-  return Apply(reader, all, err);
+  return Apply(reader, all, request, out, err);
 }
 
 }  // namespace
@@ -176,14 +232,17 @@ std::string ExportText(ReaderSettings& reader, const std::string& version) {
                      "# for none, \\xHH for any byte.\n";
   bool have_section[5] = {};
   for (const Setting& s : AllSettings()) {
-    if (s.section == Section::kEditor && !reader.EditorExists()) continue;
+    if (s.section == Section::kEditor && (!reader.EditorExists() || !reader.EditorLoaded()))
+      continue;
     auto& seen = have_section[static_cast<int>(s.section)];
     if (!seen) text += "\n# === " + SectionHeading(s.section) + " ===\n";
     seen = true;
     const Value v = reader.Get(s);
     text += "\n# " + areas::VisibleText(s.comment);
     if (s.kind == Kind::kAttribute) text += ": " + AttributeColours(static_cast<uint8_t>(v.number));
-    text += "\n" + s.name + " = " + FormatValue(s, v) + "\n";
+    // An empty value leaves no blank at the end of its line.
+    const std::string value = FormatValue(s, v);
+    text += "\n" + s.name + (value.empty() ? " =" : " = " + value) + "\n";
   }
   return text;
 }
@@ -194,9 +253,9 @@ int RunSettingsCommand(const SettingsRequest& request, std::ostream& out, std::o
   if (request.action == SettingsAction::kList)
     return ListSettings(request.items.empty() ? "" : request.items.front(), out, err);
   // An export or a get only reads, so it works on a reader the user may not write.
-  const bool reads_only = request.action == SettingsAction::kExport ||
-                          request.action == SettingsAction::kGet ||
-                          request.action == SettingsAction::kDescribe;
+  const bool reads_only =
+      request.action == SettingsAction::kExport || request.action == SettingsAction::kGet ||
+      request.action == SettingsAction::kDescribe || request.action == SettingsAction::kCheck;
   ReaderSettings reader(request.own_directory,
                         reads_only ? platform::OpenMode::kRead : platform::OpenMode::kReadWrite);
   try {
@@ -210,9 +269,15 @@ int RunSettingsCommand(const SettingsRequest& request, std::ostream& out, std::o
       case SettingsAction::kList:
         break;
       case SettingsAction::kImport:
-        return Import(reader, request, err, in);
+        return Import(reader, request, out, err, in);
       case SettingsAction::kSet:
-        return Set(reader, request, err);
+        return Set(reader, request, out, err);
+      case SettingsAction::kLoad:
+        return LoadConfigIntoTarget(reader, err);
+      case SettingsAction::kStore:
+        return StoreTargetIntoConfig(reader, err);
+      case SettingsAction::kCheck:
+        return CheckReader(reader, out, err);
     }
   } catch (const platform::FatalExit& e) {
     PrintLines(err, e.line);

@@ -1,6 +1,6 @@
 #pragma once
-// The settings command line: export, import, get and set, on the reader found as the full
-// screen finds it, without a screen.
+// The settings command line: export, import, get and set, load, store and check, on the
+// reader found as the full screen finds it, without a screen.
 
 #include <ostream>
 #include <string>
@@ -8,7 +8,7 @@
 
 namespace vxq::cli {
 
-enum class SettingsAction { kExport, kImport, kGet, kSet, kList, kDescribe };
+enum class SettingsAction { kExport, kImport, kGet, kSet, kList, kDescribe, kLoad, kStore, kCheck };
 
 struct SettingsRequest {
   SettingsAction action = SettingsAction::kExport;
@@ -19,10 +19,12 @@ struct SettingsRequest {
                                    // arguments; list: the prefix, if any; describe: the name
   std::string own_directory;       // where the installer's own files are looked for
   std::string version;             // named in the export's first comment
+  bool dry_run = false;            // import, set: say what would change, write nothing
 };
 
-// Runs one request; the exit code: 0 done, 1 refused or failed. Errors go to err, one a
-// line, as FILE:LINE: sentence where they have a place; nothing is written on any error.
+// Runs one request; the exit code: 0 done, 1 refused or failed (for a check: something out
+// of step). Errors go to err, one a line, as FILE:LINE: sentence where they have a place;
+// nothing is written on any error.
 int RunSettingsCommand(const SettingsRequest& request, std::ostream& out, std::ostream& err,
                        std::istream* in = nullptr);
 

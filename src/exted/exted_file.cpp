@@ -25,16 +25,18 @@ int ReadExtedFile(const std::string& path, ExtedRecord& rec) {
   return file.ReadExact(rec.data(), rec.size());
 }
 
+platform::FileEdit ExtedFileEdit(const ExtedLocation& where, const ExtedRecord& rec) {
+  std::vector<uint8_t> bytes(rec.begin(), rec.end());
+  if (!where.exists) return platform::FileEdit::WholeBytes(bytes);
+  // A longer file keeps its extra bytes: they are copied, never held.
+  platform::FileEdit edit = platform::FileEdit::OfOldFile();
+  edit.Put(0, bytes);
+  return edit;
+}
+
 int WriteExtedFile(const ExtedLocation& where, const ExtedRecord& rec,
                    platform::WriteSession* session) {
-  std::vector<uint8_t> bytes(rec.begin(), rec.end());
-  platform::FileEdit edit = platform::FileEdit::WholeBytes(bytes);
-  if (where.exists) {
-    // A longer file keeps its extra bytes: they are copied, never held.
-    edit = platform::FileEdit::OfOldFile();
-    edit.Put(0, bytes);
-  }
-  return platform::SafeWrite(where.name, edit, session);
+  return platform::SafeWrite(where.name, ExtedFileEdit(where, rec), session);
 }
 
 }  // namespace vxq::exted

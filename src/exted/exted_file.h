@@ -23,6 +23,8 @@ ExtedLocation LocateExtedFile(const std::string& target_name);
 // Reads the record alone; bytes beyond it stay in the file and a save keeps them (the
 // record goes over the front of a copy). Returns the file layer's code.
 int ReadExtedFile(const std::string& path, ExtedRecord& rec);
+// The record as the file's new content, for a write of its own or one of several.
+platform::FileEdit ExtedFileEdit(const ExtedLocation& where, const ExtedRecord& rec);
 // The record as the file's new content, through the safe write; 0 or the file layer's code.
 int WriteExtedFile(const ExtedLocation& where, const ExtedRecord& rec,
                    platform::WriteSession* session);

@@ -14,7 +14,8 @@ void InitRecords(CommandRecords& records) {
   }
 }
 
-std::vector<std::string> DecodeTable(const TableBuffer& table, CommandRecords& records) {
+std::vector<std::string> DecodeTable(const TableBuffer& table, CommandRecords& records,
+                                     std::vector<DroppedEntry>* dropped) {
   std::vector<std::string> warnings;
   size_t at = 0;
   for (;;) {
@@ -22,20 +23,26 @@ std::vector<std::string> DecodeTable(const TableBuffer& table, CommandRecords& r
     if (n == 0 || at + n + 3 > static_cast<size_t>(kTableMax)) break;
     const uint8_t code = table[at + n + 1];
     std::string bytes(reinterpret_cast<const char*>(table.data() + at + 1), n);
+    at += n + 3;
+    if (code < kCommandCount && n <= kMaxKeyBytes) {
+      KeySlot* free_slot = records[code].primary.sequence.empty()     ? &records[code].primary
+                           : records[code].secondary.sequence.empty() ? &records[code].secondary
+                                                                      : nullptr;
+      if (free_slot) {
+        free_slot->sequence = std::move(bytes);
+        continue;
+      }
+    }
     if (code >= kCommandCount) {
       // Code 255 has no record to hold it.
       warnings.push_back("Warning: definition for unknown command " + std::to_string(code) +
                          " dropped");
     } else if (n > kMaxKeyBytes) {
       warnings.push_back("Warning: key sequence too long for command " + records[code].name);
-    } else if (records[code].primary.sequence.empty()) {
-      records[code].primary.sequence = bytes;
-    } else if (records[code].secondary.sequence.empty()) {
-      records[code].secondary.sequence = bytes;
     } else {
       warnings.push_back("Warning: more than 2 definitions for command " + records[code].name);
     }
-    at += n + 3;
+    if (dropped) dropped->push_back({code, std::move(bytes), warnings.back()});
   }
   return warnings;
 }

@@ -42,9 +42,17 @@ using TableBuffer = std::array<uint8_t, kTableMax + 1>;
 // Names from the name table, flags clear, sequences empty, columns 31-52 and 57-79.
 void InitRecords(CommandRecords& records);
 
+// An entry of the table that no slot holds: a table rebuilt from the slots loses it.
+struct DroppedEntry {
+  int code = 0;
+  std::string sequence;
+  std::string warning;  // the warning DecodeTable gave for it
+};
+
 // Fills the slots from the table bytes; returns the warnings, in order, for entries that
-// had to be dropped.
-std::vector<std::string> DecodeTable(const TableBuffer& table, CommandRecords& records);
+// had to be dropped, and the entries themselves in dropped when it is given.
+std::vector<std::string> DecodeTable(const TableBuffer& table, CommandRecords& records,
+                                     std::vector<DroppedEntry>* dropped = nullptr);
 
 // The rebuilt table: entries in code order (primary before secondary), codes 0 to 252,
 // then four zero bytes. Its size is the table's used size.

@@ -32,11 +32,14 @@ std::string HelpFilePath(const std::string& target_path) {
 
 std::optional<std::vector<platform::FileEdit::Patch>> HelpPatches(uint64_t help_size,
                                                                   const HelpReferences& refs,
-                                                                  const CommandRecords& records) {
+                                                                  const CommandRecords& records,
+                                                                  std::vector<HelpField>* fields) {
   std::vector<platform::FileEdit::Patch> patches;
+  HelpField shows;
   auto put = [&](uint32_t pos, const std::string& field) {
     if (static_cast<uint64_t>(pos) + kFieldSize > help_size) return false;
     patches.push_back({pos, std::vector<uint8_t>(field.begin(), field.end())});
+    if (fields) fields->push_back(shows);
     return true;
   };
   for (int code = 0; code < kReferencedCodes; ++code) {
@@ -46,6 +49,7 @@ std::optional<std::vector<platform::FileEdit::Patch>> HelpPatches(uint64_t help_
     // Every referenced slot, changed or not: a help file left behind by an interrupted run,
     // or by the conflict check emptying a secondary, is put right by the next write.
     for (size_t s = 0; s < 2; ++s) {
+      shows = {code, s == 1, 0};
       const std::string field = KeyReferenceField(slots[s]->sequence);
       for (uint32_t pos : runs[s])
         if (!put(pos, field)) return std::nullopt;
@@ -53,6 +57,7 @@ std::optional<std::vector<platform::FileEdit::Patch>> HelpPatches(uint64_t help_
   }
   if (refs.function_keys.empty()) return patches;  // a data file without the page leaves it be
   for (uint8_t scan : kFunctionKeyOrder) {
+    shows = {-1, false, scan};
     std::optional<uint32_t> pos = refs.FunctionKeyPosition(scan);
     if (!pos || !put(*pos, FunctionKeyField(FunctionKeyCommandName(records, scan))))
       return std::nullopt;
@@ -117,15 +122,14 @@ HelpUpdate PrepareHelpUpdate(const std::string& target_path, const CommandRecord
   u.path = HelpPath(target_path);
   if (std::string problem = HelpFileProblem(target_path); !problem.empty())
     return u.Failed(problem);
-  // Only the help file's size and identity are needed: the fields go into a patched copy.
-  {
-    platform::DosFile file;
-    int rc = file.Open(u.path, platform::OpenMode::kRead);
-    if (rc == 0) rc = file.Identity(&u.identity);
-    if (platform::IsResourceError(rc))
-      return u.Failed(platform::ResourceSentence("Unable to open " + u.path, rc));
-    if (rc != 0) return u.Failed(wanted + " help file not found");
-  }
+  // The fields go into a patched copy; only their old bytes are read, to leave out those
+  // already in step.
+  platform::DosFile file;
+  int open_rc = file.Open(u.path, platform::OpenMode::kRead);
+  if (open_rc == 0) open_rc = file.Identity(&u.identity);
+  if (platform::IsResourceError(open_rc))
+    return u.Failed(platform::ResourceSentence("Unable to open " + u.path, open_rc));
+  if (open_rc != 0) return u.Failed(wanted + " help file not found");
   const auto help_size = static_cast<uint64_t>(u.identity.size);
 
   std::optional<HelpReferences> from_file;
@@ -147,18 +151,46 @@ HelpUpdate PrepareHelpUpdate(const std::string& target_path, const CommandRecord
 
   u.prepared = true;
   // Every field is checked against the file first, so a failure leaves the file as it was.
-  auto patches = HelpPatches(help_size, refs, records);
+  std::vector<HelpField> fields;
+  auto patches = HelpPatches(help_size, refs, records, &fields);
   if (!patches) return u.Failed("Error writing help file");
-  u.patches = std::move(*patches);
+  // A field that already holds its bytes is left out, so a help file in step is not
+  // written at all (no new file, no backup). The span the fields cover is read at once.
+  int64_t lo = 0, hi = 0;
+  for (const auto& p : *patches) {
+    lo = hi == 0 ? p.offset : std::min(lo, p.offset);
+    hi = std::max(hi, p.offset + static_cast<int64_t>(p.bytes.size()));
+  }
+  std::vector<uint8_t> span(static_cast<size_t>(hi - lo));
+  int rc = span.empty() ? 0 : file.Seek(lo);
+  if (rc == 0 && !span.empty()) rc = file.ReadExact(span.data(), span.size());
+  if (rc != 0) {
+    u.prepared = false;
+    return u.Failed(FatalFileMessage("Error reading " + wanted, rc, u.path));
+  }
+  for (size_t i = 0; i < patches->size(); ++i) {
+    platform::FileEdit::Patch& p = (*patches)[i];
+    const auto from = span.begin() + (p.offset - lo);
+    std::vector<uint8_t> now(from, from + static_cast<std::ptrdiff_t>(p.bytes.size()));
+    if (now == p.bytes) continue;
+    u.patches.push_back(std::move(p));
+    u.fields.push_back(fields[i]);
+    u.old_bytes.push_back(std::move(now));
+  }
   return u;
 }
 
-bool WriteHelpUpdate(const HelpUpdate& update, platform::WriteSession* session) {
+platform::FileEdit HelpUpdateEdit(const HelpUpdate& update) {
   platform::FileEdit edit = platform::FileEdit::OfOldFile();
   for (const auto& p : update.patches) edit.Put(p.offset, p.bytes);
   // The size the positions were checked against must still hold.
   edit.ExpectIdentity(update.identity);
-  return platform::SafeWrite(update.path, edit, session) == 0;
+  return edit;
+}
+
+bool WriteHelpUpdate(const HelpUpdate& update, platform::WriteSession* session) {
+  if (update.patches.empty()) return true;
+  return platform::SafeWrite(update.path, HelpUpdateEdit(update), session) == 0;
 }
 
 void UpdateHelpFile(KbdScreen& screen, KbdPrompts& prompts, const std::string& target_path,

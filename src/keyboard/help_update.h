@@ -27,12 +27,20 @@ std::string_view FunctionKeyCommandName(const CommandRecords& records, uint8_t s
 // The help file beside the target: its directory, its name without extension, ".HLP".
 std::string HelpFilePath(const std::string& target_path);
 
+// What a field of the help file shows: a slot's key, or the command of a function key.
+struct HelpField {
+  int code = -1;  // the command whose key it shows; -1 for the function-key page
+  bool secondary = false;
+  uint8_t scan = 0;  // the function key, on the function-key page
+};
+
 // The fields of every slot that has references and of the function-key page, in the order they are
 // written, for a help file of help_size bytes; nullopt when a field would run past its end
-// (the write would come up short) or a function key has no position.
-std::optional<std::vector<platform::FileEdit::Patch>> HelpPatches(uint64_t help_size,
-                                                                  const HelpReferences& refs,
-                                                                  const CommandRecords& records);
+// (the write would come up short) or a function key has no position. fields, when given,
+// gets what each patch shows.
+std::optional<std::vector<platform::FileEdit::Patch>> HelpPatches(
+    uint64_t help_size, const HelpReferences& refs, const CommandRecords& records,
+    std::vector<HelpField>* fields = nullptr);
 // The same fields laid over the help file's bytes; false where HelpPatches refuses.
 bool ApplyHelpReferences(std::string& help, const HelpReferences& refs,
                          const CommandRecords& records);
@@ -43,14 +51,17 @@ bool ApplyHelpReferences(std::string& help, const HelpReferences& refs,
 void CheckHelpFile(KbdScreen& screen, const std::string& target_path);
 
 // The help file's new content, worked out before anything is written: the fields to lay
-// into a copy of the file as it was read. prepared is false when the file or its reference
+// into a copy of the file as it was read, only those whose bytes differ (none: the file is
+// in step and is not written). prepared is false when the file or its reference
 // table cannot be had, or the file cannot be written; error then holds the fatal line. A
 // prepared update with an error could not lay every field into the file. `learned` stands
 // in for the data file beside the help file when it is given.
 struct HelpUpdate {
   std::string path;
   std::vector<platform::FileEdit::Patch> patches;
-  platform::FileIdentity identity{};  // the file the fields were checked against
+  std::vector<HelpField> fields;                // what each patch shows
+  std::vector<std::vector<uint8_t>> old_bytes;  // what each patch's place holds now
+  platform::FileIdentity identity{};            // the file the fields were checked against
   bool prepared = false;
   std::string error;
   HelpUpdate& Failed(std::string line) {
@@ -60,8 +71,11 @@ struct HelpUpdate {
 };
 HelpUpdate PrepareHelpUpdate(const std::string& target_path, const CommandRecords& records,
                              const HelpReferences* learned = nullptr);
+// The prepared update as a patched copy of the file it was checked against.
+platform::FileEdit HelpUpdateEdit(const HelpUpdate& update);
 // Puts a prepared update into the help file through the safe write; false on failure
-// (the file changed since it was prepared among them).
+// (the file changed since it was prepared among them). An update with no patch writes
+// nothing.
 bool WriteHelpUpdate(const HelpUpdate& update, platform::WriteSession* session = nullptr);
 
 // The whole update; every failure is a fatal error. `learned` stands in for the data file

@@ -31,18 +31,25 @@ TableArea ReadTableArea(KbdScreen& screen, TargetFile& target, const std::functi
 
 TableWrite WriteTableArea(KbdScreen& screen, TargetFile& target, TableArea& area,
                           const CommandRecords& records, platform::WriteSession& session) {
-  std::optional<TableBuffer> table = EncodeForArea(records, area.len);
-  if (!table) return TableWrite::kTooLarge;
-  const std::string_view id(kKeyboardAreaId);
   platform::FileEdit edit = platform::FileEdit::OfOldFile();
-  edit.Put(area.table_pos, {table->begin(), table->begin() + area.len})
-      .Expect(int64_t{area.table_pos} - 2 - static_cast<int64_t>(id.size()), {id.begin(), id.end()})
-      .Part("keys");
+  std::optional<TableBuffer> table = PutTable(area, records, edit);
+  if (!table) return TableWrite::kTooLarge;
   if (int rc = target.Replace(edit, session))
     FatalError(screen, FatalFileMessage("Error writing to keyboard installation area", rc,
                                         target.FullPath()));
   area.buffer = *table;
   return TableWrite::kWritten;
+}
+
+std::optional<TableBuffer> PutTable(const TableArea& area, const CommandRecords& records,
+                                    platform::FileEdit& edit) {
+  std::optional<TableBuffer> table = EncodeForArea(records, area.len);
+  if (!table) return std::nullopt;
+  const std::string_view id(kKeyboardAreaId);
+  edit.Put(area.table_pos, {table->begin(), table->begin() + area.len})
+      .Expect(int64_t{area.table_pos} - 2 - static_cast<int64_t>(id.size()), {id.begin(), id.end()})
+      .Part("keys");
+  return table;
 }
 
 }  // namespace vxq::keyboard

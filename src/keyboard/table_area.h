@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "keyboard/command_table.h"
 #include "keyboard/kbd_screen.h"
@@ -21,6 +22,12 @@ struct TableArea {
 // Finds the area and reads its table. Not finding it, or a length beyond the area, is a
 // fatal error; show runs after the length line is written and before that error.
 TableArea ReadTableArea(KbdScreen& screen, TargetFile& target, const std::function<void()>& show);
+
+// Lays the encoded table into edit (a patched copy of the target), with the check that the
+// area's text still stands in front of it; the table as laid, or nullopt (edit untouched)
+// when it does not fit. Lets other changes to the same file go into the same write.
+std::optional<TableBuffer> PutTable(const TableArea& area, const CommandRecords& records,
+                                    platform::FileEdit& edit);
 
 enum class TableWrite { kWritten, kTooLarge };
 

@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -13,8 +15,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <random>
-
-#include "platform/signal_hold.h"
 
 namespace vxq::platform {
 
@@ -29,6 +29,13 @@ FileEdit FileEdit::WholeBytes(std::vector<uint8_t> bytes) {
 }
 
 FileEdit FileEdit::OfOldFile() { return FileEdit{}; }
+
+FileEdit FileEdit::CopyOf(int fd) {
+  FileEdit e;
+  e.copy_of_ = fd;
+  e.create_if_missing_ = true;
+  return e;
+}
 
 FileEdit& FileEdit::Put(int64_t offset, std::vector<uint8_t> bytes) {
   patches_.push_back({offset, std::move(bytes)});
@@ -97,12 +104,17 @@ void WriteSession::NoteReplaced(const FileIdentity& from, const FileIdentity& to
 void WriteSession::NoteNoBackup(const std::string& path) {
   if (no_backup_told_) return;
   no_backup_told_ = true;
-  notice_ = "No backup of " + path + ": its directory takes no new files";
+  notices_.push_back("No backup of " + path + ": its directory takes no new files");
+}
+
+void WriteSession::Notify(const std::string& key, std::string sentence) {
+  if (told_.insert(key).second) notices_.push_back(std::move(sentence));
 }
 
 std::optional<std::string> WriteSession::TakeNotice() {
-  std::optional<std::string> n = std::move(notice_);
-  notice_.reset();
+  if (notices_.empty()) return std::nullopt;
+  std::string n = std::move(notices_.front());
+  notices_.erase(notices_.begin());
   return n;
 }
 
@@ -230,10 +242,28 @@ int64_t BaseSize(const FileEdit& edit, int64_t old_size) {
   return size;
 }
 
+// Some file systems (FAT through FUSE) refuse to cut a file to the size it already has, so
+// the size is changed only when it differs.
+int TruncateTo(int fd, int64_t size) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return errno;
+  if (st.st_size == size) return 0;
+  return ::ftruncate(fd, static_cast<off_t>(size)) != 0 ? errno : 0;
+}
+
 // The new content into the scratch file, block by block, so a file of any size needs one
 // block of memory. Holes of a sparse old file stay holes.
 int WriteContent(const FileEdit& edit, int src, int64_t old_size, int dst) {
   if (edit.whole()) return WriteFully(dst, 0, edit.bytes().data(), edit.bytes().size());
+  if (edit.copy_of() >= 0) {
+    std::vector<uint8_t> block(kBlock);
+    for (int64_t pos = 0;; pos += static_cast<int64_t>(kBlock)) {
+      size_t got = 0;
+      if (int rc = ReadFully(edit.copy_of(), pos, block.data(), kBlock, &got)) return rc;
+      if (int rc = WriteFully(dst, pos, block.data(), got)) return rc;
+      if (got < kBlock) return 0;
+    }
+  }
   const int64_t base = BaseSize(edit, old_size);
   std::vector<uint8_t> block(kBlock);
   for (int64_t pos = 0; pos < base; pos += static_cast<int64_t>(kBlock)) {
@@ -254,7 +284,7 @@ int WriteContent(const FileEdit& edit, int src, int64_t old_size, int dst) {
     Overlay(edit, pos, block.data(), n);
     if (int rc = WriteFully(dst, pos, block.data(), n)) return rc;
   }
-  if (::ftruncate(dst, static_cast<off_t>(base)) != 0) return errno;
+  if (int rc = TruncateTo(dst, base)) return rc;
   return WriteFully(dst, base, edit.tail().data(), edit.tail().size());
 }
 
@@ -326,33 +356,144 @@ int CreateScratch(const std::string& beside, std::string* name, Fd* out) {
   return EEXIST;
 }
 
-// The old file's owner, group and permission bits; a new file gets what the umask leaves.
-void TakeOwnerAndMode(const Target& t, int fd) {
+FileIdentity IdentityOf(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return {};
+  return FileIdentity{st.st_dev, st.st_ino, st.st_size};
+}
+
+// The file's name with its directory resolved: "VX.EXE" and "/r/VX.EXE" are one file.
+std::string CanonicalName(const std::string& path) {
+  const std::string dir = DirectoryOf(path);
+  char* real = ::realpath(dir.empty() ? "." : dir.c_str(), nullptr);
+  if (!real) return path;
+  std::string name = JoinPath(real, BaseName(path));
+  std::free(real);
+  return name;
+}
+
+// A refusal that means the file system cannot hold the value (FAT keeps no owners and fixes
+// modes by its mount options) or that this user may not give it (a group they are not in):
+// the file is still whole and safe, so the write goes on and the user is told.
+bool CannotRepresent(int code) {
+  return code == EPERM || code == EINVAL || code == EOPNOTSUPP || code == ENOSYS;
+}
+
+std::string UserName(uid_t uid) {
+  struct passwd pw {};
+  struct passwd* found = nullptr;
+  char buf[1024];
+  if (::getpwuid_r(uid, &pw, buf, sizeof buf, &found) == 0 && found) return found->pw_name;
+  return std::to_string(uid);
+}
+
+std::string GroupName(gid_t gid) {
+  struct group gr {};
+  struct group* found = nullptr;
+  char buf[4096];
+  if (::getgrgid_r(gid, &gr, buf, sizeof buf, &found) == 0 && found) return found->gr_name;
+  return std::to_string(gid);
+}
+
+std::string Octal(mode_t mode) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+  return text;
+}
+
+// The old file's owner, group and permission bits on the scratch file, before it takes the
+// old one's place; a new file gets what the umask leaves. Only what differs is changed, so
+// a file system that holds nothing of it is never asked. A group the kernel refuses falls
+// back to the directory's group, else the one the file was made with; set-id bits are kept
+// only with the owner and group they belong to. A real failure stops the write; what could
+// not be given is said once a run through the session.
+int TakeOwnerAndMode(const Target& t, int fd, const std::string& path, WriteSession* session) {
+  struct stat now {};
+  if (::fstat(fd, &now) != 0) return errno;
+  mode_t want = 0;
   if (t.exists) {
-    // Either change may be refused (the group of another, as an ordinary user); the file
-    // then stays the writer's, as a file they saved themselves would.
-    int refused = ::fchown(fd, t.st.st_uid, static_cast<gid_t>(-1));
-    refused |= ::fchown(fd, static_cast<uid_t>(-1), t.st.st_gid);
-    (void)refused;
-    ::fchmod(fd, t.st.st_mode & 07777);
+    want = t.st.st_mode & 07777;
+    if (now.st_uid != t.st.st_uid && ::fchown(fd, t.st.st_uid, static_cast<gid_t>(-1)) != 0) {
+      if (!CannotRepresent(errno)) return errno;
+    }
+    if (now.st_gid != t.st.st_gid && ::fchown(fd, static_cast<uid_t>(-1), t.st.st_gid) != 0) {
+      if (!CannotRepresent(errno)) return errno;
+      struct stat dir {};
+      const std::string d = DirectoryOf(t.real);
+      if (::stat(d.empty() ? "." : d.c_str(), &dir) == 0 && dir.st_gid != now.st_gid)
+        (void)::fchown(fd, static_cast<uid_t>(-1), dir.st_gid);
+    }
+    if (::fstat(fd, &now) != 0) return errno;
+    if (now.st_uid != t.st.st_uid) want &= ~static_cast<mode_t>(S_ISUID);
+    if (now.st_gid != t.st.st_gid) want &= ~static_cast<mode_t>(S_ISGID);
   } else {
     mode_t mask = ::umask(0);
     ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
+    want = 0666 & ~mask;
   }
+  if ((now.st_mode & 07777) != want && ::fchmod(fd, want) != 0 && !CannotRepresent(errno))
+    return errno;
+  if (!t.exists || !session) return 0;
+  if (::fstat(fd, &now) != 0) return errno;
+  std::vector<std::string> parts;
+  if (now.st_uid != t.st.st_uid)
+    parts.push_back("belongs to " + UserName(now.st_uid) + ", not " + UserName(t.st.st_uid));
+  if (now.st_gid != t.st.st_gid)
+    parts.push_back("has group " + GroupName(now.st_gid) + ", not " + GroupName(t.st.st_gid));
+  if ((now.st_mode & 07777) != (t.st.st_mode & 07777))
+    parts.push_back("has mode " + Octal(now.st_mode) + ", not " + Octal(t.st.st_mode));
+  if (parts.empty()) return 0;
+  std::string sentence = "The new " + path + " ";
+  for (size_t i = 0; i < parts.size(); ++i)
+    sentence += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];
+  sentence += ": the file system or this user's rights allow no closer";
+  session->Notify(CanonicalName(t.real) + "\nowner", std::move(sentence));
+  return 0;
 }
 
-void SyncDirectory(const std::string& file) {
+// The rename reaches the disk only with its directory. A file system without directory
+// flushes says EINVAL: there is nothing more to wait for there.
+int SyncDirectory(const std::string& file) {
   const std::string dir = DirectoryOf(file);
   int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    ::fsync(dfd);
-    ::close(dfd);
-  }
+  if (dfd < 0) return errno;
+  int rc = ::fsync(dfd) != 0 && errno != EINVAL ? errno : 0;
+  ::close(dfd);
+  return rc;
 }
 
-// NAME.bak: a hard link to the old file where the file system has them, else a copy with
-// the same owner, mode and time; it replaces an older backup only once it is whole.
+// Whether new names may be made in the directory of file, asked of the kernel as the
+// directory's owner: 0, or the code that says why not.
+int DirectoryTakesNewFile(const std::string& file) {
+  const std::string dir = DirectoryOf(file);
+  return ::faccessat(AT_FDCWD, dir.empty() ? "." : dir.c_str(), W_OK | X_OK, AT_EACCESS) == 0
+             ? 0
+             : errno;
+}
+
+// A scratch-named second name of the old file beside `beside`: a hard link where the file
+// system has them, else a copy with the same owner, mode and time, flushed.
+int LinkOrCopy(const Target& t, int src, const std::string& beside, std::string* scratch) {
+  RemoveDeadScratch(beside);
+  Fd copy;
+  if (int rc = CreateScratch(beside, scratch, &copy)) return rc;
+  copy.Close();
+  ::unlink(scratch->c_str());
+  if (::link(t.real.c_str(), scratch->c_str()) == 0) return 0;
+  if (int made = CreateScratch(beside, scratch, &copy)) return made;
+  int rc = WriteContent(FileEdit::OfOldFile(), src, t.st.st_size, copy.get());
+  if (rc == 0) rc = TakeOwnerAndMode(t, copy.get(), t.real, nullptr);
+  if (rc == 0) {
+    struct timespec times[2] = {t.st.st_atim, t.st.st_mtim};
+    ::futimens(copy.get(), times);
+    if (::fsync(copy.get()) != 0) rc = errno;
+  }
+  if (int closed = copy.Close(); rc == 0) rc = closed;
+  if (rc != 0) ::unlink(scratch->c_str());
+  return rc;
+}
+
+// NAME.bak: the old file under that name; it replaces an older backup only once it is whole.
 int MakeBackup(const Target& t, int src, std::string* backup) {
   const std::string bak = t.real + ".bak";
   // A backup that already is the old file (left by a run killed right after making it)
@@ -364,31 +505,42 @@ int MakeBackup(const Target& t, int src, std::string* backup) {
     *backup = bak;
     return 0;
   }
-  RemoveDeadScratch(bak);
   std::string scratch;
-  Fd copy;
-  if (int rc = CreateScratch(bak, &scratch, &copy)) return rc;
-  copy.Close();
-  ::unlink(scratch.c_str());
-  int rc = 0;
-  if (::link(t.real.c_str(), scratch.c_str()) != 0) {
-    if (int made = CreateScratch(bak, &scratch, &copy)) return made;
-    rc = WriteContent(FileEdit::OfOldFile(), src, t.st.st_size, copy.get());
-    TakeOwnerAndMode(t, copy.get());
-    if (rc == 0) {
-      struct timespec times[2] = {t.st.st_atim, t.st.st_mtim};
-      ::futimens(copy.get(), times);
-      if (::fsync(copy.get()) != 0) rc = errno;
-    }
-    if (int closed = copy.Close(); rc == 0) rc = closed;
-  }
-  if (rc == 0 && ::rename(scratch.c_str(), bak.c_str()) != 0) rc = errno;
-  if (rc != 0) {
+  if (int rc = LinkOrCopy(t, src, bak, &scratch)) return rc;
+  if (::rename(scratch.c_str(), bak.c_str()) != 0) {
+    int rc = errno;
     ::unlink(scratch.c_str());
     return rc;
   }
   *backup = bak;
   return 0;
+}
+
+constexpr std::string_view kFirstEnd = ".vxqinst-first";
+
+// NAME.vxqinst-first: the file as the installer first found it. Anything of that name stays
+// as it is, so the copy is made once and never replaced.
+int MakeFirstCopy(const Target& t, int src, std::string* made) {
+  const std::string first = t.real + std::string(kFirstEnd);
+  struct stat existing {};
+  if (::lstat(first.c_str(), &existing) == 0 || errno != ENOENT) return 0;
+  std::string scratch;
+  if (int rc = LinkOrCopy(t, src, first, &scratch)) return rc;
+  int rc = 0;
+  if (::renameat2(AT_FDCWD, scratch.c_str(), AT_FDCWD, first.c_str(), RENAME_NOREPLACE) != 0) {
+    rc = errno;
+    if (rc == EINVAL || rc == ENOSYS) {
+      // No such rename here (some FUSE file systems): a link never replaces either; where
+      // there are no links, the look above stands, under the directory's lock.
+      rc = ::link(scratch.c_str(), first.c_str()) == 0 ? 0 : errno;
+      if (rc == EPERM || rc == EOPNOTSUPP)
+        rc = ::rename(scratch.c_str(), first.c_str()) == 0 ? 0 : errno;
+    }
+  }
+  ::unlink(scratch.c_str());  // gone after a rename; after a link, the spare name
+  if (rc == EEXIST) return 0;
+  if (rc == 0) *made = first;
+  return rc;
 }
 
 // The new file takes the old one's name. A new file must not replace one that appeared
@@ -436,7 +588,7 @@ int WriteInPlace(const FileEdit& edit, int fd, int64_t old_size) {
   }
   auto undo = [&] {
     for (const auto& r : regions) WriteFully(fd, r.offset, r.old.data(), r.old.size());
-    if (::ftruncate(fd, static_cast<off_t>(old_size)) == 0) ::fsync(fd);
+    if (TruncateTo(fd, old_size) == 0) ::fsync(fd);
   };
   const int64_t final_size = base + static_cast<int64_t>(edit.whole() ? 0 : edit.tail().size());
   int rc = 0;
@@ -450,8 +602,7 @@ int WriteInPlace(const FileEdit& edit, int fd, int64_t old_size) {
   }
   if (rc == 0 && ::fsync(fd) != 0) rc = errno;
   // Cutting comes last: until then every change can still be taken back.
-  if (rc == 0 && final_size < old_size && ::ftruncate(fd, static_cast<off_t>(final_size)) != 0)
-    rc = errno;
+  if (rc == 0 && final_size < old_size) rc = TruncateTo(fd, final_size);
   // Only the file's owner may choose its time; anyone else's write leaves the time of the
   // write, as it would with any program.
   if (rc == 0 && (rc = ApplyStamp(edit, fd)) == EPERM) rc = 0;
@@ -460,23 +611,7 @@ int WriteInPlace(const FileEdit& edit, int fd, int64_t old_size) {
   return rc;
 }
 
-FileIdentity IdentityOf(int fd) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return {};
-  return FileIdentity{st.st_dev, st.st_ino, st.st_size};
-}
-
-// The file's name with its directory resolved: "VX.EXE" and "/r/VX.EXE" are one file.
-std::string CanonicalName(const std::string& path) {
-  const std::string dir = DirectoryOf(path);
-  char* real = ::realpath(dir.empty() ? "." : dir.c_str(), nullptr);
-  if (!real) return path;
-  std::string name = JoinPath(real, BaseName(path));
-  std::free(real);
-  return name;
-}
-
-bool DirectoryTakesNoFile(int rc) { return rc == EACCES || rc == EPERM || rc == EROFS; }
+bool TakesNoFile(int rc) { return rc == EACCES || rc == EPERM || rc == EROFS; }
 
 }  // namespace
 
@@ -485,69 +620,213 @@ bool IsScratchName(std::string_view file_name) {
          file_name.ends_with(kScratchEnd);
 }
 
-int SafeWrite(const std::string& path, const FileEdit& edit, WriteSession* session,
-              WriteReport* report) {
-  // A hang-up or SIGTERM never leaves the new content half-written beside the old file.
-  SignalHold held;
-  OwnerIdentity as_owner(path);
+// ---- the batch ----
+
+struct WriteBatch::Prepared {
+  std::string path;  // as the caller named it
+  std::string key;   // the canonical name of the file itself
   Target t;
-  if (int rc = Resolve(path, edit.create_if_missing(), edit.only_if_new(), &t)) return rc;
   Fd old;
   FileIdentity old_id{};
+  bool in_place = false;
+  std::optional<FileEdit> edit;  // kept for a write in place, made at the commit
+  std::string scratch;           // the new file, until it is in place
+  FileIdentity new_id{};
+  std::string keep;  // a second name of the old file while other renames are pending
+  WriteReport report;
+  std::vector<std::string> parts;  // what the write changes, for the session's account
+
+  ~Prepared() {
+    if (scratch.empty() && keep.empty()) return;
+    OwnerIdentity as_owner(path);
+    if (!scratch.empty()) ::unlink(scratch.c_str());
+    if (!keep.empty()) ::unlink(keep.c_str());
+  }
+};
+
+namespace {
+
+int Prepare(const std::string& path, const FileEdit& edit, WriteSession* session,
+            WriteBatch::Prepared* p) {
+  OwnerIdentity as_owner(path);
+  p->path = path;
+  p->report.path = path;
+  p->parts = edit.parts();
+  Target& t = p->t;
+  if (int rc = Resolve(path, edit.create_if_missing(), edit.only_if_new(), &t)) return rc;
   int64_t old_size = 0;
   if (t.exists) {
-    if (int rc = OpenOld(t, &old)) return rc;
-    old_id = IdentityOf(old.get());
-    old_size = old_id.size;
-    if (int rc = CheckExpectations(edit, session, old.get(), old_id)) return rc;
+    if (int rc = OpenOld(t, &p->old)) return rc;
+    p->old_id = IdentityOf(p->old.get());
+    old_size = p->old_id.size;
+    if (int rc = CheckExpectations(edit, session, p->old.get(), p->old_id)) return rc;
   } else if (edit.expected_identity() || !edit.expectations().empty()) {
     return kChanged;  // the file read earlier is gone
   }
+  // One backup per file and run, however the file is named.
+  p->key = CanonicalName(t.real);
 
-  RemoveDeadScratch(t.real);
-  std::string scratch;
-  Fd fresh;
-  int rc = CreateScratch(t.real, &scratch, &fresh);
-  if (rc != 0) {
-    if (!t.exists || !DirectoryTakesNoFile(rc)) return rc;
-    if ((rc = WriteInPlace(edit, old.get(), old_size)) != 0) return rc;
-    FileIdentity now = IdentityOf(old.get());
-    const WriteReport done{true, "", now};
-    if (session) {
-      session->NoteNoBackup(path);
-      session->NoteReplaced(old_id, now);
-      session->NoteWritten(path, edit.parts(), done, false);
-    }
-    if (report) *report = done;
+  // Decided here, from the directory, and only here: a scratch file refused later is a
+  // failed write, never a reason to write over the old bytes.
+  if (int rc = DirectoryTakesNewFile(t.real)) {
+    if (!TakesNoFile(rc) || !t.exists || edit.copy_of() >= 0) return rc;
+    p->in_place = true;
+    p->edit = edit;
     return 0;
   }
-  rc = WriteContent(edit, old.get(), old_size, fresh.get());
-  if (rc == 0) {
-    TakeOwnerAndMode(t, fresh.get());
-    rc = ApplyStamp(edit, fresh.get());
-  }
-  if (rc == 0 && ::fsync(fresh.get()) != 0) rc = errno;
-  const FileIdentity new_id = IdentityOf(fresh.get());
-  if (int closed = fresh.Close(); rc == 0) rc = closed;
-  std::string backup;
-  // One backup per file and run, however the file is named.
-  const std::string key = CanonicalName(t.real);
-  if (rc == 0 && session && t.exists && !session->HasBackup(key)) {
-    rc = MakeBackup(t, old.get(), &backup);
-    if (rc == 0) session->NoteBackup(key);
-  }
-  if (rc == 0) rc = PutInPlace(scratch, t, old_id);
+
+  RemoveDeadScratch(t.real);
+  Fd fresh;
+  int rc = CreateScratch(t.real, &p->scratch, &fresh);
   if (rc != 0) {
-    ::unlink(scratch.c_str());
+    p->scratch.clear();
     return rc;
   }
-  // The rename reaches the disk only with its directory.
-  SyncDirectory(t.real);
-  const WriteReport done{false, backup, new_id};
-  if (session && t.exists) session->NoteReplaced(old_id, new_id);
-  if (session) session->NoteWritten(path, edit.parts(), done, !t.exists);
-  if (report) *report = done;
+  rc = WriteContent(edit, p->old.get(), old_size, fresh.get());
+  if (rc == 0) rc = TakeOwnerAndMode(t, fresh.get(), path, session);
+  if (rc == 0) rc = ApplyStamp(edit, fresh.get());
+  if (rc == 0 && ::fsync(fresh.get()) != 0) rc = errno;
+  p->new_id = IdentityOf(fresh.get());
+  if (int closed = fresh.Close(); rc == 0) rc = closed;
+  if (rc == 0 && session && t.exists && !session->HasBackup(p->key)) {
+    rc = MakeBackup(t, p->old.get(), &p->report.backup);
+    if (rc == 0) rc = MakeFirstCopy(t, p->old.get(), &p->report.first_copy);
+    // The backup now holds the file as the run found it, whatever the batch does next.
+    if (!p->report.backup.empty()) session->NoteBackup(p->key);
+  }
+  return rc;
+}
+
+// Puts the old file back at its name after its rename (a new file: takes it away).
+int PutBack(WriteBatch::Prepared& p) {
+  OwnerIdentity as_owner(p.path);
+  if (!p.t.exists) {
+    struct stat now {};
+    if (::lstat(p.t.real.c_str(), &now) != 0 || now.st_ino != p.new_id.ino) return kChanged;
+    return ::unlink(p.t.real.c_str()) != 0 ? errno : 0;
+  }
+  if (::rename(p.keep.c_str(), p.t.real.c_str()) != 0) return errno;
+  p.keep.clear();
   return 0;
+}
+
+}  // namespace
+
+WriteBatch::WriteBatch(WriteSession* session) : session_(session) {}
+
+WriteBatch::~WriteBatch() = default;
+
+int WriteBatch::Add(const std::string& path, const FileEdit& edit) {
+  if (failed_ != 0) return failed_;
+  if (committed_) return EINVAL;
+  auto p = std::make_unique<Prepared>();
+  if (int rc = Prepare(path, edit, session_, p.get())) {
+    failed_ = rc;
+    failed_path_ = path;
+    return rc;
+  }
+  files_.push_back(std::move(p));
+  return 0;
+}
+
+int WriteBatch::Commit(BatchResult* result) {
+  BatchResult local;
+  BatchResult& r = result ? *result : local;
+  r = BatchResult{};
+  auto fail = [&](int code, const std::string& path) {
+    r.code = code;
+    r.failed_path = path;
+    r.changed = !r.written.empty();
+    for (const auto& p : files_) r.reports.push_back(p->report);
+    return code;
+  };
+  if (committed_) return fail(EINVAL, "");
+  committed_ = true;
+  if (failed_ != 0) return fail(failed_, failed_path_);
+
+  std::vector<Prepared*> renamed;
+  std::vector<Prepared*> in_place;
+  for (const auto& p : files_) (p->in_place ? in_place : renamed).push_back(p.get());
+
+  // Every old file but the last renamed keeps a second name until all renames are done, so
+  // that a failed rename can put the earlier ones back. Made before the first rename: a
+  // failure here changes nothing.
+  for (size_t i = 0; i + 1 < renamed.size(); ++i) {
+    Prepared& p = *renamed[i];
+    if (!p.t.exists) continue;
+    OwnerIdentity as_owner(p.path);
+    if (int rc = LinkOrCopy(p.t, p.old.get(), p.t.real, &p.keep)) {
+      p.keep.clear();
+      return fail(rc, p.path);
+    }
+  }
+  for (size_t i = 0; i < renamed.size(); ++i) {
+    Prepared& p = *renamed[i];
+    int rc = 0;
+    {
+      OwnerIdentity as_owner(p.path);
+      rc = PutInPlace(p.scratch, p.t, p.old_id);
+    }
+    if (rc != 0) {
+      // The earlier files get their old selves back, the last renamed first.
+      std::vector<std::string> stuck;
+      for (size_t j = i; j-- > 0;)
+        if (PutBack(*renamed[j]) != 0) stuck.insert(stuck.begin(), renamed[j]->path);
+      for (size_t j = 0; j < i; ++j) (void)SyncDirectory(renamed[j]->t.real);
+      r.written = stuck;
+      return fail(rc, p.path);
+    }
+    p.scratch.clear();
+    r.written.push_back(p.path);
+  }
+  // The keeps are not needed any more: every rename is done.
+  for (Prepared* p : renamed)
+    if (!p->keep.empty()) {
+      OwnerIdentity as_owner(p->path);
+      ::unlink(p->keep.c_str());
+      p->keep.clear();
+    }
+  for (Prepared* p : renamed) {
+    if (session_ && p->t.exists) session_->NoteReplaced(p->old_id, p->new_id);
+    p->report.written = p->new_id;
+  }
+  std::set<std::string> flushed;
+  for (Prepared* p : renamed) {
+    const std::string dir = DirectoryOf(p->t.real);
+    if (!flushed.insert(dir).second) continue;
+    OwnerIdentity as_owner(p->path);
+    if (int rc = SyncDirectory(p->t.real)) return fail(rc, p->path);
+  }
+  if (session_)
+    for (Prepared* p : renamed) session_->NoteWritten(p->path, p->parts, p->report, !p->t.exists);
+
+  // Last, what cannot be put back.
+  for (Prepared* p : in_place) {
+    OwnerIdentity as_owner(p->path);
+    if (int rc = WriteInPlace(*p->edit, p->old.get(), p->old_id.size)) return fail(rc, p->path);
+    const FileIdentity now = IdentityOf(p->old.get());
+    if (session_) {
+      session_->NoteNoBackup(p->path);
+      session_->NoteBackup(p->key);  // changed now: no later write may back it up
+      session_->NoteReplaced(p->old_id, now);
+    }
+    p->report.in_place = true;
+    p->report.written = now;
+    if (session_) session_->NoteWritten(p->path, p->parts, p->report, false);
+    r.written.push_back(p->path);
+  }
+  for (const auto& p : files_) r.reports.push_back(p->report);
+  return 0;
+}
+
+int SafeWrite(const std::string& path, const FileEdit& edit, WriteSession* session,
+              WriteReport* report) {
+  WriteBatch batch(session);
+  BatchResult result;
+  int rc = batch.Add(path, edit);
+  if (rc == 0) rc = batch.Commit(&result);
+  if (report && !result.reports.empty()) *report = result.reports.front();
+  return rc;
 }
 
 void WriteSession::NoteWritten(const std::string& path, const std::vector<std::string>& parts,
@@ -556,7 +835,7 @@ void WriteSession::NoteWritten(const std::string& path, const std::vector<std::s
   auto at = std::find(written_keys_.begin(), written_keys_.end(), key);
   if (at == written_keys_.end()) {
     written_keys_.push_back(key);
-    written_.push_back(Written{path, {}, report.backup, false, created});
+    written_.push_back(Written{path, {}, report.backup, report.in_place, created});
     at = written_keys_.end() - 1;
   }
   Written& w = written_[static_cast<size_t>(at - written_keys_.begin())];

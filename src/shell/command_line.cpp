@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -114,6 +115,23 @@ constexpr OptionRow kOptions[] = {
      "say what NAME is and takes, where it lives, its value",
      [](CommandLine& line, const char* arg) {
        TakeSettings(line, cli::SettingsAction::kDescribe, arg);
+     },
+     true},
+    {"dry-run", 0, no_argument, nullptr, "with --set or --import: print the changes, write nothing",
+     [](CommandLine& line, const char*) { line.dry_run = true; }},
+    {"load", 0, no_argument, nullptr, "read VXMAIN.CFG into VX.EXE (the menu's Load, then Quit)",
+     [](CommandLine& line, const char*) {
+       TakeSettings(line, cli::SettingsAction::kLoad, nullptr);
+     },
+     true},
+    {"store", 0, no_argument, nullptr, "save VX.EXE's records to VXMAIN.CFG (the menu's Store)",
+     [](CommandLine& line, const char*) {
+       TakeSettings(line, cli::SettingsAction::kStore, nullptr);
+     },
+     true},
+    {"check", 0, no_argument, nullptr, "report what is out of step in the reader; write nothing",
+     [](CommandLine& line, const char*) {
+       TakeSettings(line, cli::SettingsAction::kCheck, nullptr);
      },
      true},
     {"restore", 0, optional_argument, "bak|first",
@@ -232,6 +250,30 @@ void TakeOperands(CommandLine& line, std::vector<std::string> operands) {
 
 }  // namespace
 
+namespace {
+
+// getopt_long moves the operands behind the options; the assignments of --set are numbered
+// by where they were typed, so they are put back in that order. Each one still points into
+// its string of the argv as given (an optarg may point into the middle of one).
+void PutInTypedOrder(std::vector<std::string>& items, const std::vector<const char*>& args,
+                     const std::vector<const char*>& typed) {
+  auto place = [&typed](const char* arg) {
+    for (size_t i = 0; i < typed.size(); ++i)
+      if (arg >= typed[i] && arg <= typed[i] + std::strlen(typed[i])) return i;
+    return typed.size();
+  };
+  if (args.size() != items.size()) return;
+  std::vector<std::pair<size_t, std::string>> ordered;
+  for (size_t i = 0; i < items.size(); ++i)
+    ordered.emplace_back(place(args[i]), std::move(items[i]));
+  std::stable_sort(ordered.begin(), ordered.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  items.clear();
+  for (auto& entry : ordered) items.push_back(std::move(entry.second));
+}
+
+}  // namespace
+
 CommandLine ParseCommandLine(int argc, char** argv) {
   std::array<option, kOptionCount + 1> longopts{};
   for (size_t i = 0; i < kOptionCount; ++i)
@@ -243,6 +285,8 @@ CommandLine ParseCommandLine(int argc, char** argv) {
   opterr = 0;
   optind = 0;  // a fresh scan, also when called more than once
   bool failed = false;
+  const std::vector<const char*> typed(argv, argv + argc);
+  std::vector<const char*> item_args;  // where each --set item came from
   for (;;) {
     int index = -1;
     const int c = getopt_long(argc, argv, short_options.c_str(), longopts.data(), &index);
@@ -251,6 +295,7 @@ CommandLine ParseCommandLine(int argc, char** argv) {
     if (failed) continue;
     const char* arg_seen = argv[optind - 1];
     if (c >= kFirstVal && c < kFirstVal + static_cast<int>(kOptionCount)) {
+      if (std::string_view(kOptions[c - kFirstVal].name) == "set") item_args.push_back(optarg);
       kOptions[c - kFirstVal].apply(line, optarg);
       continue;
     }
@@ -275,7 +320,16 @@ CommandLine ParseCommandLine(int argc, char** argv) {
   }
   if (failed) return line;
   std::vector<std::string> operands(argv + optind, argv + argc);
+  for (int i = optind; i < argc; ++i)
+    if (std::strchr(argv[i], '=')) item_args.push_back(argv[i]);
   TakeOperands(line, operands);
+  if (line.action == CommandAction::kSettings && line.settings == cli::SettingsAction::kSet)
+    PutInTypedOrder(line.settings_items, item_args, typed);
+  if (line.action == CommandAction::kSettings && line.dry_run &&
+      line.settings != cli::SettingsAction::kSet && line.settings != cli::SettingsAction::kImport)
+    SetError(line, "--dry-run goes with --set or --import");
+  if (line.action == CommandAction::kRun && line.dry_run)
+    SetError(line, "--dry-run goes with --set or --import");
   return line;
 }
 
@@ -294,6 +348,7 @@ std::string UsageText() {
   text += std::string("       ") + kProgram + " --set NAME=VALUE [NAME=VALUE ...] [DIR]\n";
   text += std::string("       ") + kProgram + " --describe NAME [DIR]\n";
   text += std::string("       ") + kProgram + " --list [PREFIX]\n";
+  text += std::string("       ") + kProgram + " --load | --store | --check [DIR]\n";
   text += std::string("       ") + kProgram + " --restore [bak|first] [DIR]\n";
   text +=
       "Sets up the Vexmail mail reader in DIR (default: the current directory): its\n"
@@ -320,12 +375,15 @@ std::string UsageText() {
       "keys.character-left.primary; --list prints them all. An unknown name is\n"
       "answered with the nearest names. --import and --set check every value as the\n"
       "screens do, quote each value they refuse, and write nothing when one is\n"
-      "refused. yes/no settings also take y and n; colours take 0xHH, 0 to 255, or\n"
-      "names such as \"white on blue\". A further operand of --get that starts with a\n"
-      "section and a dot is a name; give ./DIR for a directory named so.\n"
+      "refused; a change beyond the settings named is one line on standard error,\n"
+      "and --dry-run prints every change as NAME: OLD -> NEW without writing. The\n"
+      "files a command changes are changed together or not at all. yes/no settings\n"
+      "also take y and n; colours take 0xHH, 0 to 255, or names such as \"white on\n"
+      "blue\". A further operand of --get that starts with a section and a dot is a\n"
+      "name; give ./DIR for a directory named so.\n"
       "\n"
-      "Exit status: 0 normal end, 1 fatal failure, a refused setting or an unknown\n"
-      "name, 2 wrong command line.\n"
+      "Exit status: 0 normal end, 1 fatal failure, a refused setting, an unknown\n"
+      "name, or for --check something out of step, 2 wrong command line.\n"
       "See vxqinst(1) for the keys and the details; bash completes the options and\n"
       "the setting names.\n";
   return text;

@@ -17,7 +17,7 @@ enum class CommandAction {
   kHelp,        // the usage on standard output, exit code 0
   kVersion,     // "vxqinst VERSION" on standard output, exit code 0
   kUsageError,  // error and the usage on standard error, exit code 2
-  kSettings,    // a settings command (--export, --get, --list, ...), without a screen
+  kSettings,    // a settings command (--export, --get, --set, --check, ...), without a screen
   kRestore,     // --restore: the reader's files back from their copies, without a screen
 };
 
@@ -29,7 +29,8 @@ struct CommandLine {
   cli::SettingsAction settings = cli::SettingsAction::kExport;
   std::string settings_file;
   bool settings_file_given = false;  // --export=FILE, --list=PREFIX (else an operand may be it)
-  std::vector<std::string> settings_items;
+  std::vector<std::string> settings_items;  // --set: in the order they were typed
+  bool dry_run = false;                     // --dry-run: --set and --import write nothing
   // kRestore: which copies; given as --restore=STEP or as the first operand.
   cli::RestoreStep restore_step = cli::RestoreStep::kBackup;
   bool restore_step_given = false;

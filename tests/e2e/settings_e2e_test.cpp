@@ -95,7 +95,13 @@ TEST(SettingsEndToEnd, SetAndGetAKeyAndAnOption) {
   ReaderRun::Result set =
       s.Run({"--set", "keys.word-left.secondary=<AltF11>", "options.page-length=66"});
   EXPECT_EQ(set.exit_code, 0) << set.err;
-  EXPECT_EQ(set.out + set.err + set.terminal, "");
+  EXPECT_EQ(set.out + set.terminal, "");
+  // The rewritten table loses the keys of codes 253 and 254, and says so.
+  EXPECT_EQ(set.err,
+            "the primary key of command code 253 (No action): \\x00\\xC8 -> (none) (the table "
+            "never keeps keys of codes 253 and 254)\n"
+            "the primary key of command code 254 (No action (main)): <CtrlF10> -> (none) (the "
+            "table never keeps keys of codes 253 and 254)\n");
   ReaderRun::Result get = s.Run({"--get", "keys.word-left.secondary"});
   EXPECT_EQ(get.exit_code, 0);
   EXPECT_EQ(get.out, "<AltF11>\n");
@@ -163,7 +169,10 @@ TEST(SettingsEndToEnd, RefusalsAndUsageErrorsChangeNothing) {
        1,
        "../bad.txt:2: options.use-tag-lines: value 'x' refused: must be yes or no (or y, n)\n"
        "../bad.txt:3: palette.border is set twice; first on line 1\n"},
-      {"missing file", {"--import", "../none.txt"}, 1, "Error reading ../none.txt\n"},
+      {"missing file",
+       {"--import", "../none.txt"},
+       1,
+       "Error reading ../none.txt: No such file or directory\n"},
       {"export onto the program",
        {"--export", "../reader/VX.EXE"},
        1,
@@ -177,8 +186,9 @@ TEST(SettingsEndToEnd, RefusalsAndUsageErrorsChangeNothing) {
       {"two commands",
        {"--export", "-", "--get", "x"},
        2,
-       "vxqinst: only one of --export, --import, --get, --set, --list, --describe and --restore "
-       "can be given\n"},
+       "vxqinst: only one of --export, --import, --get, --set, --list, --describe, --load, "
+       "--store, "
+       "--check and --restore can be given\n"},
       {"unknown option",
        {"--set", "palette.border=1", "--frobnicate"},
        2,

@@ -166,9 +166,10 @@ TEST(StoreConfigFile, WritesBothRecordsAndReadsBack) {
   std::vector<uint8_t> expect = main;
   expect.insert(expect.end(), screen.begin(), screen.end());
   EXPECT_EQ(fixtures::ReadFile(run.Name()), expect);
-  // Nothing left beside it but the file as it was before.
+  // Nothing left beside it but the file as it was before, as the backup and the first copy.
   EXPECT_EQ(fixtures::ReadFile(run.Name() + ".bak"), std::vector<uint8_t>(849, 0xEE));
-  EXPECT_EQ(std::distance(fs::directory_iterator(run.dir.path()), fs::directory_iterator{}), 2);
+  EXPECT_EQ(fixtures::ReadFile(run.Name() + ".vxqinst-first"), std::vector<uint8_t>(849, 0xEE));
+  EXPECT_EQ(std::distance(fs::directory_iterator(run.dir.path()), fs::directory_iterator{}), 3);
 
   ConfigRun back;
   back.inst.config_name = run.Name();

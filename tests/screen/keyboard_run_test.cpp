@@ -599,11 +599,12 @@ TEST(KeyboardLearning, SuppliedDataFileIsUsedAsItStands) {
     EXPECT_EQ(rig.con.Remaining(), 0u);
     EXPECT_EQ(fixtures::ReadFile(d.dir / name), ref_bytes);
     EXPECT_EQ(fixtures::ReadFile(d.dir / "VX.HLP"), WithNewPrimary(d.help));
-    // Beside the three files only the backups of the two that were written.
+    // Beside the three files only the backups and first copies of the two that were written.
     EXPECT_EQ(fixtures::ReadFile(d.dir / "VX.HLP.bak"), d.help);
+    EXPECT_EQ(fixtures::ReadFile(d.dir / "VX.HLP.vxqinst-first"), d.help);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(d.dir.path()),
                             std::filesystem::directory_iterator()),
-              5);
+              7);
   }
 }
 

@@ -63,6 +63,11 @@ std::vector<FaultCase> Cases() {
     return [name](ReaderRig& rig) { ReplaceByDirectory(rig / name); };
   };
   auto fixed = [](rlim_t n) { return [n](const ReaderRig&) { return n; }; };
+  // A help file a killed run left behind: a help file in step is not written at all.
+  auto stale_help = [](ReaderRig& rig) {
+    rig.help[fixtures::DemoHelpLayout().positions[0][0].front() + 1] = 'Z';
+    fixtures::WriteFile(rig / "VX.HLP", rig.help);
+  };
   const rlim_t kNone = 0;
   return {
       {"areas: limit inside the main record",
@@ -187,7 +192,7 @@ std::vector<FaultCase> Cases() {
        &kKeyboard,
        [](const ReaderRig& r) { return static_cast<rlim_t>(r.help.size() / 2); },
        false,
-       nullptr,
+       stale_help,
        nullptr,
        1,
        "Error writing help file",

@@ -308,6 +308,9 @@ TEST(CreatedFiles, BelongToTheDirectorysOwner) {
   fs::remove(rig / "VXMAIN.CFG");
   fs::remove(rig / "VXEXTED.CFG");
   fs::remove(rig / "VXCOLORS.LIB");
+  // A help file out of step, so the keyboard's write has a field to put right.
+  rig.help[fixtures::DemoHelpLayout().positions[0][0].front() + 1] = 'Z';
+  fixtures::WriteFile(rig / "VX.HLP", rig.help);
   for (const auto& e : fs::recursive_directory_iterator(rig.dir.path()))
     ::lchown(e.path().c_str(), 65534, 65534);
   ::chown(rig.dir.path().c_str(), 65534, 65534);

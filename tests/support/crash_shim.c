@@ -9,12 +9,24 @@
 //   VXQ_CRASH_AT   N: SIGKILL before the Nth counted call
 //   VXQ_CRASH_SIGNAL  another signal number to raise there instead (SIGTERM, SIGHUP)
 //
+// It can also make counted calls fail, as a full disk, a failing device or a file system
+// without links or owners answers them:
+//
+//   VXQ_FAIL_CALL   names of the calls that fail, separated by commas ("fsync", "link,linkat")
+//   VXQ_FAIL_AT     N: only the Nth of those calls fails (0 or unset: every one)
+//   VXQ_FAIL_ERRNO  the errno they fail with; 0 makes them succeed without doing anything
+//                   (a mode change the file system ignores)
+//   VXQ_FAIL_PATH   only calls on a path ending with this (the directory's own path: its flush)
+//   VXQ_FAIL_RULES  more such rules at once, separated by ';', each "names[@N]=E[:path end]",
+//                   e.g. "link,linkat=1;fchown=1;fchmod=0"
+//
 // Calls that only look (stat, access, lseek) are not counted: a kill before one of them
 // leaves the same files as a kill before the next counted call.
 #ifndef _GNU_SOURCE
 #define _GNU_SOURCE
 #endif
 #include <dlfcn.h>
+#include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
@@ -28,6 +40,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+struct FailRule {
+  char names[128];
+  long at;  // 0: every matching call
+  int err;  // 0: succeed without doing it
+  char end[256];
+  long seen;
+};
+
+static struct FailRule g_rules[8];
+static int g_rule_count = 0;
+
 static long g_count = 0;
 static long g_kill_at = -1;
 static int g_signal = SIGKILL;
@@ -36,6 +59,77 @@ static const char* g_dir = NULL;
 static size_t g_dir_len = 0;
 
 #define REAL(type, name) ((type)dlsym(RTLD_NEXT, name))
+
+static void Copy(char* out, size_t n, const char* from, size_t len) {
+  if (len >= n) len = n - 1;
+  memcpy(out, from, len);
+  out[len] = '\0';
+}
+
+// "names[@N]=E[:end]"
+static void ParseRule(const char* text, size_t len) {
+  if (g_rule_count >= (int)(sizeof g_rules / sizeof g_rules[0])) return;
+  const char* eq = memchr(text, '=', len);
+  if (!eq) return;
+  struct FailRule* r = &g_rules[g_rule_count++];
+  memset(r, 0, sizeof *r);
+  const char* at = memchr(text, '@', (size_t)(eq - text));
+  Copy(r->names, sizeof r->names, text, (size_t)((at ? at : eq) - text));
+  if (at) r->at = atol(at + 1);
+  r->err = atoi(eq + 1);
+  const char* colon = memchr(eq, ':', len - (size_t)(eq - text));
+  if (colon) Copy(r->end, sizeof r->end, colon + 1, len - (size_t)(colon + 1 - text));
+}
+
+static void SetUpFailures(void) {
+  const char* call = getenv("VXQ_FAIL_CALL");
+  if (call && g_rule_count < (int)(sizeof g_rules / sizeof g_rules[0])) {
+    struct FailRule* r = &g_rules[g_rule_count++];
+    memset(r, 0, sizeof *r);
+    Copy(r->names, sizeof r->names, call, strlen(call));
+    const char* at = getenv("VXQ_FAIL_AT");
+    const char* err = getenv("VXQ_FAIL_ERRNO");
+    const char* end = getenv("VXQ_FAIL_PATH");
+    r->at = at ? atol(at) : 0;
+    r->err = err ? atoi(err) : 5; /* EIO */
+    if (end) Copy(r->end, sizeof r->end, end, strlen(end));
+  }
+  const char* rules = getenv("VXQ_FAIL_RULES");
+  while (rules && *rules) {
+    const char* stop = strchr(rules, ';');
+    size_t len = stop ? (size_t)(stop - rules) : strlen(rules);
+    ParseRule(rules, len);
+    rules = stop ? stop + 1 : NULL;
+  }
+}
+
+static bool NameIn(const char* names, const char* name) {
+  size_t n = strlen(name);
+  for (const char* p = names; *p;) {
+    const char* comma = strchr(p, ',');
+    size_t len = comma ? (size_t)(comma - p) : strlen(p);
+    if (len == n && strncmp(p, name, n) == 0) return true;
+    if (!comma) break;
+    p = comma + 1;
+  }
+  return false;
+}
+
+static bool EndsWith(const char* s, const char* end) {
+  size_t a = strlen(s), b = strlen(end);
+  return b <= a && strcmp(s + a - b, end) == 0;
+}
+
+// -1: the call goes ahead; else the errno it fails with (0: it succeeds without effect).
+static int Injected(const char* name, const char* full) {
+  for (int i = 0; i < g_rule_count; ++i) {
+    struct FailRule* r = &g_rules[i];
+    if (!NameIn(r->names, name) || (r->end[0] && !EndsWith(full, r->end))) continue;
+    ++r->seen;
+    if (r->at == 0 || r->seen == r->at) return r->err;
+  }
+  return -1;
+}
 
 static void SetUp(void) {
   if (g_log != -2) return;
@@ -46,6 +140,7 @@ static void SetUp(void) {
   const char* log = getenv("VXQ_CRASH_LOG");
   const char* sig = getenv("VXQ_CRASH_SIGNAL");
   if (at) g_kill_at = atol(at);
+  SetUpFailures();
   if (sig) g_signal = atoi(sig);
   if (log) {
     typedef int (*OpenFn)(const char*, int, ...);
@@ -90,9 +185,9 @@ static bool FdPath(int fd, char* out, size_t n) {
   return true;
 }
 
-static void Count(const char* name, int fd, const char* full) {
+static int Count(const char* name, int fd, const char* full) {
   SetUp();
-  if (!InDir(full)) return;
+  if (!InDir(full)) return -1;
   ++g_count;
   if (g_log >= 0) {
     char line[PATH_MAX + 64];
@@ -103,17 +198,29 @@ static void Count(const char* name, int fd, const char* full) {
     if (len > 0) real_write(g_log, line, (size_t)len);
   }
   if (g_count == g_kill_at) raise(g_signal);
+  return Injected(name, full);
 }
 
-static void CountPath(const char* name, int dirfd, const char* path) {
+static int CountPath(const char* name, int dirfd, const char* path) {
   char full[PATH_MAX * 2];
-  if (FullPath(dirfd, path, full, sizeof full)) Count(name, -1, full);
+  return FullPath(dirfd, path, full, sizeof full) ? Count(name, -1, full) : -1;
 }
 
-static void CountFd(const char* name, int fd) {
+static int CountFd(const char* name, int fd) {
   char full[PATH_MAX];
-  if (FdPath(fd, full, sizeof full)) Count(name, fd, full);
+  return FdPath(fd, full, sizeof full) ? Count(name, fd, full) : -1;
 }
+
+// What an injected failure returns in place of the call.
+#define VXQ_INJECT(ret, injected)   \
+  do {                              \
+    int inj_ = (injected);          \
+    if (inj_ >= 0) {                \
+      if (inj_ == 0) return (ret)0; \
+      errno = inj_;                 \
+      return (ret)-1;               \
+    }                               \
+  } while (0)
 
 static mode_t ModeArg(int flags, va_list ap) {
   return (flags & (O_CREAT | O_TMPFILE)) ? (mode_t)va_arg(ap, int) : 0;
@@ -124,7 +231,7 @@ static mode_t ModeArg(int flags, va_list ap) {
     typedef ret(*Fn) params;                     \
     static Fn real = NULL;                       \
     if (!real) real = REAL(Fn, #name);           \
-    CountFd(#name, fd);                          \
+    VXQ_INJECT(ret, CountFd(#name, fd));         \
     return real args;                            \
   }
 
@@ -133,7 +240,7 @@ static mode_t ModeArg(int flags, va_list ap) {
     typedef ret(*Fn) params;                                \
     static Fn real = NULL;                                  \
     if (!real) real = REAL(Fn, #name);                      \
-    CountPath(#name, dirfd, path);                          \
+    VXQ_INJECT(ret, CountPath(#name, dirfd, path));         \
     return real args;                                       \
   }
 
@@ -145,7 +252,7 @@ int open(const char* path, int flags, ...) {
   typedef int (*Fn)(const char*, int, ...);
   static Fn real = NULL;
   if (!real) real = REAL(Fn, "open");
-  CountPath("open", AT_FDCWD, path);
+  VXQ_INJECT(int, CountPath("open", AT_FDCWD, path));
   return real(path, flags, mode);
 }
 
@@ -157,7 +264,7 @@ int open64(const char* path, int flags, ...) {
   typedef int (*Fn)(const char*, int, ...);
   static Fn real = NULL;
   if (!real) real = REAL(Fn, "open64");
-  CountPath("open", AT_FDCWD, path);
+  VXQ_INJECT(int, CountPath("open", AT_FDCWD, path));
   return real(path, flags, mode);
 }
 
@@ -169,7 +276,7 @@ int openat(int dirfd, const char* path, int flags, ...) {
   typedef int (*Fn)(int, const char*, int, ...);
   static Fn real = NULL;
   if (!real) real = REAL(Fn, "openat");
-  CountPath("openat", dirfd, path);
+  VXQ_INJECT(int, CountPath("openat", dirfd, path));
   return real(dirfd, path, flags, mode);
 }
 
@@ -181,7 +288,7 @@ int openat64(int dirfd, const char* path, int flags, ...) {
   typedef int (*Fn)(int, const char*, int, ...);
   static Fn real = NULL;
   if (!real) real = REAL(Fn, "openat64");
-  CountPath("openat", dirfd, path);
+  VXQ_INJECT(int, CountPath("openat", dirfd, path));
   return real(dirfd, path, flags, mode);
 }
 

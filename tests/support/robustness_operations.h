@@ -192,9 +192,11 @@ inline void ExpectOldOrNew(const std::map<std::string, Bytes>& old_files,
                            const std::vector<Region>& regions) {
   for (const std::string& name : ChangedFiles(old_files, got)) {
     SCOPED_TRACE(name);
-    // The backup is made just before the file is replaced: it may stand beside the old
-    // file, and it is always the file as it was before the run.
-    const std::string backed_up = name.ends_with(".bak") ? name.substr(0, name.size() - 4) : "";
+    // The backup and the first copy are made just before the file is replaced: they may
+    // stand beside the old file, and they are always the file as it was before the run.
+    std::string backed_up;
+    for (std::string_view end : {".bak", ".vxqinst-first"})
+      if (name.ends_with(end)) backed_up = name.substr(0, name.size() - end.size());
     if (!backed_up.empty() && !old_files.count(name) && old_files.count(backed_up)) {
       EXPECT_TRUE(got.at(name) == old_files.at(backed_up)) << "the backup is not the old file";
       continue;

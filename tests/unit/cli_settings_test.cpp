@@ -20,6 +20,7 @@
 #include "keyboard/help_update.h"
 #include "keyboard/key_text.h"
 #include "support/robustness_rig.h"
+#include "support/settings_reader.h"
 
 namespace vxq::cli {
 namespace {
@@ -200,62 +201,6 @@ TEST(SettingsText, LinesCommentsAndValues) {
             "palette.border");
 }
 
-// A reader directory and a way to run the command in it.
-enum class Kind { kRig, kUnusual, kDemo };
-
-struct Reader {
-  explicit Reader(bool unusual = false) {
-    if (unusual) MakeUnusual();
-  }
-  explicit Reader(Kind kind) : Reader(kind == Kind::kUnusual) {
-    if (kind != Kind::kDemo) return;
-    for (const auto& e : std::filesystem::directory_iterator(rig.dir.path()))
-      std::filesystem::remove_all(e.path());
-    fixtures::WriteDemoReaderDir(rig.dir.path());
-  }
-  // Records, command table and VXEXTED.CFG of bytes no screen would write: lengths beyond
-  // their fields, choices outside their lists, yes/no bytes of 7, reserved bits set.
-  void MakeUnusual() {
-    Bytes main = fixtures::Filler(842, 7), screen = fixtures::Filler(63, 9);
-    for (size_t i = 0; i < main.size(); i += 3) main[i] = static_cast<uint8_t>(i * 37 + 200);
-    rig.spec.main_record = main;
-    rig.spec.screen_record = screen;
-    rig.exe = fixtures::BuildExe(rig.spec);
-    fixtures::WriteFile(rig / "VX.EXE", rig.exe);
-    Bytes exted = fixtures::Filler(269 + 11, 3);  // with bytes beyond the record
-    exted[0] = 7;
-    fixtures::WriteFile(rig / "VXEXTED.CFG", exted);
-  }
-  int Run(SettingsAction action, std::vector<std::string> items, const std::string& file = "") {
-    fixtures::ScopedCwd cwd(rig.dir.path());
-    out.str("");
-    err.str("");
-    SettingsRequest r;
-    r.action = action;
-    r.items = std::move(items);
-    r.file = file;
-    r.version = "9.99";
-    return RunSettingsCommand(r, out, err);
-  }
-  std::string Get(const std::string& name) {
-    EXPECT_EQ(Run(SettingsAction::kGet, {name}), 0) << err.str();
-    std::string v = out.str();
-    return v.empty() ? v : v.substr(0, v.size() - 1);
-  }
-  std::string Export() {
-    EXPECT_EQ(Run(SettingsAction::kExport, {}), 0) << err.str();
-    return out.str();
-  }
-  std::map<std::string, Bytes> Files() const { return SnapshotDir(rig.dir.path()); }
-  // Which files differ from a snapshot, for a short failure message.
-  std::vector<std::string> ChangedSince(const std::map<std::string, Bytes>& before) const {
-    return testing::ChangedFiles(before, Files());
-  }
-
-  ReaderRig rig;
-  std::ostringstream out, err;
-};
-
 TEST(SettingsCommand, ExportNamesItsSourceAndExplainsEachSetting) {
   Reader r;
   const std::string text = r.Export();
@@ -277,7 +222,7 @@ TEST(SettingsCommand, ExportNamesItsSourceAndExplainsEachSetting) {
 // Every value the export writes reads back to what the reader holds, and an import of the
 // whole export changes no byte of any file, also where the records hold odd bytes.
 TEST(SettingsCommand, RoundTripLeavesEveryFileAsItWas) {
-  for (Kind kind : {Kind::kDemo, Kind::kRig, Kind::kUnusual}) {
+  for (ReaderKind kind : {ReaderKind::kDemo, ReaderKind::kRig, ReaderKind::kUnusual}) {
     SCOPED_TRACE(static_cast<int>(kind));
     Reader r(kind);
     const auto before = r.Files();
@@ -579,7 +524,10 @@ TEST(SettingsCommand, FailedWriteStopsTheWritesAfterIt) {
   int rc = fixtures::RunInChild([&] {
     fixtures::LimitFileSize(100);
     const int code = r.Run(SettingsAction::kSet, {"editor.options=\"/X\"", "palette.border=5"});
-    return code == 1 && r.err.str() == "Error writing VXEXTED.CFG\n" ? 0 : 2;
+    return code == 1 &&
+                   r.err.str() == "Error writing VXEXTED.CFG: File too large; nothing was changed\n"
+               ? 0
+               : 2;
   });
   EXPECT_EQ(rc, 0);
   EXPECT_EQ(r.ChangedSince(before), std::vector<std::string>{});

@@ -81,10 +81,12 @@ TEST(SafeWrite, NewContentIsTheDescribedOne) {
     struct stat st {};
     ASSERT_EQ(::stat((dir / "F").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
-    // The old file is the backup, and nothing else was left.
+    // The old file is the backup and the first copy, and nothing else was left.
     EXPECT_EQ(report.backup, dir / "F.bak");
     EXPECT_EQ(ReadFile(dir / "F.bak"), old);
-    EXPECT_EQ(Entries(dir.path()), 2u);
+    EXPECT_EQ(report.first_copy, dir / "F.vxqinst-first");
+    EXPECT_EQ(ReadFile(dir / "F.vxqinst-first"), old);
+    EXPECT_EQ(Entries(dir.path()), 3u);
   }
 }
 

@@ -1,0 +1,214 @@
+#include "cli/settings_check.h"
+
+#include <dirent.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "areas/config_file.h"
+#include "areas/find_on_path.h"
+#include "areas/visible_text.h"
+#include "cli/settings_apply.h"
+#include "cli/settings_table.h"
+#include "colours/colour_library.h"
+#include "keyboard/conflict_check.h"
+#include "keyboard/help_references.h"
+#include "keyboard/help_update.h"
+#include "platform/files.h"
+#include "platform/safe_write.h"
+
+namespace vxq::cli {
+
+namespace {
+
+std::string BaseName(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+class Report {
+ public:
+  explicit Report(std::ostream& out) : out_(out) {}
+  void Line(const std::string& file, const std::string& what) {
+    out_ << areas::VisibleText(file + ": " + what) << "\n";
+    ++count_;
+  }
+  int count() const { return count_; }
+
+ private:
+  std::ostream& out_;
+  int count_ = 0;
+};
+
+// What a help field shows: the text between its 02h and 03h, or the page's padded name.
+std::string FieldText(const std::vector<uint8_t>& field) {
+  std::string text(field.begin(), field.end());
+  if (!text.empty() && text[0] == '\x02') {
+    const size_t end = text.find('\x03');
+    return text.substr(1, end == std::string::npos ? std::string::npos : end - 1);
+  }
+  const size_t last = text.find_last_not_of(' ');
+  return last == std::string::npos ? "" : text.substr(0, last + 1);
+}
+
+void CheckKeys(ReaderSettings& reader, Report& report) {
+  const std::string exe = BaseName(reader.TargetName());
+  for (const std::string& w : reader.KeyWarnings())
+    report.Line(exe, w + " (a write of the key table drops it)");
+  keyboard::CommandRecords all = reader.KeysRead();
+  for (int code = 0; code <= keyboard::kLastWrittenCode; ++code) {
+    keyboard::CommandRecord& r = all[static_cast<size_t>(code)];
+    if (!r.primary.sequence.empty() && r.primary.sequence == r.secondary.sequence)
+      report.Line(exe, KeySlotName(code, true) + " is the same as its primary (a write of the " +
+                           "key table empties it)");
+    // Every command taken as changed: the check then looks at the clashes the table holds.
+    r.primary.changed = r.secondary.changed = true;
+  }
+  // Against an empty table every command with a key takes part.
+  keyboard::CommandRecords none;
+  keyboard::InitRecords(none);
+  if (keyboard::CheckConflicts(all, none)) return;
+  for (int code = 0; code <= keyboard::kLastWrittenCode; ++code) {
+    for (bool secondary : {false, true}) {
+      const keyboard::CommandRecord& r = all[static_cast<size_t>(code)];
+      const keyboard::KeySlot& slot = secondary ? r.secondary : r.primary;
+      if (!slot.conflict || slot.sequence.empty()) continue;
+      const std::string with = ClashPartners(all, code, slot.sequence);
+      if (with.empty()) continue;
+      report.Line(exe, KeySlotName(code, secondary) + " = " + KeyValueText(slot.sequence) +
+                           " clashes with " + with);
+    }
+  }
+}
+
+void CheckHelp(ReaderSettings& reader, Report& report, std::ostream& err) {
+  const std::string wanted = keyboard::HelpFilePath(reader.TargetName());
+  const std::optional<std::string> help = platform::ResolveDosName(wanted);
+  if (!help) {
+    report.Line(BaseName(wanted), "not found");
+    return;
+  }
+  if (!platform::ResolveDosName(keyboard::HelpReferencesName(*help))) {
+    err << areas::VisibleText(BaseName(keyboard::HelpReferencesName(*help)) +
+                              " not found: the key fields of " + BaseName(*help) +
+                              " are not checked")
+        << "\n";
+    return;
+  }
+  const keyboard::HelpUpdate u =
+      keyboard::PrepareHelpUpdate(reader.TargetName(), reader.KeysRead());
+  if (!u.error.empty()) {
+    std::string sentence = u.error;
+    std::replace(sentence.begin(), sentence.end(), '\n', ' ');
+    report.Line(BaseName(*help), sentence);
+    return;
+  }
+  for (size_t i = 0; i < u.patches.size(); ++i) {
+    const keyboard::HelpField& f = u.fields[i];
+    const std::string shows = "the field at offset " + std::to_string(u.patches[i].offset) +
+                              " shows \"" + FieldText(u.old_bytes[i]) + "\"";
+    if (f.code >= 0) {
+      report.Line(BaseName(*help), shows + ", the table has " + KeySlotName(f.code, f.secondary) +
+                                       " = " + FieldText(u.patches[i].bytes));
+    } else {
+      report.Line(BaseName(*help), shows + " on the function-key page, the table has \"" +
+                                       FieldText(u.patches[i].bytes) + "\"");
+    }
+  }
+}
+
+void CheckConfig(ReaderSettings& reader, Report& report) {
+  areas::Installer& inst = reader.Inst();
+  areas::Installer copy;
+  copy.config_name = inst.config_name;
+  if (!areas::FindOnPath(copy.config_name, inst.own_directory)) return;  // never stored
+  copy.main_record = inst.main_record;
+  copy.screen_record = inst.screen_record;
+  const std::string cfg = BaseName(copy.config_name);
+  const areas::FileResult read = areas::ReadConfigFile(copy);
+  if (!read.Done()) {
+    for (const std::string& sentence : read.sentences) report.Line(cfg, sentence);
+    return;
+  }
+  const keyboard::CommandRecords no_keys{};
+  int named = 0;
+  for (const Setting& s : AllSettings()) {
+    if (s.section == Section::kEditor || s.section == Section::kKeys) continue;
+    const Value in_cfg = ValueIn(s, copy.main_record, copy.screen_record, {}, no_keys);
+    const Value in_exe = ValueIn(s, inst.main_record, inst.screen_record, {}, no_keys);
+    if (in_cfg == in_exe) continue;
+    ++named;
+    report.Line(cfg, s.name + " = " + FormatValue(s, in_cfg) + ", " +
+                         BaseName(reader.TargetName()) + " has " + FormatValue(s, in_exe));
+  }
+  if (named > 0) return;
+  size_t bytes = 0;
+  for (size_t i = 0; i < copy.main_record.size(); ++i)
+    bytes += copy.main_record[i] != inst.main_record[i];
+  for (size_t i = 0; i < copy.screen_record.size(); ++i)
+    bytes += copy.screen_record[i] != inst.screen_record[i];
+  if (bytes > 0)
+    report.Line(cfg, std::to_string(bytes) + " bytes that no setting names differ from " +
+                         BaseName(reader.TargetName()) + "'s records");
+}
+
+void CheckLibrary(ReaderSettings& reader, Report& report) {
+  std::string name = colours::kLibraryName;
+  if (!areas::FindOnPath(name, reader.OwnDirectory())) return;  // made when first used
+  // The library holds at most some 32767 entries of 93 bytes.
+  const std::optional<std::vector<uint8_t>> bytes =
+      platform::ReadWholeFile(name, 32768 * colours::kLibraryRecordSize);
+  if (!bytes) {
+    report.Line(BaseName(name), "cannot be read");
+    return;
+  }
+  colours::LibraryRecord header{};
+  if (bytes->size() >= header.size()) std::copy_n(bytes->begin(), header.size(), header.begin());
+  if (bytes->size() < header.size() || !colours::HasLibrarySignature(header)) {
+    report.Line(BaseName(name), "damaged: it does not start with the library's header");
+  } else if (bytes->size() % colours::kLibraryRecordSize != 0) {
+    report.Line(BaseName(name), "damaged: its last colour set is cut short (" +
+                                    std::to_string(bytes->size() % colours::kLibraryRecordSize) +
+                                    " of 93 bytes)");
+  }
+}
+
+void CheckScratch(ReaderSettings& reader, Report& report) {
+  const std::string dir = platform::DirectoryOf(reader.TargetName());
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return;
+  std::vector<std::string> left;
+  while (dirent* e = ::readdir(d))
+    if (platform::IsScratchName(e->d_name)) left.push_back(e->d_name);
+  ::closedir(d);
+  std::sort(left.begin(), left.end());
+  for (const std::string& name : left)
+    report.Line(name,
+                "a scratch file left by a run that was killed (the next write of its file "
+                "removes it)");
+}
+
+}  // namespace
+
+int CheckReader(ReaderSettings& reader, std::ostream& out, std::ostream& err) {
+  reader.LoadRecords();
+  Report report(out);
+  if (std::optional<std::string> problem = reader.LoadEditor())
+    report.Line(BaseName(reader.EditorName()), "cannot be read: " + *problem);
+  reader.LoadKeys();
+  CheckKeys(reader, report);
+  CheckHelp(reader, report, err);
+  CheckConfig(reader, report);
+  CheckLibrary(reader, report);
+  CheckScratch(reader, report);
+  if (report.count() == 0) out << "In step: " << areas::VisibleText(reader.TargetName()) << "\n";
+  out.flush();
+  if (!out.good()) {
+    err << "Error writing standard output\n";
+    return 1;
+  }
+  return report.count() == 0 ? 0 : 1;
+}
+
+}  // namespace vxq::cli

@@ -1,0 +1,134 @@
+// The settings commands' writes through the real binary: one copy of VX.EXE for the key
+// table and both records, nothing changed when a later file cannot take its write, the
+// file named when VX.EXE comes from PATH, and output that did not arrive.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "support/file_calls.h"
+#include "support/pty_harness.h"
+#include "support/robustness_rig.h"
+
+namespace vxq::testing {
+namespace {
+
+std::string Text(const std::string& path) {
+  const std::vector<uint8_t> bytes = fixtures::ReadFile(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+struct Outcome {
+  int exit_code;
+  std::string out, err;
+};
+
+Outcome RunIn(const std::string& dir, std::vector<std::string> args,
+              std::vector<std::string> env = {}, std::optional<uint64_t> size_limit = {},
+              const std::string& stdout_path = "") {
+  fixtures::TempDir streams;
+  RunOptions o;
+  o.dir = dir;
+  o.env = std::move(env);
+  if (std::none_of(o.env.begin(), o.env.end(),
+                   [](const std::string& e) { return e.rfind("PATH=", 0) == 0; }))
+    o.env.push_back("PATH=" + (streams / "nowhere"));
+  o.args = std::move(args);
+  o.stdout_path = stdout_path.empty() ? streams / "out" : stdout_path;
+  o.stderr_path = streams / "err";
+  o.file_size_limit = size_limit;
+  o.file_size_signal_ignored = size_limit.has_value();
+  PtyRun run(o);
+  Outcome r;
+  r.exit_code = run.WaitExit();
+  r.out = stdout_path.empty() ? Text(streams / "out") : "";
+  r.err = Text(streams / "err");
+  return r;
+}
+
+// An option and a key in one --set: VX.EXE is copied once and renamed once, and the help
+// file once.
+TEST(SettingsWrites, OptionAndKeyAreOneCopyOfTheExecutable) {
+  ReaderRig rig;
+  CallCounter counter;
+  const Outcome set = RunIn(
+      rig.dir.path(), {"--set", "options.page-length=66", "keys.word-left.secondary=<AltF11>"},
+      counter.Env(rig.dir.path()));
+  ASSERT_EQ(set.exit_code, 0) << set.err;
+  std::map<std::string, int> renamed;
+  for (const FileCall& c : counter.Parse())
+    if (c.name.rfind("rename", 0) == 0)
+      ++renamed[std::filesystem::path(c.path).filename().string()];
+  EXPECT_EQ(renamed["VX.EXE"], 1);
+  EXPECT_EQ(renamed["VX.HLP"], 1);
+}
+
+// The reproduction: a key, an option and an editor field under a file size limit that
+// the first copies pass and a later one does not. Nothing is changed, the message gives
+// the cause, and the same command without the limit then changes all three files.
+TEST(SettingsWrites, ALaterFileThatFailsChangesNothing) {
+  const std::vector<std::string> args = {"--set", "keys.word-left.secondary=<AltF11>",
+                                         "options.page-length=66", "editor.options=\"/X\""};
+  for (uint64_t limit : {4096u, 20000u, 60000u}) {
+    SCOPED_TRACE(limit);
+    ReaderRig rig;
+    const auto before = SnapshotDir(rig.dir.path());
+    const Outcome failed = RunIn(rig.dir.path(), args, {}, limit);
+    if (failed.exit_code == 0) continue;  // the limit let every copy through
+    EXPECT_EQ(failed.exit_code, 1);
+    EXPECT_NE(failed.err.find("File too large"), std::string::npos) << failed.err;
+    EXPECT_NE(failed.err.find("nothing was changed"), std::string::npos) << failed.err;
+    // Backups may stand beside the files (they hold the old bytes); the files are as they were.
+    std::vector<std::string> changed = ChangedFiles(before, SnapshotDir(rig.dir.path()));
+    std::erase_if(changed, [](const std::string& name) {
+      return name.ends_with(".bak") || name.ends_with(".vxqinst-first");
+    });
+    EXPECT_EQ(changed, std::vector<std::string>{});
+    const Outcome again = RunIn(rig.dir.path(), args);
+    EXPECT_EQ(again.exit_code, 0) << again.err;
+    changed = ChangedFiles(before, SnapshotDir(rig.dir.path()));
+    for (const char* file : {"VX.EXE", "VX.HLP", "VXEXTED.CFG"})
+      EXPECT_NE(std::find(changed.begin(), changed.end(), file), changed.end()) << file;
+  }
+}
+
+// A read-only VXEXTED.CFG is found before the key table is written.
+TEST(SettingsWrites, AReadOnlyFileIsFoundBeforeAnythingIsWritten) {
+  ReaderRig rig;
+  std::filesystem::permissions(rig / "VXEXTED.CFG", std::filesystem::perms(0444));
+  const auto before = SnapshotDir(rig.dir.path());
+  const Outcome set = RunIn(
+      rig.dir.path(), {"--set", "keys.word-left.secondary=<AltF11>", "editor.options=\"/X\""});
+  EXPECT_EQ(set.exit_code, 1);
+  EXPECT_NE(set.err.find("VXEXTED.CFG"), std::string::npos) << set.err;
+  EXPECT_EQ(ChangedFiles(before, SnapshotDir(rig.dir.path())), std::vector<std::string>{});
+}
+
+// VX.EXE found along PATH: a writing command names it, a reading one needs no word.
+TEST(SettingsWrites, AReaderFoundAlongPathIsNamed) {
+  ReaderRig rig;
+  fixtures::TempDir empty;
+  const std::vector<std::string> env = {"PATH=" + rig.dir.path()};
+  const Outcome get = RunIn(empty.path(), {"--get", "options.page-length"}, env);
+  EXPECT_EQ(get.exit_code, 0) << get.err;
+  EXPECT_EQ(get.err, "");
+  const Outcome set = RunIn(empty.path(), {"--set", "options.page-length=66"}, env);
+  EXPECT_EQ(set.exit_code, 0) << set.err;
+  EXPECT_EQ(set.err, "Changing " + (rig / "VX.EXE") + ", found in PATH\n");
+}
+
+TEST(SettingsWrites, OutputThatCannotBeWrittenIsAFailure) {
+  ReaderRig rig;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--get", "options.page-length"},
+        std::vector<std::string>{"--export"}, std::vector<std::string>{"--check"}}) {
+    SCOPED_TRACE(args.front());
+    const Outcome r = RunIn(rig.dir.path(), args, {}, {}, "/dev/full");
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find("Error writing standard output"), std::string::npos) << r.err;
+  }
+}
+
+}  // namespace
+}  // namespace vxq::testing
