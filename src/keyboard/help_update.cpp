@@ -101,7 +101,7 @@ std::string HelpFileProblem(const std::string& target_path) {
   if (rc == 0) rc = platform::CheckWritable(path);
   if (rc == 0) return "";
   // Out of descriptors, the help file may well be there: it is never called missing.
-  if (rc == ENOENT && look_error != 0)
+  if (look_error != 0)
     return platform::ResourceSentence("Unable to look for " + wanted, look_error);
   if (platform::IsResourceError(rc))
     return platform::ResourceSentence("Unable to open " + path, rc);

@@ -74,6 +74,10 @@ class FileEdit {
   // Written only when these bytes still stand at offset (an identification string in
   // front of its area). Otherwise the result is kChanged and nothing is written.
   FileEdit& Expect(int64_t offset, std::vector<uint8_t> bytes);
+  // An existing file is replaced only when it begins with these bytes (a file that only this
+  // program writes, such as an export); otherwise kNotOurs and nothing is written. A missing
+  // file is written.
+  FileEdit& ExpectWhenPresent(std::vector<uint8_t> beginning);
   // Written only when the file at the path is still the one the caller read (same device,
   // inode and size), or what this session's own writes put in its place. Else kChanged.
   FileEdit& ExpectIdentity(FileIdentity opened);
@@ -94,6 +98,7 @@ class FileEdit {
   bool create_if_missing() const { return create_if_missing_; }
   bool only_if_new() const { return only_if_new_; }
   const std::vector<Expectation>& expectations() const { return expectations_; }
+  const std::vector<uint8_t>& beginning() const { return beginning_; }
   std::optional<FileIdentity> expected_identity() const { return expected_identity_; }
   std::optional<uint32_t> stamp() const { return stamp_; }
   const std::vector<std::string>& parts() const { return parts_; }
@@ -108,6 +113,7 @@ class FileEdit {
   bool create_if_missing_ = false;
   bool only_if_new_ = false;
   std::vector<Expectation> expectations_;
+  std::vector<uint8_t> beginning_;
   std::optional<FileIdentity> expected_identity_;
   std::optional<uint32_t> stamp_;
   std::vector<std::string> parts_;
@@ -137,9 +143,10 @@ class WriteSession {
     bool created = false;            // the run made the file
   };
   const std::vector<Written>& written() const { return written_; }
-  // Called after each successful write of path (by SafeWrite, and by writers of their own).
-  void NoteWritten(const std::string& path, const std::vector<std::string>& parts,
-                   const WriteReport& report, bool created);
+  // Called by the safe write after each successful write of path; key is the file's
+  // canonical name, so two spellings of one file are one entry.
+  void NoteWritten(const std::string& key, const std::string& path,
+                   const std::vector<std::string>& parts, const WriteReport& report, bool created);
 
   // Used by the safe write. real_path is the file's canonical name.
   bool HasBackup(const std::string& real_path) const { return changed_.count(real_path) > 0; }

@@ -53,8 +53,8 @@ TEST(DescriptorsUsedUp, FindOnPathTellsCouldNotLookFromNotThere) {
     bool found;
     int look_error;
   } cases[] = {
-      // The exact name needs no directory listing.
-      {"exact name here", "cwd", "VX.EXE", true, true, 0},
+      // Even the exact name is reached through descriptors of its directories.
+      {"exact name here", "cwd", "VX.EXE", true, false, EMFILE},
       {"another case here", "cwd", "vx.exe", true, false, EMFILE},
       // The current directory could not be listed: it might hold the file, so no later
       // directory's file is taken.
@@ -110,7 +110,7 @@ TEST(DescriptorsUsedUp, KeyboardOpensOfTheTargetAndTheHelpFile) {
     std::string message, file;  // the line: message, the file in the directory, the cause
   } cases[] = {
       {"the target", "VX.HLP", open_target, "Unable to open ", "VX.EXE"},
-      {"the help file", "VX.HLP", check_help, "Unable to open ", "VX.HLP"},
+      {"the help file", "VX.HLP", check_help, "Unable to look for ", "VX.HLP"},
       {"the help file in another case", "vx.hlp", check_help, "Unable to look for ", "VX.HLP"},
   };
   for (const auto& c : cases) {
