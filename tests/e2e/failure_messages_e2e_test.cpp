@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "support/file_calls.h"
 #include "support/pty_harness.h"
 #include "support/robustness_rig.h"
 #include "support/save_drives.h"
@@ -38,6 +39,27 @@ TEST(FailureMessagesEndToEnd, AFailedColourInsertShowsItsWriteError) {
   save_drives::QuitFromMenu(run);
   EXPECT_EQ(run.WaitExit(), 0);
   EXPECT_EQ(fixtures::ReadFile(rig / "VXCOLORS.LIB"), rig.library);
+}
+
+// Every open of VX.HLP answers EMFILE, as when the descriptors run out just there: the
+// keyboard's W ends the run with that cause, never with "VX.HLP help file not found", and
+// before the table is written.
+TEST(FailureMessagesEndToEnd, NoDescriptorForTheHelpFileIsNoMissingHelpFile) {
+  ReaderRig rig;
+  CallCounter counter;
+  RunOptions o = InRig(rig, counter.Env(rig.dir.path()));
+  o.env.insert(o.env.end(), {"VXQ_FAIL_CALL=open,openat", "VXQ_FAIL_PATH=/VX.HLP",
+                             "VXQ_FAIL_ERRNO=" + std::to_string(EMFILE)});
+  const SaveDrive w = save_drives::KeyboardWritesTableAndHelp();
+  PtyRun run(o);
+  w.lead_in(run);
+  run.Send(w.start);
+  EXPECT_EQ(run.WaitExit(), 1);
+  EXPECT_EQ(run.ScreenText().find("not found"), std::string::npos) << run.ScreenText();
+  EXPECT_NE(run.ScreenText().find("VX.HLP: " + std::string(std::strerror(EMFILE))),
+            std::string::npos)
+      << run.ScreenText();
+  EXPECT_EQ(fixtures::ReadFile(rig / "VX.EXE"), rig.exe);
 }
 
 // Under small open-file limits, at whatever step the descriptors run out, no message calls
