@@ -175,20 +175,62 @@ int RunRestore(const RestoreRequest& request, std::ostream& out, std::ostream& e
     return 1;
   }
 
-  platform::WriteSession session;
+  // One batch: the files come back together or not at all. Whole bytes, not a copy of the
+  // open copy, so that a directory that takes no new file is written in place too.
+  std::vector<const Planned*> changed;
   std::vector<std::string> restored, unchanged;
   for (const Planned& p : plan) {
     const std::optional<std::vector<uint8_t>> now = platform::ReadWholeFile(p.file);
     if (now && *now == p.bytes) {
       unchanged.push_back(VisibleText(p.file));
-      continue;
+    } else {
+      changed.push_back(&p);
+      restored.push_back(VisibleText(p.file) + " from " + VisibleText(p.copy));
     }
-    if (int rc = platform::SafeWrite(p.file, platform::FileEdit::WholeBytes(p.bytes), &session)) {
-      if (!restored.empty()) out << "Restored " << Listed(restored) << ".\n";
-      err << platform::FileMessage("Error writing " + VisibleText(p.file), rc, p.file) << "\n";
-      return 1;
+  }
+  auto refused = [&](const std::string& file, int rc) {
+    err << platform::FileMessage("Error writing " + VisibleText(file), rc, file) << "\n"
+        << "Nothing restored.\n";
+    return 1;
+  };
+  // Checked before the first file is prepared: preparing one makes its backup, and that
+  // backup may be the very copy the files come back from.
+  for (const Planned* p : changed)
+    if (platform::NamesAFile(p->file))
+      if (int rc = platform::CheckWritable(p->file)) return refused(p->file, rc);
+  // The backups as they are, put back should the batch fail after preparing some files.
+  std::vector<std::pair<std::string, std::vector<uint8_t>>> backups_before;
+  for (const Planned* p : changed) {
+    const std::string bak = CopyBase(p->file) + CopyEnding(RestoreStep::kBackup);
+    if (std::optional<std::vector<uint8_t>> bytes = platform::ReadWholeFile(bak))
+      backups_before.emplace_back(bak, std::move(*bytes));
+  }
+  auto put_backups_back = [&] {
+    for (const auto& [bak, bytes] : backups_before)
+      if (platform::ReadWholeFile(bak) != bytes)
+        platform::SafeWrite(bak, platform::FileEdit::WholeBytes(bytes), nullptr);
+  };
+  platform::WriteSession session;
+  platform::WriteBatch batch(&session);
+  for (const Planned* p : changed) {
+    if (int rc = batch.Add(p->file, platform::FileEdit::WholeBytes(p->bytes))) {
+      put_backups_back();
+      return refused(p->file, rc);
     }
-    restored.push_back(VisibleText(p.file) + " from " + VisibleText(p.copy));
+  }
+  platform::BatchResult result;
+  if (int rc = batch.Commit(&result)) {
+    if (!result.changed) {
+      put_backups_back();
+      return refused(result.failed_path, rc);
+    }
+    // Renamed before a directory flush that failed: new, but maybe not after a power cut.
+    std::vector<std::string> written;
+    for (const std::string& path : result.written) written.push_back(VisibleText(path));
+    err << platform::FileMessage("Error writing " + VisibleText(result.failed_path), rc,
+                                 result.failed_path)
+        << "\nChanged all the same: " << Listed(written) << ".\n";
+    return 1;
   }
   std::string line;
   if (!restored.empty()) line = "Restored " + Listed(restored) + ".";

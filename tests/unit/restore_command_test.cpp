@@ -168,6 +168,20 @@ TEST(Restore, RefusesACopyItCannotTrustAndWritesNothing) {
   }
 }
 
+// A file that cannot be written (read-only, as the DOS attribute) stops the others too: the
+// reader is never half restored.
+TEST(Restore, AFileThatCannotBeWrittenRestoresNothing) {
+  RestoreRig rig;
+  rig.Write(kAfterOneSave);
+  ASSERT_EQ(::chmod((rig.dir / "VX.HLP").c_str(), 0444), 0);
+  const Files before = rig.Read();
+  std::string out, err;
+  EXPECT_EQ(rig.Run(RestoreStep::kBackup, &out, &err), 1);
+  EXPECT_EQ(err.rfind("Error writing VX.HLP", 0), 0u) << err;
+  EXPECT_NE(err.find("Nothing restored.\n"), std::string::npos) << err;
+  EXPECT_EQ(rig.Read(), before);
+}
+
 TEST(Restore, NothingToRestore) {
   RestoreRig rig;
   rig.Write({{"VX.EXE", "exe 1"}, {"VX.EXE.bak", "exe 0"}});
