@@ -9,7 +9,6 @@
 #include "platform/fatal.h"
 #include "platform/files.h"
 #include "platform/little_endian.h"
-#include "platform/resource_errors.h"
 #include "platform/safe_write.h"
 
 namespace vxq::areas {
@@ -42,10 +41,10 @@ void LocateTarget(Installer& inst, std::ostream& out, platform::OpenMode mode) {
   out << "Locating " << VisibleText(inst.target_name) << "..." << std::endl;
   int look_error = 0;
   if (!FindOnPath(inst.target_name, inst.own_directory, &look_error))
-    platform::Fatal(look_error != 0
-                        ? platform::ResourceSentence(
-                              "Unable to look for " + VisibleText(inst.target_name), look_error)
-                        : VisibleText(inst.target_name) + " not found");
+    platform::Fatal(look_error != 0 ? platform::FileMessage(
+                                          "Unable to look for " + VisibleText(inst.target_name),
+                                          look_error, inst.target_name)
+                                    : VisibleText(inst.target_name) + " not found");
   // Two runs on one reader would interleave their saves: the second one stops here.
   pid_t holder = 0;
   if (!inst.lock.Take(platform::DirectoryOf(inst.target_name), &holder)) {

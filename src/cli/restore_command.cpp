@@ -13,7 +13,6 @@
 #include "keyboard/help_update.h"
 #include "platform/directory_lock.h"
 #include "platform/files.h"
-#include "platform/resource_errors.h"
 #include "platform/safe_write.h"
 
 namespace vxq::cli {
@@ -66,7 +65,7 @@ std::optional<Planned> Plan(const std::string& file, RestoreStep step, std::stri
   struct stat st {};
   if (::lstat(copy.c_str(), &st) != 0) {
     if (errno != ENOENT && errno != ENOTDIR)
-      *problem = platform::ResourceSentence("Unable to look at " + shown, errno);
+      *problem = platform::FileMessage("Unable to look at " + shown, errno, copy);
     return std::nullopt;
   }
   if (S_ISLNK(st.st_mode)) {
@@ -143,7 +142,7 @@ int RunRestore(const RestoreRequest& request, std::ostream& out, std::ostream& e
   std::string target = "VX.EXE";
   int look_error = 0;
   if (!areas::FindOnPath(target, request.own_directory, &look_error)) {
-    err << (look_error != 0 ? platform::ResourceSentence("Unable to look for VX.EXE", look_error)
+    err << (look_error != 0 ? platform::FileMessage("Unable to look for VX.EXE", look_error, target)
                             : "VX.EXE not found")
         << "\n";
     return 1;

@@ -4,7 +4,6 @@
 
 #include "areas/find_on_path.h"
 #include "platform/files.h"
-#include "platform/resource_errors.h"
 
 namespace vxq::colours {
 
@@ -117,7 +116,7 @@ bool ColourLibrary::Open() {
   // It may be there all the same: never offered for creation then.
   if (look_error != 0) {
     failure_ =
-        platform::ResourceSentence(std::string("Unable to look for ") + kLibraryName, look_error);
+        platform::FileMessage(std::string("Unable to look for ") + kLibraryName, look_error, name);
     return false;
   }
   if (!confirm_create_ || !confirm_create_()) return false;

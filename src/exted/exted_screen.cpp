@@ -12,7 +12,6 @@
 #include "exted/exted_file.h"
 #include "exted/exted_record.h"
 #include "platform/files.h"
-#include "platform/resource_errors.h"
 #include "toolkit/status_line.h"
 
 namespace vxq::exted {
@@ -77,7 +76,7 @@ EditorEnd EditExternalEditor(areas::Installer& inst, toolkit::Ui& ui, const Wind
   if (where.look_error != 0) {
     // Not "did not locate": the file may be there, and a new one must not replace it.
     toolkit::ShowMessage(
-        ui, platform::ResourceSentence("Unable to look for " + name, where.look_error));
+        ui, platform::FileMessage("Unable to look for " + name, where.look_error, name));
     return EditorEnd::kBackToMenu;
   }
   if (exists) {

@@ -102,9 +102,9 @@ std::string HelpFileProblem(const std::string& target_path) {
   if (rc == 0) return "";
   // Out of descriptors, the help file may well be there: it is never called missing.
   if (look_error != 0)
-    return platform::ResourceSentence("Unable to look for " + wanted, look_error);
+    return platform::FileMessage("Unable to look for " + wanted, look_error, wanted);
   if (platform::IsResourceError(rc))
-    return platform::ResourceSentence("Unable to open " + path, rc);
+    return platform::FileMessage("Unable to open " + path, rc, path);
   return FatalFileMessage(wanted + " help file not found", rc, path);
 }
 
@@ -128,7 +128,7 @@ HelpUpdate PrepareHelpUpdate(const std::string& target_path, const CommandRecord
   int open_rc = file.Open(u.path, platform::OpenMode::kRead);
   if (open_rc == 0) open_rc = file.Identity(&u.identity);
   if (platform::IsResourceError(open_rc))
-    return u.Failed(platform::ResourceSentence("Unable to open " + u.path, open_rc));
+    return u.Failed(platform::FileMessage("Unable to open " + u.path, open_rc, u.path));
   if (open_rc != 0) return u.Failed(wanted + " help file not found");
   const auto help_size = static_cast<uint64_t>(u.identity.size);
 

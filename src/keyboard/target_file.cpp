@@ -26,7 +26,7 @@ void TargetFile::Open(const std::string& path, platform::OpenMode mode) {
   if (rc == 0) rc = file_.Identity(&identity_);
   // Out of descriptors says nothing about the file, which start-up found.
   if (platform::IsResourceError(rc))
-    FatalError(screen_, platform::ResourceSentence("Unable to open " + path_, rc));
+    FatalError(screen_, platform::FileMessage("Unable to open " + path_, rc, path));
   if (rc != 0)
     FatalError(screen_, FatalFileMessage("Executable file " + path_ + " not found", rc, path));
   window_.assign(kSearchWindow, 0);

@@ -11,7 +11,6 @@
 #include "helpfile/help_file.h"
 #include "platform/fatal.h"
 #include "platform/files.h"
-#include "platform/resource_errors.h"
 #include "toolkit/help_window.h"
 
 namespace vxq::shell {
@@ -43,7 +42,7 @@ std::optional<std::string> FindHelpFile(const std::string& own_directory, int* l
 // The start-up line of a help file that cannot be used, from a file operation's result.
 // One line per cause a user can act on (no file, not a help file, no memory); anything else
 // shows its code, with 100 for a file cut short, which has no errno of its own.
-std::string FailureLine(int code) {
+std::string FailureLine(int code, const std::string& path) {
   constexpr int kCutShortStatus = 100;
   switch (code) {
     case ENOENT:
@@ -56,10 +55,7 @@ std::string FailureLine(int code) {
       return "Help initialization error " + std::to_string(kCutShortStatus);
     default:
       // The number is the line the reader's users know; the cause says what it means here.
-      if (code > 0 && code < platform::kShortTransfer)
-        return platform::ResourceSentence("Help initialization error " + std::to_string(code),
-                                          code);
-      return "Help initialization error " + std::to_string(code);
+      return platform::FileMessage("Help initialization error " + std::to_string(code), code, path);
   }
 }
 
@@ -77,7 +73,7 @@ void CreateHelpWindow(areas::Installer& inst, toolkit::Ui& ui) {
       code = ENOMEM;
     }
   }
-  if (code != helpfile::kHelpOk) platform::Fatal(FailureLine(code));
+  if (code != helpfile::kHelpOk) platform::Fatal(FailureLine(code, path.value_or(kHelpFileName)));
   auto window = std::make_shared<toolkit::HelpWindow>(std::move(file));
   ui.help = [window, &ui](int topic) { toolkit::ShowHelpTopic(ui, *window, topic); };
 }

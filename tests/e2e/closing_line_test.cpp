@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
 
+#include "platform/files.h"
 #include "support/pty_harness.h"
 #include "support/robustness_rig.h"
 #include "support/save_drives.h"
@@ -198,7 +201,7 @@ TEST(ClosingLineFailedQuit, EndsWithOneAndSaysTheRecordsWereNotSaved) {
   PtyRun run(o);
   LoadAndQuit(run);
   run.Send("y");
-  Wait(run, "Error writing to EXE file");
+  Wait(run, platform::FileMessage("Error writing to EXE file", EFBIG, "VX.EXE"));
   run.SendKey(keys::kEnter);
   EXPECT_EQ(run.WaitExit(30s), 1);
   EXPECT_EQ(ReadText(out / "stdout"),

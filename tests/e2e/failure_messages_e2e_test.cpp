@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/files.h"
 #include "support/file_calls.h"
 #include "support/pty_harness.h"
 #include "support/robustness_rig.h"
@@ -27,7 +28,11 @@ TEST(FailureMessagesEndToEnd, AFailedColourInsertShowsItsWriteError) {
   const SaveDrive insert = save_drives::ColourInsertAppendsToLibrary();
   insert.lead_in(run);
   run.Send(insert.start);
-  ASSERT_TRUE(run.WaitForTextAt(25, 1, "Error writing VXCOLORS.LIB")) << run.ScreenText();
+  ASSERT_TRUE(
+      run.WaitForTextAt(25, 1,
+                        platform::FileMessage("Error writing VXCOLORS.LIB", EFBIG, "VXCOLORS.LIB") +
+                            ". Press any key"))
+      << run.ScreenText();
   EXPECT_NE(run.RowText(25).find("Press any key..."), std::string::npos) << run.RowText(25);
   run.Settle();
   EXPECT_NE(run.RowText(25).find("Error writing VXCOLORS.LIB"), std::string::npos)
@@ -56,8 +61,9 @@ TEST(FailureMessagesEndToEnd, NoDescriptorForTheHelpFileIsNoMissingHelpFile) {
   run.Send(w.start);
   EXPECT_EQ(run.WaitExit(), 1);
   EXPECT_EQ(run.ScreenText().find("not found"), std::string::npos) << run.ScreenText();
-  EXPECT_NE(run.ScreenText().find("VX.HLP: " + std::string(std::strerror(EMFILE))),
-            std::string::npos)
+  EXPECT_NE(
+      run.ScreenText().find(platform::FileMessage("Unable to look for VX.HLP", EMFILE, "VX.HLP")),
+      std::string::npos)
       << run.ScreenText();
   EXPECT_EQ(fixtures::ReadFile(rig / "VX.EXE"), rig.exe);
 }

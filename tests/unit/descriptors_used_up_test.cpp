@@ -19,6 +19,7 @@
 #include "keyboard/kbd_screen.h"
 #include "keyboard/target_file.h"
 #include "platform/fatal.h"
+#include "platform/files.h"
 #include "platform/text_screen.h"
 
 namespace vxq::testing {
@@ -26,7 +27,11 @@ namespace {
 
 using fixtures::TempDir;
 
-const std::string kTooMany = std::string(": ") + std::strerror(EMFILE);
+// The line of a look-up or open that found no descriptor: the file layer's sentence with
+// its cause, never "not found".
+std::string OutOfDescriptors(const std::string& message, const std::string& path) {
+  return platform::FileMessage(message, EMFILE, path);
+}
 
 std::string FatalLine(const std::function<void()>& f) {
   try {
@@ -91,7 +96,7 @@ TEST(DescriptorsUsedUp, StartUpLooksForTheTarget) {
     // With descriptors free the file is found and fails on its content instead.
     return FatalLine([&] { areas::LocateTarget(inst, out); });
   });
-  EXPECT_EQ(line, "Unable to look for VX.EXE" + kTooMany);
+  EXPECT_EQ(line, OutOfDescriptors("Unable to look for VX.EXE", "VX.EXE"));
 }
 
 TEST(DescriptorsUsedUp, KeyboardOpensOfTheTargetAndTheHelpFile) {
@@ -120,7 +125,7 @@ TEST(DescriptorsUsedUp, KeyboardOpensOfTheTargetAndTheHelpFile) {
     platform::TextScreen screen;
     keyboard::KbdScreen kbd(screen);
     const std::string line = Warmed([&] { return FatalLine([&] { c.run(kbd, dir / "VX.EXE"); }); });
-    EXPECT_EQ(line, c.message + (dir / c.file) + kTooMany) << c.name;
+    EXPECT_EQ(line, OutOfDescriptors(c.message + (dir / c.file), dir / c.file)) << c.name;
   }
 }
 

@@ -11,6 +11,7 @@
 #include "fixtures/process_env.h"
 #include "fixtures/reader_dir.h"
 #include "platform/fatal.h"
+#include "platform/files.h"
 #include "platform/scripted_console.h"
 #include "support/descriptors_used_up.h"
 #include "support/help_fixture.h"
@@ -125,7 +126,7 @@ TEST_F(HelpSetup, AnUnreadableFileShowsItsErrorCode) {
   fixtures::OpenToAll(root.path());
   ::chmod((root / "bin/VXQINST.HLP").c_str(), 0);
   const std::string line =
-      "Help initialization error " + std::to_string(EACCES) + ": " + std::strerror(EACCES);
+      platform::FileMessage("Help initialization error " + std::to_string(EACCES), EACCES, "");
   const int rc = fixtures::RunUnprivileged([&] { return Create() == line ? 0 : 1; });
   if (rc == -1) GTEST_SKIP() << "cannot run a child as an unprivileged user here";
   EXPECT_EQ(rc, 0);
@@ -135,7 +136,7 @@ TEST_F(HelpSetup, AnUnreadableFileShowsItsErrorCode) {
 // whether the file had to be looked for or only opened.
 TEST_F(HelpSetup, NoDescriptorLeftIsNoMissingFile) {
   const std::string line =
-      "Help initialization error " + std::to_string(EMFILE) + ": " + std::strerror(EMFILE);
+      platform::FileMessage("Help initialization error " + std::to_string(EMFILE), EMFILE, "");
   for (const char* where : {"cwd", "bin"}) {
     for (const char* dir : {"cwd", "bin"})
       for (const auto& entry : fs::directory_iterator(root / dir)) fs::remove(entry.path());
