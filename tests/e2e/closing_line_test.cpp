@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "support/file_calls.h"
 #include "support/pty_harness.h"
 #include "support/robustness_rig.h"
 #include "support/save_drives.h"
@@ -208,6 +209,48 @@ TEST(ClosingLineFailedQuit, EndsWithOneAndSaysTheRecordsWereNotSaved) {
             std::string(kProgress) +
                 "The changes to the options and colours were not saved to VX.EXE.\n");
   EXPECT_EQ(fixtures::ReadFile(rig / "VX.EXE"), rig.exe);
+}
+
+// The keyboard's W writes the table, then the help file's new copy cannot be made (the disk
+// full): a fatal end, and after its line the closing line names the table that was written.
+TEST(ClosingLineAfterAFatalEnd, NamesWhatEarlierStepsWrote) {
+  auto keyboard_w = [](PtyRun& run) { KeyboardWrite(run); };
+  // Which new copy of the run is VX.HLP's, counted among the opens of new copies.
+  long help_copy = 0;
+  {
+    ReaderRig rig;
+    CallCounter counter;
+    PtyRun run(InRig(rig, counter.Env(rig.dir.path())));
+    KeyboardWrite(run);
+    save_drives::QuitFromMenu(run);
+    ASSERT_EQ(run.WaitExit(30s), 0);
+    long copies = 0;
+    for (const FileCall& call : counter.Parse()) {
+      if ((call.name != "open" && call.name != "openat") || !call.path.ends_with(".vxqnew"))
+        continue;
+      ++copies;
+      if (call.path.find("/.VX.HLP.") != std::string::npos) {
+        help_copy = copies;
+        break;
+      }
+    }
+    ASSERT_GT(help_copy, 1) << counter.Text();
+  }
+  ReaderRig rig;
+  CallCounter counter;
+  fixtures::TempDir out;
+  RunOptions o = InRig(rig, counter.Env(rig.dir.path()));
+  o.env.insert(o.env.end(), {"VXQ_FAIL_CALL=open,openat", "VXQ_FAIL_PATH=.vxqnew",
+                             "VXQ_FAIL_AT=" + std::to_string(help_copy), "VXQ_FAIL_ERRNO=28"});
+  o.stdout_path = out / "stdout";
+  PtyRun run(o);
+  const SaveDrive w = save_drives::KeyboardWritesTableAndHelp();
+  w.lead_in(run);
+  run.Send(w.start);
+  EXPECT_EQ(run.WaitExit(30s), 1) << run.ScreenText();
+  EXPECT_EQ(ReadText(out / "stdout"),
+            std::string(kProgress) + "Saved VX.EXE (keys); the previous file is VX.EXE.bak.\n");
+  EXPECT_EQ(fixtures::ReadFile(rig / "VX.HLP"), rig.help);
 }
 
 }  // namespace
