@@ -214,7 +214,6 @@ TEST(ClosingLineFailedQuit, EndsWithOneAndSaysTheRecordsWereNotSaved) {
 // The keyboard's W writes the table, then the help file's new copy cannot be made (the disk
 // full): a fatal end, and after its line the closing line names the table that was written.
 TEST(ClosingLineAfterAFatalEnd, NamesWhatEarlierStepsWrote) {
-  auto keyboard_w = [](PtyRun& run) { KeyboardWrite(run); };
   // Which new copy of the run is VX.HLP's, counted among the opens of new copies.
   long help_copy = 0;
   {
