@@ -833,7 +833,8 @@ void WriteSession::NoteWritten(const std::string& key, const std::string& path,
   auto at = std::find(written_keys_.begin(), written_keys_.end(), key);
   if (at == written_keys_.end()) {
     written_keys_.push_back(key);
-    written_.push_back(Written{path, {}, report.backup, report.in_place, created});
+    written_.push_back(
+        Written{path, {}, report.backup, report.first_copy, report.in_place, created});
     at = written_keys_.end() - 1;
   }
   Written& w = written_[static_cast<size_t>(at - written_keys_.begin())];

@@ -139,6 +139,7 @@ class WriteSession {
     std::string path;                // as the first write named it
     std::vector<std::string> parts;  // what its writes changed, in order, each once
     std::string backup;              // the file as it was before the run; empty when none
+    std::string first_copy;          // NAME.vxqinst-first made by this run; empty when none
     bool in_place = false;           // a write went over the old bytes: no backup
     bool created = false;            // the run made the file
   };

@@ -22,7 +22,7 @@ std::string Shown(const std::string& path) { return areas::VisibleText(path); }
 
 std::string RunSummary(const std::vector<platform::WriteSession::Written>& written,
                        const std::vector<std::string>& dropped, const std::string& target_name) {
-  std::vector<std::string> saved, backups, created, in_place;
+  std::vector<std::string> saved, backups, firsts, created, in_place;
   for (const auto& w : written) {
     std::string item = Shown(w.path);
     if (!w.parts.empty()) {
@@ -31,6 +31,7 @@ std::string RunSummary(const std::vector<platform::WriteSession::Written>& writt
       item += " (" + parts + ")";
     }
     saved.push_back(item);
+    if (!w.first_copy.empty()) firsts.push_back(Shown(w.first_copy));
     if (!w.backup.empty())
       backups.push_back(Shown(w.backup));
     else if (w.created)
@@ -45,6 +46,12 @@ std::string RunSummary(const std::vector<platform::WriteSession::Written>& writt
     if (backups.size() > 1) s += "; the previous files are " + Listed(backups);
     sentences.push_back(s + ".");
   }
+  if (!firsts.empty())
+    sentences.push_back((firsts.size() == 1
+                             ? "The file as it was before VXQINST first changed it is kept as "
+                             : "The files as they were before VXQINST first changed them are "
+                               "kept as ") +
+                        Listed(firsts) + ".");
   if (!created.empty())
     sentences.push_back(Listed(created) + (created.size() == 1 ? " is new." : " are new."));
   if (!in_place.empty())

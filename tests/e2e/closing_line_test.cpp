@@ -90,7 +90,8 @@ const ClosingCase kCases[] = {
        LoadAndQuit(run);
        run.Send("y");
      },
-     "Saved VX.EXE (options, colours); the previous file is VX.EXE.bak.\n"},
+     "Saved VX.EXE (options, colours); the previous file is VX.EXE.bak. The file as it was "
+     "before VXQINST first changed it is kept as VX.EXE.vxqinst-first.\n"},
     {"QuitNo", NoPreparation,
      [](PtyRun& run, ReaderRig&) {
        LoadAndQuit(run);
@@ -109,7 +110,9 @@ const ClosingCase kCases[] = {
        KeyboardWrite(run);
        save_drives::QuitFromMenu(run);
      },
-     "Saved VX.EXE (keys) and VX.HLP; the previous files are VX.EXE.bak and VX.HLP.bak.\n"},
+     "Saved VX.EXE (keys) and VX.HLP; the previous files are VX.EXE.bak and VX.HLP.bak. "
+     "The files as they were before VXQINST first changed them are kept as "
+     "VX.EXE.vxqinst-first and VX.HLP.vxqinst-first.\n"},
     // Two screens wrote VX.EXE: it is named once, with everything they changed in it.
     {"KeyboardWriteThenQuitYes", NoPreparation,
      [](PtyRun& run, ReaderRig&) {
@@ -118,14 +121,16 @@ const ClosingCase kCases[] = {
        run.Send("y");
      },
      "Saved VX.EXE (keys, options, colours) and VX.HLP; the previous files are VX.EXE.bak and "
-     "VX.HLP.bak.\n"},
+     "VX.HLP.bak. The files as they were before VXQINST first changed them are kept as "
+     "VX.EXE.vxqinst-first and VX.HLP.vxqinst-first.\n"},
     {"LearnedHelpReferences", [](ReaderRig& rig) { std::filesystem::remove(rig / "VX.HLP.REF"); },
      [](PtyRun& run, ReaderRig&) {
        KeyboardWriteLearning(run);
        save_drives::QuitFromMenu(run);
      },
      "Saved VX.HLP.REF, VX.EXE (keys) and VX.HLP; the previous files are VX.EXE.bak and "
-     "VX.HLP.bak. VX.HLP.REF is new.\n"},
+     "VX.HLP.bak. The files as they were before VXQINST first changed them are kept as "
+     "VX.EXE.vxqinst-first and VX.HLP.vxqinst-first. VX.HLP.REF is new.\n"},
     {"StoreCreatesTheConfigurationFile",
      [](ReaderRig& rig) { std::filesystem::remove(rig / "VXMAIN.CFG"); },
      [](PtyRun& run, ReaderRig&) {
@@ -144,7 +149,8 @@ const ClosingCase kCases[] = {
        insert.done(run);
        insert.end(run);
      },
-     "Saved VXCOLORS.LIB; the previous file is VXCOLORS.LIB.bak.\n"},
+     "Saved VXCOLORS.LIB; the previous file is VXCOLORS.LIB.bak. The file as it was before "
+     "VXQINST first changed it is kept as VXCOLORS.LIB.vxqinst-first.\n"},
     {"InPlace", [](ReaderRig& rig) { DirectoryTakesNoFile(rig); },
      [](PtyRun& run, ReaderRig&) {
        LoadAndQuit(run);
@@ -168,7 +174,9 @@ const ClosingCase kCases[] = {
        run.SendKey(keys::kEnter);
      },
      "Saved VX.EXE (keys) and VX.HLP; the previous files are VX.EXE.bak and VX.HLP.bak. The "
-     "changes to the options and colours were not saved to VX.EXE.\n",
+     "files as they were before VXQINST first changed them are kept as VX.EXE.vxqinst-first "
+     "and VX.HLP.vxqinst-first. The changes to the options and colours were not saved to "
+     "VX.EXE.\n",
      1},
 };
 
@@ -248,7 +256,9 @@ TEST(ClosingLineAfterAFatalEnd, NamesWhatEarlierStepsWrote) {
   run.Send(w.start);
   EXPECT_EQ(run.WaitExit(30s), 1) << run.ScreenText();
   EXPECT_EQ(ReadText(out / "stdout"),
-            std::string(kProgress) + "Saved VX.EXE (keys); the previous file is VX.EXE.bak.\n");
+            std::string(kProgress) +
+                "Saved VX.EXE (keys); the previous file is VX.EXE.bak. The file as it was "
+                "before VXQINST first changed it is kept as VX.EXE.vxqinst-first.\n");
   EXPECT_EQ(fixtures::ReadFile(rig / "VX.HLP"), rig.help);
 }
 
