@@ -1,10 +1,13 @@
 // The settings commands' writes through the real binary: one copy of VX.EXE for the key
 // table and both records, nothing changed when a later file cannot take its write, the
 // file named when VX.EXE comes from PATH, and output that did not arrive.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "support/file_calls.h"
@@ -62,6 +65,67 @@ TEST(SettingsWrites, OptionAndKeyAreOneCopyOfTheExecutable) {
       ++renamed[std::filesystem::path(c.path).filename().string()];
   EXPECT_EQ(renamed["VX.EXE"], 1);
   EXPECT_EQ(renamed["VX.HLP"], 1);
+}
+
+// The bytes this process and the children it has waited for have read and written.
+struct IoCount {
+  int64_t read = 0, written = 0;
+};
+IoCount ProcessIo() {
+  std::ifstream io("/proc/self/io");
+  IoCount c;
+  std::string key;
+  int64_t value = 0;
+  while (io >> key >> value) {
+    if (key == "rchar:") c.read = value;
+    if (key == "wchar:") c.written = value;
+  }
+  return c;
+}
+
+// An option and a key on a 64 MiB VX.EXE: the areas and the keyboard area are found in one
+// pass, and the copy is the only write. Sparse, the copy reads and writes only the data and
+// the pass is all there is to read; filled, the copy reads the file once more.
+TEST(SettingsWrites, AnOptionAndAKeyReadALargeExecutableOnce) {
+  constexpr int64_t kSize = int64_t{64} << 20;
+  struct Case {
+    const char* name;
+    bool hole_in_front, filled;
+    double max_reads, max_writes;  // in sizes of the file
+  } cases[] = {
+      {"sparse, the hole in front of the areas", true, false, 1.1, 1.1},
+      {"sparse, the hole behind the areas", false, false, 1.1, 1.1},
+      {"filled in front of the areas", true, true, 2.1, 1.1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReaderRig rig;
+    const std::string exe = rig / "VX.EXE";
+    {
+      int fd = open(exe.c_str(), O_WRONLY | O_TRUNC);
+      ASSERT_GE(fd, 0);
+      const int64_t at = c.hole_in_front ? kSize - static_cast<int64_t>(rig.exe.size()) : 0;
+      if (c.filled) {
+        const std::vector<uint8_t> filler = fixtures::Filler(static_cast<size_t>(at), 4);
+        ASSERT_EQ(pwrite(fd, filler.data(), filler.size(), 0), static_cast<ssize_t>(filler.size()));
+      }
+      ASSERT_EQ(pwrite(fd, rig.exe.data(), rig.exe.size(), at),
+                static_cast<ssize_t>(rig.exe.size()));
+      ASSERT_EQ(ftruncate(fd, kSize), 0);
+      close(fd);
+    }
+    const IoCount before = ProcessIo();
+    const Outcome set = RunIn(
+        rig.dir.path(), {"--set", "options.page-length=66", "keys.word-left.secondary=<AltF11>"});
+    const IoCount after = ProcessIo();
+    ASSERT_EQ(set.exit_code, 0) << set.err;
+    EXPECT_EQ(std::filesystem::file_size(exe), static_cast<uintmax_t>(kSize));
+    EXPECT_LE(after.read - before.read, static_cast<int64_t>(c.max_reads * kSize));
+    EXPECT_LE(after.written - before.written, static_cast<int64_t>(c.max_writes * kSize));
+    const Outcome get =
+        RunIn(rig.dir.path(), {"--get", "options.page-length", "keys.word-left.secondary"});
+    EXPECT_EQ(get.out, "options.page-length = 66\nkeys.word-left.secondary = <AltF11>\n");
+  }
 }
 
 // The reproduction: a key, an option and an editor field under a file size limit that
