@@ -17,7 +17,6 @@ bool PatchFile::Open(const std::string& name, platform::OpenMode mode) {
     file_.Close();
     return false;
   }
-  buffer_.assign(kReadBlock, 0);
   return true;
 }
 
@@ -69,7 +68,10 @@ struct PatchFile::Walk {
 int PatchFile::Scan(std::span<Walk> walks, int64_t size, std::string_view first,
                     std::optional<int64_t>* first_at) {
   const int64_t seam = first.empty() ? 0 : static_cast<int64_t>(first.size()) - 1;
-  const int64_t block = static_cast<int64_t>(kReadBlock);
+  const int64_t block = static_cast<int64_t>(std::min<size_t>(kReadBlock, size));
+  // A small file needs no more than its size: the pages of a full block cost a small
+  // file's run more than its search.
+  if (buffer_.size() < static_cast<size_t>(block)) buffer_.resize(static_cast<size_t>(block));
   auto read = [&](int64_t from, int64_t to) {
     int rc = file_.Seek(from);
     return rc != 0 ? rc : file_.ReadExact(buffer_.data(), static_cast<size_t>(to - from));
@@ -101,6 +103,10 @@ int PatchFile::Scan(std::span<Walk> walks, int64_t size, std::string_view first,
     for (Walk& w : walks) w.Advance(buffer_.data(), block_start, to);
   }
   if (first.empty()) return 0;
+  if (read_from == 0 && block_start < size) {
+    *first_at = lowest;  // the backward searches read it all
+    return 0;
+  }
   // A match that starts in front of what was read ends at most seam bytes into it.
   const int64_t limit = read_from == size ? size : std::min(size, read_from + seam);
   for (int64_t from = 0; from < limit;) {
