@@ -91,12 +91,21 @@ int main(int argc, char** argv) {
     if (!ec) settings_file = absolute.string();
   }
   // DIR stands for the directory the installer was started in: every look-up that starts in
-  // the current directory starts there.
-  if (!line.directory.empty() && chdir(line.directory.c_str()) != 0) {
-    const int err = errno;
-    PrintFatalLines("Unable to change to the directory " + line.directory + ": " +
-                    std::strerror(err));
-    return 1;
+  // the current directory starts there. It is reached by the path walk, so a user's link
+  // cannot make it another user's reader or root's.
+  if (!line.directory.empty()) {
+    platform::WalkedPath dir;
+    int rc = platform::WalkPath(line.directory, &dir);
+    if (rc == 0 && !dir.leaf.empty()) rc = dir.exists() ? ENOTDIR : ENOENT;
+    if (rc == 0 && ::fchdir(dir.dir.get()) != 0) rc = errno;
+    if (rc != 0) {
+      std::string message = platform::FileMessage(
+          "Unable to change to the directory " + line.directory, rc, line.directory);
+      if (rc > 0 && rc < platform::kReadOnly && message.find(": ") == std::string::npos)
+        message += std::string(": ") + std::strerror(rc);
+      PrintFatalLines(message);
+      return 1;
+    }
   }
   if (line.action == shell::CommandAction::kSettings) {
     cli::SettingsRequest request;

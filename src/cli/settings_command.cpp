@@ -4,9 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <sstream>
 
 #include "areas/visible_text.h"
@@ -14,6 +12,7 @@
 #include "cli/reader_settings.h"
 #include "cli/settings_apply.h"
 #include "cli/settings_check.h"
+#include "cli/settings_file_io.h"
 #include "cli/settings_query.h"
 #include "cli/settings_table.h"
 #include "cli/settings_text.h"
@@ -109,34 +108,14 @@ int Export(ReaderSettings& reader, const SettingsRequest& request, std::ostream&
     out << text;
     return Finished(out, err) | done;
   }
-  if (std::filesystem::is_directory(FileToOpen(request))) {
-    // The reader's directory given where the file goes: say how to write both.
-    PrintLines(err, request.file +
-                        " is a directory; give the file first (vxqinst --export FILE DIR) "
-                        "or - for standard output");
-    return 1;
-  }
   if (std::optional<std::string> own = ReaderFileNamed(reader, FileToOpen(request))) {
     PrintLines(err, "Nothing written: " + request.file + " is the reader's " + *own +
                         "; give the export another name");
     return 1;
   }
-  const std::string& path = FileToOpen(request);
-  std::error_code ec;
-  const std::filesystem::file_status st = std::filesystem::status(path, ec);
-  if (!ec && std::filesystem::exists(st) && !std::filesystem::is_regular_file(st)) {
-    // A device or a pipe (/dev/stdout, a process substitution) takes the text as it comes.
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << text;
-    file.close();
-    if (file) return done;
-    const int cause = errno;
-    PrintLines(err, FileError("Error writing " + request.file, cause ? cause : EIO, path));
-    return 1;
-  }
-  // A file is replaced whole or not at all: a failed export keeps the one before it.
-  if (int rc = platform::ReplaceFileContents(path, {text.begin(), text.end()}); rc != 0) {
-    PrintLines(err, FileError("Error writing " + request.file, rc, path));
+  if (std::optional<std::string> failed =
+          WriteSettingsFile(request.file, FileToOpen(request), text, out)) {
+    PrintLines(err, *failed);
     return 1;
   }
   return done;
@@ -184,20 +163,12 @@ int Apply(ReaderSettings& reader, const ParsedText& parsed, const SettingsReques
 
 int Import(ReaderSettings& reader, const SettingsRequest& request, std::ostream& out,
            std::ostream& err, std::istream* in) {
-  std::string text;
-  if (request.file == "-") {
-    std::istream& source = in ? *in : std::cin;
-    text.assign(std::istreambuf_iterator<char>(source), {});
-  } else {
-    errno = 0;
-    std::ifstream file(FileToOpen(request), std::ios::binary);
-    if (file) text.assign(std::istreambuf_iterator<char>(file), {});
-    if (!file || file.bad()) {
-      const int cause = errno ? errno : EIO;
-      PrintLines(err, FileError("Error reading " + request.file, cause, FileToOpen(request)));
-      return 1;
-    }
+  SettingsFileText read = ReadSettingsFile(request.file, FileToOpen(request), in ? *in : std::cin);
+  if (!read.text) {
+    PrintLines(err, read.error);
+    return 1;
   }
+  const std::string& text = *read.text;
   return Apply(reader, ParseSettingsText(text, request.file == "-" ? "<stdin>" : request.file),
                request, out, err);
 }

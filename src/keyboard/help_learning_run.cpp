@@ -69,7 +69,7 @@ HelpSetup PrepareHelpReferences(KbdScreen& screen, KbdPrompts& prompts,
     setup.learned = std::move(learned->refs);
   }
   ShowRow(screen, 2, outcome + " Press a key...");
-  prompts.ReadKey();
+  prompts.MessageKey();
   return setup;
 }
 
@@ -80,7 +80,7 @@ void UpdateHelp(KbdScreen& screen, KbdPrompts& prompts, const std::string& targe
     ShowRow(screen, 1,
             setup.help_name + " not updated: its key fields match no key of " +
                 BaseName(target_path) + ". Press a key...");
-    prompts.ReadKey();
+    prompts.MessageKey();
     return;
   }
   UpdateHelpFile(screen, prompts, target_path, records, setup.learned ? &*setup.learned : nullptr,

@@ -23,6 +23,8 @@ bool InNavigationSet(int code) {
   return false;
 }
 
+constexpr int kMessageRow = 1;
+
 }  // namespace
 
 platform::Key KbdPrompts::ReadKey() {
@@ -30,6 +32,17 @@ platform::Key KbdPrompts::ReadKey() {
     const platform::KeyEvent ev = console_.ReadKey();
     if (!ev.IsWheel()) return ev.key;
   }
+}
+
+platform::Key KbdPrompts::MessageKey() {
+  platform::AttentionMark first(screen_.Screen(), kMessageRow);
+  platform::AttentionMark second(screen_.Screen(), kMessageRow + 1);
+  return ReadKey();
+}
+
+void KbdPrompts::Show() {
+  platform::AttentionMark shown(screen_.Screen(), kMessageRow);
+  console_.Flush();
 }
 
 bool KbdPrompts::YesNo(std::string_view question, char default_letter) {

@@ -29,8 +29,12 @@ class KbdPrompts {
   // One keystroke, whole: an extended key's zero byte and scan code together. A notch of the
   // wheel is none: it answers no question and dismisses no message.
   platform::Key ReadKey();
-  // Shows the screen at once: a progress text before work that can take time.
-  void Show() { console_.Flush(); }
+  // One keystroke in answer to the message on the message rows (1 and 2), which stay in
+  // sight meanwhile however short the display.
+  platform::Key MessageKey();
+  // Shows the screen at once: a progress text on the message row before work that can take
+  // time.
+  void Show();
   // Question + " (Y/N/<Enter> for D) "; echoes the answer and ends the line; true for Y.
   bool YesNo(std::string_view question, char default_letter);
   // Writes the prompt and returns the first key, in upper case, among the letters.

@@ -46,7 +46,7 @@ Outcome UpdateLoop(KbdScreen& screen, KbdPrompts& prompts, KeyEditor& editor,
     if (clean) return Outcome::kWrite;
     screen.ClearRow(1, 1, a.edit);
     screen.WriteAt("Command conflicts found and marked. Press a key to correct...", 1, 1, a.edit);
-    prompts.ReadKey();
+    prompts.MessageKey();
     DrawHeader(screen);
   }
 }
@@ -96,7 +96,14 @@ void KeyboardInstaller::Run(const std::string& target_path) {
   }
 
   KeyEditor editor(kbd_, prompts, console_, working_, defaults_, help_);
-  if (prompts.YesNo("Perform fast entry of fully reconfigured keyboard?", 'N')) editor.FastEntry();
+  bool fast = false;
+  {
+    // A warning on the message row stays in sight while the question waits.
+    std::optional<platform::AttentionMark> warned;
+    if (!warnings.empty()) warned.emplace(screen_, 1);
+    fast = prompts.YesNo("Perform fast entry of fully reconfigured keyboard?", 'N');
+  }
+  if (fast) editor.FastEntry();
   StartScreen(kbd_);
 
   bool written = false;
@@ -119,7 +126,7 @@ void KeyboardInstaller::Run(const std::string& target_path) {
                        ". Nothing written.",
                    1, 1, a.normal);
       kbd_.WriteAt(" Press a key...", 2, 1, a.normal);
-      prompts.ReadKey();
+      prompts.MessageKey();
     } else {
       written = true;
     }

@@ -37,6 +37,9 @@ class Console {
   virtual bool HasMouse() const = 0;
   // True where the display can really show the palette registers.
   virtual bool CanChangePalette() const = 0;
+  // The screen rows (25, 43 or 50) the display's height calls for now; a screen drawn from
+  // scratch takes them (TextScreen::SetRows). A display that cannot change says the screen's.
+  virtual int PreferredRows() { return screen_.Rows(); }
 
   // Whether ending now would drop changes the user made: any query that says so. The shell
   // answers for the records for the whole run; a screen that holds edits of its own answers

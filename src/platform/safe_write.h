@@ -74,6 +74,10 @@ class FileEdit {
   // Written only when these bytes still stand at offset (an identification string in
   // front of its area). Otherwise the result is kChanged and nothing is written.
   FileEdit& Expect(int64_t offset, std::vector<uint8_t> bytes);
+  // An existing file is replaced only when it begins with these bytes (a file that only this
+  // program writes, such as an export); otherwise kNotOurs and nothing is written. A missing
+  // file is written.
+  FileEdit& ExpectWhenPresent(std::vector<uint8_t> beginning);
   // Written only when the file at the path is still the one the caller read (same device,
   // inode and size), or what this session's own writes put in its place. Else kChanged.
   FileEdit& ExpectIdentity(FileIdentity opened);
@@ -91,6 +95,7 @@ class FileEdit {
   bool create_if_missing() const { return create_if_missing_; }
   bool only_if_new() const { return only_if_new_; }
   const std::vector<Expectation>& expectations() const { return expectations_; }
+  const std::vector<uint8_t>& beginning() const { return beginning_; }
   std::optional<FileIdentity> expected_identity() const { return expected_identity_; }
   std::optional<uint32_t> stamp() const { return stamp_; }
 
@@ -104,6 +109,7 @@ class FileEdit {
   bool create_if_missing_ = false;
   bool only_if_new_ = false;
   std::vector<Expectation> expectations_;
+  std::vector<uint8_t> beginning_;
   std::optional<FileIdentity> expected_identity_;
   std::optional<uint32_t> stamp_;
 };

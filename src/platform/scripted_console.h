@@ -40,12 +40,15 @@ class ScriptedConsole : public Console {
   void Flush() override { ++flushes_; }
   bool HasMouse() const override { return has_mouse_; }
   bool CanChangePalette() const override { return can_change_palette_; }
+  int PreferredRows() override { return preferred_rows_ ? preferred_rows_ : screen_.Rows(); }
 
   int Bells() const { return bells_; }
   size_t Remaining() const { return script_.size(); }
   int KeysRead() const { return keys_read_; }
   void SetHasMouse(bool m) { has_mouse_ = m; }
   void SetCanChangePalette(bool p) { can_change_palette_ = p; }
+  // The rows a display that changed its height would call for; 0: the screen's own.
+  void SetPreferredRows(int rows) { preferred_rows_ = rows; }
 
  private:
   struct Step {
@@ -64,6 +67,7 @@ class ScriptedConsole : public Console {
   int keys_read_ = 0;
   bool has_mouse_ = true;
   bool can_change_palette_ = true;
+  int preferred_rows_ = 0;
 };
 
 }  // namespace vxq::platform

@@ -1,17 +1,20 @@
 // The terminal console glued from its parts: the session takes the terminal and gives it
-// back, the renderer shows the screen, the input reads keys; the terminal too small for the
-// screen gets its sentence, and only the keys that leave it count.
+// back, the renderer shows the screen (through a view where the terminal is shorter), the
+// input reads keys; the terminal too small for any view gets its sentence, and only the keys
+// that leave it count.
 #include "platform/terminal_console.h"
 
 #include <signal.h>
 
 #include <chrono>
+#include <optional>
 #include <utility>
 
 #include "platform/fatal.h"
 #include "platform/signal_hold.h"
 #include "platform/terminal_parts.h"
 #include "platform/terminal_too_small.h"
+#include "platform/tmux_status.h"
 
 namespace vxq::platform {
 
@@ -26,6 +29,10 @@ struct TerminalConsole::Impl {
   TerminalInput input;
   TooSmallKeys small_keys;
   bool leaving = false;  // the user left at the sentence: it stays as it was
+  int view_top = 1;      // the screen row the terminal's first row shows
+  // Rows the tmux status line takes, asked for when the sentence first needs it after a
+  // resize (setting the status line off resizes the window).
+  std::optional<int> tmux_rows;
 
   void Start() {
     if (session.Started()) return;
@@ -50,25 +57,47 @@ struct TerminalConsole::Impl {
     session.Close();
   }
 
-  TooSmallFacts SmallFacts() const {
-    return TooSmallNow(session.Rows(), session.Cols(), screen.Rows(), owner.Unsaved(),
+  TooSmallFacts SmallFacts() {
+    if (!tmux_rows) tmux_rows = TmuxStatusRows();
+    return TooSmallNow(session.Rows(), session.Cols(), *tmux_rows, owner.Unsaved(),
                        small_keys.AskedAgain());
+  }
+
+  // What the signal handlers noted: a new size, a return from a stop.
+  void TakeEvents() {
+    const TerminalSession::Events ev = session.TakeEvents();
+    if (ev.resized || ev.resumed) render.Invalidate(ev.resumed);
+    if (ev.resumed) render.Resumed();
+    if (ev.resized) tmux_rows.reset();
+  }
+
+  void ChooseView() {
+    ViewFacts f;
+    f.screen_rows = screen.Rows();
+    f.view_rows = session.Rows();
+    f.previous_top = view_top;
+    if (screen.GetCursorShape() != CursorShape::kHidden &&
+        screen.InRange(screen.CursorRow(), screen.CursorCol()))
+      f.cursor_row = screen.CursorRow();
+    f.attention = screen.AttentionRows();
+    f.hint_row = screen.HintRow();
+    view_top = ChooseViewTop(f);
+    input.SetViewTop(view_top);
   }
 
   void Flush() {
     if (!session.Started() || leaving) return;
-    const TerminalSession::Events ev = session.TakeEvents();
-    if (ev.resized || ev.resumed) render.Invalidate(ev.resumed);
-    if (ev.resumed) render.Resumed();
+    TakeEvents();
     std::vector<std::string> sentence;
     if (render.TooSmall(session)) {
       sentence = TooSmallSentence(SmallFacts());
     } else {
       small_keys.Reset();
+      ChooseView();
       // A console output hold is released before we write.
       if (input.Lock().Real()) input.Lock().Get();
     }
-    render.Flush(session, input.PointerRow(), input.PointerCol(), sentence);
+    render.Flush(session, view_top, input.PointerRow(), input.PointerCol(), sentence);
   }
 
   // While the terminal shows the sentence, keys would act on a screen the user cannot see:
@@ -159,7 +188,16 @@ bool TerminalConsole::HasMouse() const { return impl_->session.Caps().has_mouse;
 
 bool TerminalConsole::CanChangePalette() const { return impl_->session.Caps().palette_ok; }
 
-int TerminalConsole::PointerRow() const { return impl_->input.PointerRow(); }
+int TerminalConsole::PreferredRows() {
+  if (!impl_->session.Started()) return Console::PreferredRows();
+  impl_->TakeEvents();
+  return ScreenRowsFor(impl_->session.Rows());
+}
+
+int TerminalConsole::PointerRow() const {
+  const int row = impl_->input.PointerRow();
+  return row > 0 ? row + impl_->view_top - 1 : 0;
+}
 int TerminalConsole::PointerCol() const { return impl_->input.PointerCol(); }
 
 }  // namespace vxq::platform

@@ -5,10 +5,14 @@
 // numbers as the terminal's (red and blue swap places), bit 7 as blink or as an intense
 // background. Keys are decoded by KeyDecoder, a lone Esc waiting ESCDELAY milliseconds where
 // that is set; Ctrl Shift F12 stands in for Scroll Lock where the keyboard LEDs cannot be
-// read. A terminal too small for the screen shows a sentence instead, and Esc, q or Ctrl C
-// there end the program (see terminal_too_small.h); one that can tell its size is asked to
-// grow by the missing rows. Signal keys are off while it runs, and the terminal is given
-// back on every way out (see TerminalSignals). The parts are in terminal_parts.h.
+// read. A terminal shorter than the screen, but of at least 80 x 24, shows it through a view
+// that keeps the cursor and any waiting prompt in sight (see terminal_view.h); one that can
+// tell its size is asked once at start-up to grow by the missing rows. A smaller terminal
+// shows a sentence instead, and Esc, q or Ctrl C there end the program (see
+// terminal_too_small.h). Inside GNU screen (STY set) mouse reporting stays off: screen would
+// hold every lone Esc back until the next key. Signal keys are off while it runs, and the
+// terminal is given back on every way out (see TerminalSignals). The parts are in
+// terminal_parts.h.
 
 #include <memory>
 #include <string>
@@ -28,7 +32,7 @@ void AddTerminfoFallbacks(KeyDecoder& decoder, const std::string& term = {});
 
 // What start-up learns of the terminal before it takes the screen over.
 struct TerminalInfo {
-  int rows = 25;       // 25, 43 or 50, from the terminal's height
+  int rows = 25;       // 25, 43 or 50, from the terminal's height (ScreenRowsFor)
   int video_mode = 3;  // 3 colour, 7 monochrome (NO_COLOR or fewer than 8 colours)
   DisplayClass display_class = DisplayClass::kVga;
   // What the decision was made from.
@@ -37,7 +41,7 @@ struct TerminalInfo {
   int colours = 8;
   bool no_color = false;
   bool utf8 = true;
-  // False when the terminal is smaller than 80 x 25: it gets a sentence until it grows.
+  // False when the terminal is smaller than 80 x 24: it gets a sentence until it grows.
   bool large_enough = true;
 };
 
@@ -95,8 +99,10 @@ class TerminalConsole : public Console {
   void Flush() override;
   bool HasMouse() const override;
   bool CanChangePalette() const override;
+  // The rows the terminal's height calls for now.
+  int PreferredRows() override;
 
-  // Where the pointer was last reported (1-based); 0 before any report.
+  // The screen cell the pointer was last reported over (1-based); 0 before any report.
   int PointerRow() const;
   int PointerCol() const;
 

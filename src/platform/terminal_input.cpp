@@ -120,6 +120,8 @@ void TerminalInput::Deliver() {
         if (e.key.IsMouse()) {
           pointer_row_ = e.key.row;
           pointer_col_ = e.key.col;
+          // A click lands on the screen row the terminal showed there.
+          e.key.row += view_top_ - 1;
         }
         keys_.push_back(e.key);
         break;

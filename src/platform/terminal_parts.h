@@ -19,6 +19,7 @@
 #include "platform/scroll_lock.h"
 #include "platform/terminal_console.h"
 #include "platform/terminal_signals.h"
+#include "platform/terminal_view.h"
 #include "platform/text_screen.h"
 
 struct screen;  // ncurses' SCREEN
@@ -118,17 +119,18 @@ class TerminalRenderer {
   void Invalidate(bool palette_too);
   // The terminal came back from a stop, its cursor shown.
   void Resumed();
-  // Shows the screen; where the terminal is too small for it, the paragraphs instead.
-  void Flush(const TerminalSession& session, int pointer_row, int pointer_col,
+  // Shows the screen from row top on (the pointer in the terminal's rows); where the
+  // terminal is too small, the paragraphs instead.
+  void Flush(const TerminalSession& session, int top, int pointer_row, int pointer_col,
              const std::vector<std::string>& too_small);
-  // True while the terminal is too small for the screen.
+  // True while the terminal is too small to show the screen through a view.
   bool TooSmall(const TerminalSession& session) const;
   bool ShowingSentence() const { return too_small_; }
   void Bell();
 
  private:
   void DrawCell(const TerminalSession& session, int row, int col, Cell cell);
-  void ShowCursor(const TerminalSession& session);
+  void ShowCursor(const TerminalSession& session, int top, int height);
   void SendCursorStyle(const TerminalSession& session);
   void LoadPalette();
   void DrawSentence(const TerminalSession& session, const std::vector<std::string>& paragraphs);
@@ -137,7 +139,7 @@ class TerminalRenderer {
   bool too_small_ = false;
   std::vector<std::string> shown_sentence_;
   bool full_redraw_ = true;
-  std::vector<Cell> last_;  // what the terminal shows, as the cells it was drawn from
+  std::vector<Cell> last_;  // what the terminal's rows show, as the cells drawn there
   bool last_colour_ = true, last_blink_ = true;
   TextScreen::Palette loaded_{};
   bool palette_loaded_ = false;
@@ -164,6 +166,9 @@ class TerminalInput {
   // True once since the last ClearToggled: the Scroll Lock state changed.
   bool Toggled() const { return scroll_toggled_; }
   void ClearToggled() { scroll_toggled_ = false; }
+  // The screen row the terminal's first row shows: mouse rows are the screen's from here on.
+  void SetViewTop(int top) { view_top_ = top; }
+  // Where the pointer was last reported, in the terminal's rows; 0 before any report.
   int PointerRow() const { return pointer_row_; }
   int PointerCol() const { return pointer_col_; }
   int EscapeDelayMs() const { return escape_delay_ms_; }
@@ -179,6 +184,7 @@ class TerminalInput {
   bool scroll_toggled_ = false;
   bool scroll_state_ = false;  // as last seen, to tell a change
   int pointer_row_ = 0, pointer_col_ = 0;
+  int view_top_ = 1;
 };
 
 }  // namespace vxq::platform

@@ -39,11 +39,11 @@ TerminalInfo DecideTerminal(const TerminalFacts& f) {
   info.colours = f.colours;
   info.no_color = f.no_color;
   info.utf8 = f.utf8;
-  info.rows = f.rows >= 50 ? 50 : f.rows >= 43 ? 43 : 25;
+  info.rows = ScreenRowsFor(f.rows);
   const bool mono = f.no_color || f.colours < 8;
   info.video_mode = mono ? 7 : 3;
   info.display_class = mono ? DisplayClass::kMono : DisplayClass::kVga;
-  info.large_enough = f.rows >= 25 && f.cols >= 80;
+  info.large_enough = f.rows >= kMinTerminalRows && f.cols >= kMinTerminalCols;
   return info;
 }
 

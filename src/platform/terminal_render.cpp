@@ -2,7 +2,7 @@
 // each PC character as its glyph, PC colour numbers as the terminal's, bit 7 as blink or an
 // intense background; the palette registers where the terminal can change its colours; the
 // text mouse cursor and the cursor's shape. A terminal too small for the screen shows a
-// sentence instead.
+// sentence instead; a terminal shorter than the screen shows the rows the view chose.
 #include <algorithm>
 
 #include "platform/cp437.h"
@@ -44,7 +44,7 @@ void TerminalRenderer::Invalidate(bool palette_too) {
 }
 
 bool TerminalRenderer::TooSmall(const TerminalSession& session) const {
-  return session.Rows() < screen_.Rows() || session.Cols() < TextScreen::kCols;
+  return session.Rows() < kMinTerminalRows || session.Cols() < kMinTerminalCols;
 }
 
 void TerminalRenderer::DrawSentence(const TerminalSession& session,
@@ -80,6 +80,7 @@ void TerminalRenderer::LoadPalette() {
   palette_loaded_ = true;
 }
 
+// row and col are the terminal's (1-based).
 void TerminalRenderer::DrawCell(const TerminalSession& session, int row, int col, Cell cell) {
   const TerminalCaps& caps = session.Caps();
   const uint8_t a = cell.attr;
@@ -116,15 +117,17 @@ void TerminalRenderer::DrawCell(const TerminalSession& session, int row, int col
   mvadd_wch(row - 1, col - 1, &cc);  // the bottom right cell reports an error but is drawn
 }
 
-void TerminalRenderer::ShowCursor(const TerminalSession& session) {
+void TerminalRenderer::ShowCursor(const TerminalSession& session, int top, int height) {
   const CursorShape shape = screen_.GetCursorShape();
   const int row = screen_.CursorRow(), col = screen_.CursorCol();
-  if (shape == CursorShape::kHidden || !screen_.InRange(row, col)) {
+  const int shown_row = row - top + 1;
+  if (shape == CursorShape::kHidden || !screen_.InRange(row, col) || shown_row < 1 ||
+      shown_row > height) {
     if (!cursor_hidden_) curs_set(0);
     cursor_hidden_ = true;
     return;
   }
-  move(row - 1, col - 1);
+  move(shown_row - 1, col - 1);
   if (!cursor_hidden_ && shown_shape_ == shape) return;
   // Without cursor styles the terminal still has a normal and a very visible cursor.
   curs_set(session.Caps().cursor_style.empty() && shape != CursorShape::kNormal ? 2 : 1);
@@ -144,8 +147,8 @@ void TerminalRenderer::SendCursorStyle(const TerminalSession& session) {
   if (!cursor_hidden_) shown_shape_ = shape;
 }
 
-void TerminalRenderer::Flush(const TerminalSession& session, int pointer_row, int pointer_col,
-                             const std::vector<std::string>& too_small) {
+void TerminalRenderer::Flush(const TerminalSession& session, int top, int pointer_row,
+                             int pointer_col, const std::vector<std::string>& too_small) {
   if (TooSmall(session)) {
     if (!too_small_ || full_redraw_ || too_small != shown_sentence_) {
       DrawSentence(session, too_small);
@@ -165,7 +168,10 @@ void TerminalRenderer::Flush(const TerminalSession& session, int pointer_row, in
   const TerminalCaps& caps = session.Caps();
   if (caps.use_colour && caps.palette_ok && screen_.IsColour()) LoadPalette();
 
-  const size_t n = static_cast<size_t>(screen_.Rows() * TextScreen::kCols);
+  // The terminal's rows show the screen's from top on; a terminal taller than the screen
+  // keeps its rows below the screen blank.
+  const int height = std::min(session.Rows(), screen_.Rows());
+  const size_t n = static_cast<size_t>(height * TextScreen::kCols);
   // Every cell is drawn after a full redraw: no cell value can stand for "not shown yet".
   const bool draw_all = full_redraw_ || last_.size() != n || last_colour_ != screen_.IsColour() ||
                         last_blink_ != screen_.Blink();
@@ -178,19 +184,22 @@ void TerminalRenderer::Flush(const TerminalSession& session, int pointer_row, in
   }
   last_colour_ = screen_.IsColour();
   last_blink_ = screen_.Blink();
-  const bool mouse_drawn = screen_.MouseCursorShown() && screen_.InRange(pointer_row, pointer_col);
-  for (int r = 1; r <= screen_.Rows(); ++r) {
+  const bool mouse_drawn = screen_.MouseCursorShown() && pointer_row >= 1 &&
+                           pointer_row <= height && pointer_col >= 1 &&
+                           pointer_col <= TextScreen::kCols;
+  for (int shown = 1; shown <= height; ++shown) {
+    const int r = top + shown - 1;
     for (int c = 1; c <= TextScreen::kCols; ++c) {
       Cell want = screen_.Get(r, c);
-      if (mouse_drawn && r == pointer_row && c == pointer_col)
+      if (mouse_drawn && shown == pointer_row && c == pointer_col)
         want = Cell{screen_.MouseCursorChar(), screen_.MouseCursorAttr()};
-      Cell& had = last_[static_cast<size_t>((r - 1) * TextScreen::kCols + (c - 1))];
+      Cell& had = last_[static_cast<size_t>((shown - 1) * TextScreen::kCols + (c - 1))];
       if (!draw_all && want == had) continue;
-      DrawCell(session, r, c, want);
+      DrawCell(session, shown, c, want);
       had = want;
     }
   }
-  ShowCursor(session);
+  ShowCursor(session, top, height);
   wnoutrefresh(stdscr);
   doupdate();
   SendCursorStyle(session);

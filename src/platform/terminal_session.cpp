@@ -158,6 +158,10 @@ void TerminalSession::ReadCaps(const std::string& term) {
   const bool kmous = !Cap("kmous").empty();
   caps_.has_mouse = kmous || term.rfind("xterm", 0) == 0 || term.rfind("screen", 0) == 0 ||
                     term.rfind("tmux", 0) == 0 || term.rfind("rxvt", 0) == 0;
+  // GNU screen holds a lone Esc back until the next key while any mouse reporting is on, so
+  // Esc would need pressing twice. It is told by STY: TERM=screen is tmux's too.
+  const char* sty = std::getenv("STY");
+  if (sty != nullptr && *sty != '\0') caps_.has_mouse = false;
 }
 
 // Most terminals open one row short of the screen (80 x 24). One that can tell its size can

@@ -1,7 +1,6 @@
 #include "platform/terminal_too_small.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace vxq::platform {
 
@@ -16,12 +15,15 @@ std::vector<std::string> SizeParagraphs(const TooSmallFacts& f) {
                                 " and " + Count(f.rows, "row") + ", and VXQINST needs at least " +
                                 Count(f.need_cols, "column") + " and " + Count(f.need_rows, "row") +
                                 "."};
-  if (f.in_tmux && f.rows < f.need_rows) {
-    std::string tmux =
-        "The tmux status line takes one of the window's rows: \"tmux set status off\" gives it "
-        "to VXQINST, \"tmux set status on\" brings the status line back.";
-    // A terminal of 80 x 24 leaves tmux 23 rows: the status line alone is not enough.
-    const int still = f.need_rows - f.rows - 1;
+  const int status = f.tmux_status_rows;
+  if (status > 0 && f.rows < f.need_rows) {
+    std::string tmux = status == 1 ? "The tmux status line takes one of the window's rows: "
+                                     "\"tmux set status off\" gives it to VXQINST, "
+                                   : "The tmux status line takes " + std::to_string(status) +
+                                         " of the window's rows: \"tmux set status off\" gives "
+                                         "them to VXQINST, ";
+    tmux += "\"tmux set status on\" brings the status line back.";
+    const int still = f.need_rows - f.rows - status;
     if (still > 0) tmux += " The terminal needs " + Count(still, "more row") + " even then.";
     p.push_back(tmux);
   }
@@ -47,13 +49,12 @@ std::vector<std::string> WrapText(const std::string& text, size_t width) {
   return rows;
 }
 
-TooSmallFacts TooSmallNow(int rows, int cols, int need_rows, bool unsaved, bool asked_again) {
+TooSmallFacts TooSmallNow(int rows, int cols, int tmux_status_rows, bool unsaved,
+                          bool asked_again) {
   TooSmallFacts f;
   f.rows = rows;
   f.cols = cols;
-  f.need_rows = need_rows;
-  const char* tmux = std::getenv("TMUX");
-  f.in_tmux = tmux != nullptr && *tmux != '\0';
+  f.tmux_status_rows = tmux_status_rows;
   f.unsaved = unsaved;
   f.asked_again = asked_again;
   return f;

@@ -8,17 +8,18 @@
 #include <vector>
 
 #include "platform/keys.h"
+#include "platform/terminal_view.h"
 
 namespace vxq::platform {
 
 struct TooSmallFacts {
-  int rows = 24, cols = 80;            // the terminal's
-  int need_rows = 25, need_cols = 80;  // the screen's
-  bool in_tmux = false;                // TMUX is set: its status line takes a row
+  int rows = 23, cols = 80;  // the terminal's
+  int need_rows = kMinTerminalRows, need_cols = kMinTerminalCols;
+  int tmux_status_rows = 0;  // rows the tmux status line takes from the window
   bool unsaved = false;
   bool asked_again = false;  // one Ctrl C came with unsaved changes
 };
-TooSmallFacts TooSmallNow(int rows, int cols, int need_rows, bool unsaved, bool asked_again);
+TooSmallFacts TooSmallNow(int rows, int cols, int tmux_status_rows, bool unsaved, bool asked_again);
 
 // The text cut into rows of at most width characters, at blanks where it has them.
 std::vector<std::string> WrapText(const std::string& text, size_t width);

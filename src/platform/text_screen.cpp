@@ -1,6 +1,7 @@
 #include "platform/text_screen.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace vxq::platform {
 
@@ -22,14 +23,30 @@ Cell TextScreen::Get(int row, int col) const {
   return cells_[static_cast<size_t>(Index(row, col))];
 }
 
+void TextScreen::SetRows(int rows) {
+  rows_ = rows;
+  cells_.assign(static_cast<size_t>(rows * kCols), Cell{});
+  window_ = Rect{1, 1, rows, kCols};
+  attention_.clear();
+  hint_row_ = 0;
+  ++generation_;
+}
+
+void TextScreen::ClearAttention(int row) {
+  auto it = std::find(attention_.rbegin(), attention_.rend(), row);
+  if (it != attention_.rend()) attention_.erase(std::next(it).base());
+}
+
 void TextScreen::Put(int row, int col, uint8_t ch, uint8_t attr) {
   if (!InRange(row, col)) return;
+  if (row == hint_row_) hint_row_ = 0;
   cells_[static_cast<size_t>(Index(row, col))] = Cell{ch, attr};
   ++generation_;
 }
 
 void TextScreen::PutChar(int row, int col, uint8_t ch) {
   if (!InRange(row, col)) return;
+  if (row == hint_row_) hint_row_ = 0;
   cells_[static_cast<size_t>(Index(row, col))].ch = ch;
   ++generation_;
 }

@@ -131,6 +131,21 @@ class TextScreen {
   // Bumped on every change, so a console can tell that nothing changed.
   uint64_t Generation() const { return generation_; }
 
+  // A new height (25, 43 or 50) for the next screen drawn: the cells are blanked, the text
+  // window becomes the whole screen and the marks below are dropped.
+  void SetRows(int rows);
+
+  // Rows that hold a prompt or message waiting for the user. A display shorter than the
+  // screen keeps them in sight; marks nest, and the one marked last counts most.
+  void MarkAttention(int row) { attention_.push_back(row); }
+  void ClearAttention(int row);
+  const std::vector<int>& AttentionRows() const { return attention_; }
+  // A row whose text belongs with the cursor (the status line's prompt for the field being
+  // edited): kept in sight beside the cursor where both fit. Any other write to the row
+  // drops it, since the row then holds something else.
+  void SetHintRow(int row) { hint_row_ = row; }
+  int HintRow() const { return hint_row_; }
+
  private:
   int Index(int row, int col) const { return (row - 1) * kCols + (col - 1); }
 
@@ -148,6 +163,21 @@ class TextScreen {
   Rect window_;
   uint8_t text_attr_ = 0x07;
   uint64_t generation_ = 0;
+  std::vector<int> attention_;
+  int hint_row_ = 0;
+};
+
+// A row marked for attention while the mark lives (a prompt that waits for its key).
+class AttentionMark {
+ public:
+  AttentionMark(TextScreen& s, int row) : screen_(s), row_(row) { screen_.MarkAttention(row_); }
+  ~AttentionMark() { screen_.ClearAttention(row_); }
+  AttentionMark(const AttentionMark&) = delete;
+  AttentionMark& operator=(const AttentionMark&) = delete;
+
+ private:
+  TextScreen& screen_;
+  int row_;
 };
 
 // Puts back the parts of the screen state a piece of code borrowed, when it goes out of

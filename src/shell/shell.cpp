@@ -75,6 +75,11 @@ int Shell::RunMainMenu() {
   toolkit::Menu menu = BuildMainMenu(ui_);
   int command = 0;
   do {
+    // A terminal resized while a screen was open gets its rows once that screen has closed.
+    if (const int rows = ui_.console.PreferredRows(); rows != s.Rows()) {
+      s.SetRows(rows);
+      s.Fill(Rect{1, 1, s.Rows(), s.Cols()}, kShade, 0x07);
+    }
     UpdateEnabling(menu, inst_);
     toolkit::WriteStatus(ui_, kTitle, 1);
     toolkit::WriteStatus(ui_, kHelpHint, 2);

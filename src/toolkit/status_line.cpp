@@ -36,12 +36,16 @@ void WriteRow(Ui& ui, const std::string& line, int row) {
 
 }  // namespace
 
+// The status line's own text (a field's prompt, a menu item's description) goes with the
+// cursor: a display shorter than the screen keeps it in sight beside the cursor.
 void WriteStatus(Ui& ui, std::string_view text, int row) {
   WriteRow(ui, Padded(text, ui.screen.Cols()), row);
+  if (row == ui.StatusRow()) ui.screen.SetHintRow(row);
 }
 
 void WriteProgress(Ui& ui, std::string_view text) {
   WriteStatus(ui, text, ui.StatusRow());
+  platform::AttentionMark shown(ui.screen, ui.StatusRow());
   ui.console.Flush();
 }
 
@@ -50,21 +54,27 @@ void ShowMessage(Ui& ui, std::string_view text) {
   keep.KeepCursor().KeepCursorShape();
   int row = ui.StatusRow();
   std::string saved = ui.screen.Text(row);
+  const bool hint = ui.screen.HintRow() == row;
   std::string line = Padded(std::string(text) + ". Press any key...", ui.screen.Cols());
   WriteRow(ui, line, row);
   ui.screen.SetCursor(row, CursorColumnAfter(line));
   ui.screen.SetNormalCursor();
   ui.console.Bell();
-  // A turn of the wheel is no answer: the message would go unread.
-  while (ui.console.ReadKey().IsWheel()) {
+  {
+    platform::AttentionMark waiting(ui.screen, row);
+    // A turn of the wheel is no answer: the message would go unread.
+    while (ui.console.ReadKey().IsWheel()) {
+    }
   }
   WriteRow(ui, saved, row);
+  if (hint) ui.screen.SetHintRow(row);
 }
 
 bool AskYesNo(Ui& ui, std::string_view prompt, char default_letter) {
   platform::ScreenStateGuard keep(ui.screen);
   keep.KeepCursor().KeepCursorShape();
   int row = ui.StatusRow();
+  platform::AttentionMark waiting(ui.screen, row);
   std::string line = Padded(std::string(prompt) + " [" + default_letter + "]", ui.screen.Cols());
   WriteRow(ui, line, row);
   ui.screen.SetCursor(row, CursorColumnAfter(line));

@@ -248,5 +248,63 @@ TEST(RobustnessTerminal, ResizeStormDuringEveryScreen) {
   }
 }
 
+// Started tall and shrunk again and again, never below 80 x 24: every screen keeps working
+// and never asks for the size it started with; back in the main menu the screen takes the
+// rows the terminal has now.
+TEST(RobustnessTerminal, ShrinkingStormNeverDemandsTheStartingSize) {
+  const std::pair<int, int> sizes[] = {{43, 132}, {30, 100}, {25, 80}, {24, 80}};
+  for (const Screen& s : Screens()) {
+    SCOPED_TRACE(s.name);
+    ReaderRig rig;
+    const auto before = SnapshotDir(rig.dir.path());
+    RunOptions o = Options(rig);
+    o.rows = 43;
+    o.cols = 132;
+    PtyRun run(o);
+    WaitMenu(run);
+    s.enter(run);
+    ASSERT_TRUE(run.WaitForText(s.marker)) << run.ScreenText();
+    std::mt19937 rng(7);
+    for (int i = 0; i < 24; ++i) {
+      auto [rows, cols] = sizes[rng() % std::size(sizes)];
+      run.Resize(rows, cols);
+      if (i % 3 == 0) {
+        run.Settle(20ms);
+        EXPECT_EQ(run.ScreenText().find("too small"), std::string::npos)
+            << rows << "x" << cols << "\n"
+            << run.ScreenText();
+      }
+    }
+    run.Resize(24, 80);
+    run.Settle();
+    EXPECT_EQ(run.ScreenText().find("too small"), std::string::npos) << run.ScreenText();
+    EXPECT_TRUE(run.Running());
+    EndAndCheck(run, rig, before, s);
+  }
+}
+
+// A 43-row screen shrunk to 30 rows in the main menu: the next pass of the menu draws the
+// 25-row screen, with its status line on the terminal's last row but five.
+TEST(RobustnessTerminal, TheMainMenuTakesTheNewHeightAtItsNextPass) {
+  ReaderRig rig;
+  RunOptions o = Options(rig);
+  o.rows = 43;
+  PtyRun run(o);
+  WaitMenu(run);
+  ASSERT_TRUE(run.WaitForTextAt(43, 1, "Read configuration from VXMAIN.CFG")) << run.ScreenText();
+  run.Resize(30, 80);
+  run.Settle();
+  // The open menu keeps its 43 rows, shown from the top.
+  EXPECT_TRUE(run.WaitForTextAt(1, 1, "Vexmail Installation Program")) << run.ScreenText();
+  run.SendKey(CharKey('L'));  // a question, then the menu comes round again
+  ASSERT_TRUE(run.WaitForTextAt(30, 1, "Read VXMAIN.CFG? [Y]")) << run.ScreenText();
+  run.SendKey(CharKey('n'));
+  EXPECT_TRUE(run.WaitForTextAt(25, 1, "Read configuration from VXMAIN.CFG")) << run.ScreenText();
+  EXPECT_TRUE(run.WaitForTextAt(1, 1, "Vexmail Installation Program")) << run.ScreenText();
+  run.SendKey(CharKey('q'));
+  EXPECT_EQ(run.WaitExit(), 0);
+  ExpectTerminalRestored(run);
+}
+
 }  // namespace
 }  // namespace vxq::testing

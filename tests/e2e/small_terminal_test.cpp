@@ -1,8 +1,13 @@
-// The real binary in a terminal smaller than its screen, as most terminals open (80 x 24,
-// and tmux's status line takes one more row): the sentence says how large the terminal is
-// and how to leave, and leaving never drops unsaved changes without a second Ctrl C.
+// The real binary in a terminal too small even for a view of its screen (under 80 x 24, as
+// an 80 x 24 terminal inside tmux with its status line on is): the sentence says how large
+// the terminal is and how to leave, and leaving never drops unsaved changes without a second
+// Ctrl C.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <chrono>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "platform/keys.h"
@@ -60,8 +65,8 @@ TEST(SmallTerminal, EscQAndCtrlCLeaveWithTheSentencePrinted) {
     int rows;        // and when the key comes
     int need_rows;
   };
-  const Case cases[] = {{"opened at 80 x 24", 24, 24, 25},
-                        {"shrunk from 50 to 40 rows", 50, 40, 50}};
+  const Case cases[] = {{"opened at 80 x 23", 23, 23, 24},
+                        {"shrunk from 50 to 23 rows", 50, 23, 24}};
   const std::pair<const char*, Key> leaving[] = {
       {"Esc", keys::kEsc}, {"q", CharKey('q')}, {"Ctrl C", CtrlKey('C')}};
   for (const Case& c : cases) {
@@ -105,7 +110,7 @@ TEST(SmallTerminal, UnsavedChangesLeaveOnlyOnASecondCtrlC) {
   ASSERT_TRUE(run.WaitForTextAt(25, 1, "Read VXMAIN.CFG? [Y]"));
   run.SendKey(keys::kEnter);
   run.Settle();
-  run.Resize(24, 80);
+  run.Resize(23, 80);
   const std::string unsaved =
       "Your changes are not saved yet. Enlarge the terminal to go on with them, or press Ctrl C "
       "twice to leave without saving them.";
@@ -126,8 +131,8 @@ TEST(SmallTerminal, UnsavedChangesLeaveOnlyOnASecondCtrlC) {
   run.Settle();
   ExpectTerminalRestored(run);
   EXPECT_TRUE(WaitForFlat(run,
-                          "The terminal is too small: it has 80 columns and 24 rows, and VXQINST "
-                          "needs at least 80 columns and 25 rows. Left without saving: the "
+                          "The terminal is too small: it has 80 columns and 23 rows, and VXQINST "
+                          "needs at least 80 columns and 24 rows. Left without saving: the "
                           "changes were dropped."))
       << Flat(run);
   EXPECT_TRUE(ChangedFiles(before, SnapshotDir(rig.dir.path())).empty());
@@ -142,7 +147,7 @@ TEST(SmallTerminal, GrownAgainTheRunGoesOnWithItsChanges) {
   ASSERT_TRUE(run.WaitForTextAt(25, 1, "Read VXMAIN.CFG? [Y]"));
   run.SendKey(keys::kEnter);
   run.Settle();
-  run.Resize(24, 80);
+  run.Resize(23, 80);
   ASSERT_TRUE(WaitForFlat(run, "Your changes are not saved yet.")) << Flat(run);
   run.SendKey(CtrlKey('C'));
   ASSERT_TRUE(WaitForFlat(run, "Press Ctrl C again")) << Flat(run);
@@ -156,19 +161,70 @@ TEST(SmallTerminal, GrownAgainTheRunGoesOnWithItsChanges) {
   EXPECT_NE(fixtures::ReadFile(rig / "VX.EXE"), rig.exe);
 }
 
-TEST(SmallTerminal, InsideTmuxTheSentenceSaysHowToMakeRoom) {
-  ReaderRig rig;
-  RunOptions o = Options(rig, 24);
-  o.env.push_back("TMUX=/tmp/tmux-0/default,1234,0");
-  PtyRun run(o);
-  ASSERT_TRUE(WaitForFlat(run,
-                          "The tmux status line takes one of the window's rows: \"tmux set "
-                          "status off\" gives it to VXQINST, \"tmux set status on\" brings "
-                          "the status line back."))
-      << Flat(run);
-  run.SendKey(keys::kEsc);
-  EXPECT_EQ(run.WaitExit(), 1);
-  EXPECT_TRUE(WaitForFlat(run, "\"tmux set status off\"")) << Flat(run);
+// A stand-in for tmux on PATH: it notes how it was asked and answers as told.
+struct FakeTmux {
+  explicit FakeTmux(const std::string& body) {
+    const std::string path = dir / "tmux";
+    std::ofstream(path) << "#!/bin/sh\necho \"$*\" >> \"$0.asked\"\n" << body << "\n";
+    chmod(path.c_str(), 0755);
+  }
+  std::string Asked() const {
+    std::ifstream f(dir / "tmux.asked");
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  }
+  fixtures::TempDir dir;
+};
+
+// The hint names the tmux setting only where the status line is really on; a tmux that does
+// not answer is not waited for, and none is asked outside tmux.
+TEST(SmallTerminal, InsideTmuxTheSentenceSaysHowToMakeRoomWhereTheStatusLineIsOn) {
+  const std::string one_row =
+      "The tmux status line takes one of the window's rows: \"tmux set status off\" gives it to "
+      "VXQINST, \"tmux set status on\" brings the status line back.";
+  struct Case {
+    const char* what;
+    bool in_tmux;
+    const char* answer;  // the fake tmux's script body
+    std::string hint;    // empty: no tmux hint at all
+    bool asked;
+  };
+  const Case cases[] = {
+      {"status on", true, "echo on", one_row, true},
+      {"status off", true, "echo off", "", true},
+      {"two status lines", true, "echo 2",
+       "The tmux status line takes 2 of the window's rows: \"tmux set status off\" gives them "
+       "to VXQINST",
+       true},
+      {"tmux fails", true, "echo on; exit 1", "", true},
+      {"tmux hangs", true, "exec sleep 30", "", true},
+      {"not inside tmux", false, "echo on", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ReaderRig rig;
+    FakeTmux tmux(c.answer);
+    RunOptions o = Options(rig, 23);
+    o.env = {"PATH=" + tmux.dir.path()};
+    if (c.in_tmux) o.env.push_back("TMUX=/tmp/tmux-0/default,1234,0");
+    const auto started = std::chrono::steady_clock::now();
+    PtyRun run(o);
+    ASSERT_TRUE(WaitForFlat(run, "press Esc to leave.")) << Flat(run);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3))
+        << "the sentence waited for tmux";
+    run.Settle();
+    if (c.hint.empty()) {
+      EXPECT_EQ(Flat(run).find("tmux"), std::string::npos) << Flat(run);
+    } else {
+      EXPECT_NE(Flat(run).find(c.hint), std::string::npos) << Flat(run);
+    }
+    EXPECT_EQ(tmux.Asked().find("display-message -p #{status}") != std::string::npos, c.asked)
+        << tmux.Asked();
+    run.SendKey(keys::kEsc);
+    EXPECT_EQ(run.WaitExit(), 1);
+    if (!c.hint.empty()) {
+      EXPECT_TRUE(WaitForFlat(run, "\"tmux set status off\"")) << Flat(run);
+    }
+  }
 }
 
 // A terminal that can tell its size is asked once for the missing row and gets its old size
@@ -192,16 +248,11 @@ TEST(SmallTerminal, ATerminalThatTellsItsSizeIsAskedToGrow) {
     o.window_ops = c.window_ops;
     o.window_report_swapped = c.swapped;
     PtyRun run(o);
-    if (c.asks_grow || c.rows >= 25) {
-      ASSERT_TRUE(run.WaitForText("Quit            ")) << run.ScreenText();
-      run.Settle();
-      run.SendKey(CharKey('q'));
-      EXPECT_EQ(run.WaitExit(), 0);
-    } else {
-      ASSERT_TRUE(WaitForFlat(run, "press Esc to leave.")) << Flat(run);
-      run.SendKey(keys::kEsc);
-      EXPECT_EQ(run.WaitExit(), 1);
-    }
+    // Grown or not, the menu shows: a terminal left at 24 rows gets it through a view.
+    ASSERT_TRUE(run.WaitForText("Quit            ")) << run.ScreenText();
+    run.Settle();
+    run.SendKey(CharKey('q'));
+    EXPECT_EQ(run.WaitExit(), 0);
     const std::string& out = run.Output();
     EXPECT_EQ(out.find("\x1b[18t") != std::string::npos, c.asks_size);
     const size_t grow = out.find("\x1b[8;25;80t");

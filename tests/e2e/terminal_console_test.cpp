@@ -274,18 +274,69 @@ TEST(TerminalConsole, SmallTerminalGetsASentenceUntilItGrows) {
   PtyRun run(Probe(20, 60));
   ASSERT_TRUE(run.WaitForText("The terminal is too small")) << run.ScreenText();
   EXPECT_TRUE(run.WaitForText("at least 80 columns")) << run.ScreenText();
-  EXPECT_TRUE(run.WaitForText("25 rows.")) << run.ScreenText();
+  EXPECT_TRUE(run.WaitForText("24 rows.")) << run.ScreenText();
   run.Resize(25, 80);
   ASSERT_TRUE(run.WaitForTextAt(25, 80, "*")) << run.ScreenText();
   EXPECT_EQ(run.Cell(1, 2).text, "☺");
   EXPECT_EQ(run.ScreenText().find("too small"), std::string::npos);
-  run.Resize(24, 100);
+  run.Resize(23, 100);
   EXPECT_TRUE(run.WaitForText("The terminal is too small"));
+  run.Resize(24, 100);  // one row short of the screen: shown through a view
+  ASSERT_TRUE(run.WaitForTextAt(1, 2, "☺")) << run.ScreenText();
   run.Resize(30, 100);  // larger than needed: the screen sits at the top left
   ASSERT_TRUE(run.WaitForTextAt(25, 80, "*"));
   run.SendKey(kEsc);
   EXPECT_EQ(run.WaitExit(), 0);
   ExpectRestored(run);
+}
+
+// A terminal shorter than the screen shows the rows the cursor and a waiting row need, moves
+// as little as it can, and a click lands on the screen row that was shown where it came.
+TEST(TerminalConsole, AShortTerminalShowsTheScreenThroughAView) {
+  struct Step {
+    const char* keys;  // probe keys, sent one by one
+    int top;           // the screen row the terminal's first row then shows
+  };
+  struct Case {
+    const char* what;
+    int screen_rows, rows;  // the probe's screen (from the start-up height) and the terminal
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"80 x 24, cursor to the bottom row and back",
+       25,
+       24,
+       {{"", 1}, {"z", 2}, {"h", 2}, {"t", 1}}},
+      {"a waiting first row wins over the cursor on the last", 25, 24, {{"zw", 1}, {"w", 2}}},
+      {"a 50-row screen in a terminal shrunk to 30 rows", 50, 30, {{"", 1}, {"z", 21}, {"t", 1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PtyRun run(Probe(c.screen_rows, 80));
+    ASSERT_TRUE(run.WaitForTextAt(c.screen_rows, 80, "*")) << run.ScreenText();
+    if (c.rows != c.screen_rows) run.Resize(c.rows, 80);
+    for (const Step& step : c.steps) {
+      SCOPED_TRACE(std::string("after '") + step.keys + "'");
+      for (const char* k = step.keys; *k != '\0'; ++k) {
+        run.Send(std::string(1, *k));
+        run.Settle(50ms);
+      }
+      run.Settle();
+      // Row 1 of the screen starts with the smiling face; its last cell holds '*'.
+      const int last_shown = step.top + c.rows - 1;
+      EXPECT_EQ(run.Cell(1, 2).text == "☺", step.top == 1) << run.ScreenText();
+      EXPECT_EQ(run.Cell(c.rows, 80).text == "*", last_shown == c.screen_rows) << run.ScreenText();
+      // The key line is screen row 10, wherever the view shows it.
+      if (step.top > 10 || last_shown < 10) continue;
+      run.Click(5, 7);
+      const std::string line = "key EF00 at " + std::to_string(5 + step.top - 1) + ",7";
+      EXPECT_TRUE(run.WaitForTextAt(10 - step.top + 1, 1, line)) << line << "\n"
+                                                                 << run.ScreenText();
+    }
+    run.SendKey(kEsc);
+    EXPECT_EQ(run.WaitExit(), 0);
+    ExpectRestored(run);
+  }
 }
 
 // Keys typed at the sentence would act on a screen the user cannot see (Enter takes the

@@ -8,7 +8,8 @@
 // Keys: Esc ends (exit code 0); b toggles the blink switch; m shows the mouse cursor;
 // c steps the cursor shape; u marks changes as unsaved; p loads a palette; g rings the bell; f ends
 // as a fatal error does (exit code 1 after the line); a aborts; h moves the highlight bar down a
-// row.
+// row; t and z put the cursor on the first and the last row; w marks row 1 as waiting for the
+// user, and takes the mark away again.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -38,6 +39,7 @@ void Draw(TextScreen& s) {
 int Run(TerminalConsole& console, TextScreen& screen, bool& unsaved) {
   int highlight = 0;
   int shape = 0;
+  bool waiting = false;
   for (;;) {
     KeyEvent k = console.ReadKey();
     char line[81];
@@ -75,6 +77,19 @@ int Run(TerminalConsole& console, TextScreen& screen, bool& unsaved) {
         return 1;
       case 'a':
         std::abort();
+      case 't':
+        screen.SetCursor(1, 40);
+        break;
+      case 'z':
+        screen.SetCursor(screen.Rows(), 40);
+        break;
+      case 'w':
+        if (waiting)
+          screen.ClearAttention(1);
+        else
+          screen.MarkAttention(1);
+        waiting = !waiting;
+        break;
       case 'h':
         screen.FillAttr(Rect{12 + highlight, 1, 12 + highlight, 80}, 0x07);
         highlight = (highlight + 1) % 10;

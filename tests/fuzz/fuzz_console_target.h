@@ -53,8 +53,11 @@ inline int FuzzConsoleInput(const uint8_t* data, size_t size) {
   // Start-up asks a terminal too small for the screen for its attributes and waits up to
   // 300 ms for the answer, taking what comes meanwhile as typed. This terminal answers at
   // once, before it sends anything else, unless bit 4 of the second byte is set.
-  const bool too_small = term_size.rows < screen_rows || term_size.cols < 80;
-  std::string sent = too_small && !(data[1] & 0x10) ? "\x1b[?62;22c" : "";
+  const bool asks_size = term_size.rows < screen_rows || term_size.cols < 80;
+  // Shorter than the screen but at least 80 x 24, the screen is shown through a view whose
+  // first row is the screen's first here (the cursor stays at the top left).
+  const bool too_small = term_size.rows < 24 || term_size.cols < 80;
+  std::string sent = asks_size && !(data[1] & 0x10) ? "\x1b[?62;22c" : "";
   sent += bytes;
   if (write(pipe_fds[1], sent.data(), sent.size()) != static_cast<ssize_t>(sent.size()))
     std::abort();

@@ -231,6 +231,30 @@ TEST(MainMenu, StatusLineFollowsTheCurrentItem) {
   EXPECT_EQ(run.console.Remaining(), 0u);
 }
 
+// A terminal resized while a screen is open: that screen keeps its rows, and the height the
+// display now calls for takes effect when the main menu comes round again.
+TEST(MainMenu, ANewHeightTakesEffectAtTheNextPass) {
+  ShellRun run;
+  int rows_in_options = 0;
+  run.console.Key(CharKey('O'));
+  run.console.Then([&](TextScreen& s) {
+    rows_in_options = s.Rows();
+    run.console.SetPreferredRows(43);
+  });
+  run.console.Key(keys::kEsc);
+  run.console.Then([](TextScreen& s) {
+    ASSERT_EQ(s.Rows(), 43);
+    EXPECT_EQ(s.Text(43), Padded("Edit configuration options"));
+    EXPECT_EQ(CharAt(s, 42, 1), 177);  // the shaded background reaches the new rows
+    EXPECT_EQ(TextAt(s, 14, 31, 9), " Options ");
+    EXPECT_EQ(s.Window(), (Rect{1, 1, 43, 80}));
+  });
+  run.console.Key(CharKey('Q'));
+  EXPECT_EQ(run.Run(), 0);
+  EXPECT_EQ(rows_in_options, 25);
+  EXPECT_EQ(run.console.Remaining(), 0u);
+}
+
 TEST(MainMenu, EnablingRules) {
   struct Case {
     const char* name;

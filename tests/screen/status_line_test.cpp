@@ -8,6 +8,7 @@
 namespace vxq::toolkit {
 namespace {
 
+using platform::CharKey;
 using platform::ScriptedConsole;
 using platform::TextScreen;
 namespace keys = platform::keys;
@@ -115,6 +116,33 @@ TEST(StatusLine, ToolkitErrorTexts) {
   ReportToolkitError(f.ui, 8, "Invalid number");
   EXPECT_EQ(with_code, "Internal error 8. Press any key... ");
   EXPECT_EQ(with_message, "Invalid number. Press any key... ");
+}
+
+// A display shorter than the screen keeps the rows that wait for the user in sight: the
+// prompt's and the message's row while they wait, and the status line's own text beside the
+// cursor. A message gives the row back as it was, its standing included.
+TEST(StatusLine, WaitingRowsAreMarkedForAShortDisplay) {
+  Fixture f;
+  std::vector<int> at_question, at_message;
+  f.console.Then([&](TextScreen& s) { at_question = s.AttentionRows(); }).Key(CharKey('n'));
+  f.console.Then([&](TextScreen& s) { at_message = s.AttentionRows(); }).Key(keys::kEnter);
+  f.console.Key(keys::kEnter);
+  WriteStatus(f.ui, "Enter Drive:Path to use for mail packets", 25);
+  EXPECT_EQ(f.screen.HintRow(), 25);
+  EXPECT_FALSE(AskYesNo(f.ui, "Read VXMAIN.CFG?"));
+  ShowMessage(f.ui, "Configure VX before using VXQINST");
+  EXPECT_EQ(at_question, (std::vector<int>{25}));
+  EXPECT_EQ(at_message, (std::vector<int>{25}));
+  EXPECT_TRUE(f.screen.AttentionRows().empty());
+  // The question wrote its own text over the row: that text is no hint any more, until the
+  // row's owner writes it again. The message put back the text it replaced.
+  EXPECT_EQ(f.screen.HintRow(), 0);
+  WriteStatus(f.ui, "Enter Drive:Path to use for mail packets", 25);
+  ShowMessage(f.ui, "Insufficient memory");
+  EXPECT_EQ(f.screen.HintRow(), 25);
+  EXPECT_TRUE(f.screen.AttentionRows().empty());
+  WriteStatus(f.ui, "Vexmail Installation Program", 1);  // the title row is no hint
+  EXPECT_EQ(f.screen.HintRow(), 25);
 }
 
 TEST(StatusLine, LongTextIsCutAtScreenWidth) {

@@ -107,8 +107,10 @@ PtyRun::PtyRun(const RunOptions& options)
   if (!HasName(wanted, "LC_ALL=") && !HasName(wanted, "LANG=")) wanted.push_back("LC_ALL=C.UTF-8");
   for (char** e = environ; *e != nullptr; ++e) {
     std::string entry = *e;
-    // The test decides these; a developer's own settings must not leak into the run.
-    if (HasName({"NO_COLOR=", "COLUMNS=", "LINES=", "TERM=", "LC_ALL=", "LANG=", "COLORTERM="},
+    // The test decides these; a developer's own settings (or the multiplexer the tests were
+    // started in) must not leak into the run.
+    if (HasName({"NO_COLOR=", "COLUMNS=", "LINES=", "TERM=", "LC_ALL=", "LANG=", "COLORTERM=",
+                 "TMUX=", "STY="},
                 entry))
       continue;
     if (HasName(wanted, entry)) continue;
@@ -363,5 +365,17 @@ int PtyRun::WaitExit(std::chrono::milliseconds timeout) {
 bool PtyRun::AltScreen() const { return impl_->alt_screen; }
 int PtyRun::MouseMode() const { return impl_->mouse; }
 bool PtyRun::CursorVisible() const { return impl_->cursor_visible; }
+
+int PtyRun::CursorRow() const {
+  VTermPos pos{};
+  vterm_state_get_cursorpos(vterm_obtain_state(impl_->vt), &pos);
+  return pos.row + 1;
+}
+
+int PtyRun::CursorCol() const {
+  VTermPos pos{};
+  vterm_state_get_cursorpos(vterm_obtain_state(impl_->vt), &pos);
+  return pos.col + 1;
+}
 
 }  // namespace vxq::testing

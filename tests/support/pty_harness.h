@@ -82,6 +82,9 @@ class PtyRun {
   bool AltScreen() const;
   int MouseMode() const;  // 0 off, 1 clicks, 2 drags, 3 all motion
   bool CursorVisible() const;
+  // Where the terminal's cursor is (1-based), shown or not.
+  int CursorRow() const;
+  int CursorCol() const;
   // Every byte the terminal sends for the key (XtermBytes), empty for none.
   static std::string KeyBytes(platform::Key key);
 

@@ -494,12 +494,13 @@ TEST(SettingsCommand, KeyTheKeyEditorRefusesIsRefused) {
 }
 
 // An export that cannot be written whole (a file size limit stands in for a full disk)
-// keeps the file that was there; a device takes the text as it comes.
+// keeps the earlier export that was there.
 TEST(SettingsCommand, FailedExportKeepsTheFileBeforeIt) {
   Reader r;
   fixtures::TempDir elsewhere;
   const std::string file = elsewhere / "vx.conf";
-  const Bytes old{'o', 'l', 'd', '\n'};
+  const std::string earlier = "# Settings of an older reader\n";
+  const Bytes old(earlier.begin(), earlier.end());
   fixtures::WriteFile(file, old);
   EXPECT_EQ(fixtures::RunInChild([&] {
               fixtures::LimitFileSize(100);
@@ -511,7 +512,6 @@ TEST(SettingsCommand, FailedExportKeepsTheFileBeforeIt) {
             0);
   EXPECT_EQ(fixtures::ReadFile(file), old);
   EXPECT_EQ(SnapshotDir(elsewhere.path()).size(), 1u);  // no scratch file is left
-  EXPECT_EQ(r.Run(SettingsAction::kExport, {}, "/dev/null"), 0) << r.err.str();
   EXPECT_EQ(r.Run(SettingsAction::kExport, {}, file), 0) << r.err.str();
   EXPECT_EQ(fixtures::ReadFile(file).size(), r.Export().size());
 }

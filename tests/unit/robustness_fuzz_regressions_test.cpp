@@ -58,7 +58,7 @@ TEST(FuzzFindings, NoKeyPendingWhileTheTerminalIsTooSmall) {
     int rows, cols;
     bool shown;
   };
-  for (const Case c : {Case{24, 80, false}, Case{25, 79, false}, Case{25, 80, true}}) {
+  for (const Case c : {Case{23, 80, false}, Case{25, 79, false}, Case{24, 80, true}}) {
     SCOPED_TRACE(std::to_string(c.rows) + "x" + std::to_string(c.cols));
     int fds[2];
     ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);

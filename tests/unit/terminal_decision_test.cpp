@@ -38,7 +38,7 @@ TEST(DecideTerminal, SmallTerminalIsNoted) {
   const struct {
     int rows, cols;
     bool ok;
-  } cases[] = {{25, 80, true}, {24, 80, false}, {25, 79, false}, {60, 200, true}};
+  } cases[] = {{25, 80, true}, {24, 80, true}, {23, 80, false}, {25, 79, false}, {60, 200, true}};
   for (auto c : cases) {
     TerminalFacts f;
     f.rows = c.rows;

@@ -17,70 +17,76 @@ std::string Joined(const std::vector<std::string>& paragraphs) {
   return out;
 }
 
-TooSmallFacts Facts(int rows, int cols, int need_rows, bool tmux = false, bool unsaved = false,
+TooSmallFacts Facts(int rows, int cols, int tmux_status_rows = 0, bool unsaved = false,
                     bool asked_again = false) {
   TooSmallFacts f;
   f.rows = rows;
   f.cols = cols;
-  f.need_rows = need_rows;
-  f.in_tmux = tmux;
+  f.tmux_status_rows = tmux_status_rows;
   f.unsaved = unsaved;
   f.asked_again = asked_again;
   return f;
 }
 
+// Whatever the screen's rows, the terminal needs only 80 x 24: a shorter one still shows it
+// through a view.
 TEST(TooSmallSentence, SaysBothSizesAndHowToLeave) {
+  const std::string size_23 =
+      "The terminal is too small: it has 80 columns and 23 rows, and VXQINST needs at least 80 "
+      "columns and 24 rows.";
   const std::string tmux =
       "The tmux status line takes one of the window's rows: \"tmux set status off\" gives it to "
       "VXQINST, \"tmux set status on\" brings the status line back.";
+  const std::string leave = "Enlarge the terminal, or press Esc to leave.";
   struct Case {
     const char* what;
     TooSmallFacts facts;
     std::string shown;
   } cases[] = {
-      {"one row short", Facts(24, 80, 25),
-       "The terminal is too small: it has 80 columns and 24 rows, and VXQINST needs at least 80 "
-       "columns and 25 rows. | Enlarge the terminal, or press Esc to leave."},
-      {"one row, one column", Facts(1, 1, 25),
+      {"one row short", Facts(23, 80), size_23 + " | " + leave},
+      {"one row, one column", Facts(1, 1),
        "The terminal is too small: it has 1 column and 1 row, and VXQINST needs at least 80 "
-       "columns and 25 rows. | Enlarge the terminal, or press Esc to leave."},
-      {"tall screen shrunk", Facts(40, 80, 50),
-       "The terminal is too small: it has 80 columns and 40 rows, and VXQINST needs at least 80 "
-       "columns and 50 rows. | Enlarge the terminal, or press Esc to leave."},
-      {"tmux, a row short", Facts(24, 80, 25, true),
-       "The terminal is too small: it has 80 columns and 24 rows, and VXQINST needs at least 80 "
-       "columns and 25 rows. | " +
-           tmux + " | Enlarge the terminal, or press Esc to leave."},
+       "columns and 24 rows. | " +
+           leave},
+      {"tall enough, too narrow", Facts(50, 79),
+       "The terminal is too small: it has 79 columns and 50 rows, and VXQINST needs at least 80 "
+       "columns and 24 rows. | " +
+           leave},
       // An 80 x 24 terminal leaves tmux 23 rows.
-      {"tmux, two rows short", Facts(23, 80, 25, true),
-       "The terminal is too small: it has 80 columns and 23 rows, and VXQINST needs at least 80 "
-       "columns and 25 rows. | " +
-           tmux + " The terminal needs 1 more row even then." +
-           " | Enlarge the terminal, or press Esc to leave."},
+      {"tmux status on, a row short", Facts(23, 80, 1), size_23 + " | " + tmux + " | " + leave},
+      {"tmux status on, two rows short", Facts(22, 80, 1),
+       "The terminal is too small: it has 80 columns and 22 rows, and VXQINST needs at least 80 "
+       "columns and 24 rows. | " +
+           tmux + " The terminal needs 1 more row even then. | " + leave},
+      {"tmux status of two rows", Facts(22, 80, 2),
+       "The terminal is too small: it has 80 columns and 22 rows, and VXQINST needs at least 80 "
+       "columns and 24 rows. | The tmux status line takes 2 of the window's rows: \"tmux set "
+       "status off\" gives them to VXQINST, \"tmux set status on\" brings the status line back. "
+       "| " +
+           leave},
       // The status line is no help where only columns are missing.
-      {"tmux, columns short", Facts(30, 60, 25, true),
+      {"tmux, columns short", Facts(30, 60, 1),
        "The terminal is too small: it has 60 columns and 30 rows, and VXQINST needs at least 80 "
-       "columns and 25 rows. | Enlarge the terminal, or press Esc to leave."},
-      {"unsaved", Facts(24, 80, 25, false, true),
-       "The terminal is too small: it has 80 columns and 24 rows, and VXQINST needs at least 80 "
-       "columns and 25 rows. | Your changes are not saved yet. Enlarge the terminal to go on with "
-       "them, or press Ctrl C twice to leave without saving them."},
-      {"unsaved, one Ctrl C", Facts(24, 80, 25, false, true, true),
-       "The terminal is too small: it has 80 columns and 24 rows, and VXQINST needs at least 80 "
-       "columns and 25 rows. | Press Ctrl C again to leave without saving your changes, or "
-       "enlarge the terminal to go on with them."},
+       "columns and 24 rows. | " +
+           leave},
+      {"unsaved", Facts(23, 80, 0, true),
+       size_23 + " | Your changes are not saved yet. Enlarge the terminal to go on with "
+                 "them, or press Ctrl C twice to leave without saving them."},
+      {"unsaved, one Ctrl C", Facts(23, 80, 0, true, true),
+       size_23 + " | Press Ctrl C again to leave without saving your changes, or "
+                 "enlarge the terminal to go on with them."},
   };
   for (const Case& c : cases) EXPECT_EQ(Joined(TooSmallSentence(c.facts)), c.shown) << c.what;
 }
 
 TEST(TooSmallSentence, FarewellIsWrappedToTheTerminalAndSaysWhatWasLost) {
-  EXPECT_EQ(TooSmallFarewell(Facts(24, 80, 25)),
-            "The terminal is too small: it has 80 columns and 24 rows, and VXQINST needs at\n"
-            "least 80 columns and 25 rows.");
-  EXPECT_EQ(TooSmallFarewell(Facts(24, 40, 25, false, true)),
+  EXPECT_EQ(TooSmallFarewell(Facts(23, 80)),
+            "The terminal is too small: it has 80 columns and 23 rows, and VXQINST needs at\n"
+            "least 80 columns and 24 rows.");
+  EXPECT_EQ(TooSmallFarewell(Facts(24, 40, 0, true)),
             "The terminal is too small: it has 40\n"
             "columns and 24 rows, and VXQINST needs\n"
-            "at least 80 columns and 25 rows.\n"
+            "at least 80 columns and 24 rows.\n"
             "Left without saving: the changes were\n"
             "dropped.");
 }
