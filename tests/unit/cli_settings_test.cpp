@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <set>
 #include <sstream>
 
@@ -604,6 +606,42 @@ TEST(SettingsCommand, ReaderThatCannotBeFoundIsRefused) {
   EXPECT_EQ(RunSettingsCommand(r, out, err), 1);
   EXPECT_EQ(err.str(), "VX.EXE not found\n");
   EXPECT_EQ(out.str(), "");
+}
+
+}  // namespace
+}  // namespace vxq::cli
+
+namespace vxq::cli {
+namespace {
+
+// The file layer names some causes itself and leaves others to the settings commands; each
+// failure gets its cause exactly once.
+TEST(SettingsFileError, EveryCauseIsNamedOnce) {
+  fixtures::TempDir dir;
+  const std::string link = dir / "VXEXTED.CFG";
+  ASSERT_EQ(symlink("elsewhere.cfg", link.c_str()), 0);
+  const std::string file = dir / "VX.EXE";
+  struct Case {
+    int code;
+    std::string path, cause;
+  } cases[] = {
+      {ENOSPC, file, std::strerror(ENOSPC)},
+      {EACCES, file, std::strerror(EACCES)},
+      {platform::kShortTransfer, file, "fewer bytes were moved than asked"},
+      {platform::kReadOnly, file, "the file is read-only"},
+      {platform::kTooLarge, file, "too large for the reader's 32-bit positions"},
+      {platform::kUnsafeOwner, file, "it belongs to another user than its directory"},
+      {platform::kManyLinks, file, "it has more than one name"},
+      {platform::kLinkRefused, link, "a link to elsewhere.cfg"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    const std::string sentence = FileError("Error writing " + c.path, c.code, c.path);
+    EXPECT_EQ(sentence.rfind("Error writing " + c.path + ": ", 0), 0u) << sentence;
+    EXPECT_NE(sentence.find(c.cause), std::string::npos) << sentence;
+    // One cause: nothing after it repeats the separator.
+    EXPECT_EQ(sentence.find(": ", sentence.find(c.cause)), std::string::npos) << sentence;
+  }
 }
 
 }  // namespace
