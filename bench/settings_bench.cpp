@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "fixtures/demo.h"
+#include "support/process_io.h"
 
 namespace {
 
@@ -29,21 +30,8 @@ namespace fs = std::filesystem;
 
 constexpr int64_t kLargeSize = int64_t{64} << 20;
 
-struct IoCount {
-  int64_t read = 0, written = 0;
-};
-
-IoCount ProcessIo() {
-  std::ifstream io("/proc/self/io");
-  IoCount c;
-  std::string key;
-  int64_t value = 0;
-  while (io >> key >> value) {
-    if (key == "rchar:") c.read = value;
-    if (key == "wchar:") c.written = value;
-  }
-  return c;
-}
+using vxq::testing::IoCount;
+using vxq::testing::ProcessIo;
 
 struct RunResult {
   double seconds = 0;

@@ -66,8 +66,8 @@ void LocateTarget(Installer& inst, std::ostream& out, platform::OpenMode mode,
   inst.target->TakeError();
   if (!read || !found.last[0])
     platform::Fatal("ID string (" + std::string(kMainAreaId) + ") not found");
-  if (!found.last[1]) platform::Fatal("ID string (" + std::string(kScreenAreaId) + ") not found");
   inst.main_data_position = *found.last[0] + static_cast<int32_t>(main_id.size());
+  if (!found.last[1]) platform::Fatal("ID string (" + std::string(kScreenAreaId) + ") not found");
   inst.screen_data_position = *found.last[1] + static_cast<int32_t>(screen_id.size());
   inst.keyboard_searched = !keyboard_id.empty();
   inst.keyboard_text_at = found.first.value_or(-1);

@@ -7,10 +7,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "support/file_calls.h"
+#include "support/process_io.h"
 #include "support/pty_harness.h"
 #include "support/robustness_rig.h"
 
@@ -65,22 +65,6 @@ TEST(SettingsWrites, OptionAndKeyAreOneCopyOfTheExecutable) {
       ++renamed[std::filesystem::path(c.path).filename().string()];
   EXPECT_EQ(renamed["VX.EXE"], 1);
   EXPECT_EQ(renamed["VX.HLP"], 1);
-}
-
-// The bytes this process and the children it has waited for have read and written.
-struct IoCount {
-  int64_t read = 0, written = 0;
-};
-IoCount ProcessIo() {
-  std::ifstream io("/proc/self/io");
-  IoCount c;
-  std::string key;
-  int64_t value = 0;
-  while (io >> key >> value) {
-    if (key == "rchar:") c.read = value;
-    if (key == "wchar:") c.written = value;
-  }
-  return c;
 }
 
 // An option and a key on a 64 MiB VX.EXE: the areas and the keyboard area are found in one

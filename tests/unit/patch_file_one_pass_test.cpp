@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <optional>
 #include <random>
 #include <string>
@@ -14,6 +13,7 @@
 #include "areas/patch_file.h"
 #include "fixtures/reader_dir.h"
 #include "platform/files.h"
+#include "support/process_io.h"
 #include "support/window_scan.h"
 
 namespace vxq::areas {
@@ -168,15 +168,6 @@ TEST(PatchFileFindStrings, KeyboardTextAcrossTheEdgesOfTheBlocks) {
   }
 }
 
-int64_t BytesRead() {
-  std::ifstream io("/proc/self/io");
-  std::string key;
-  int64_t value = 0;
-  while (io >> key >> value)
-    if (key == "rchar:") return value;
-  return -1;
-}
-
 // Where the areas and the keyboard text stand, the pass reads the file once: at the end
 // (little to read backwards, the front read forwards for the keyboard text), at the start
 // (the backward searches read it all and the keyboard text is among what they read), or
@@ -206,9 +197,9 @@ TEST(PatchFileFindStrings, ReadsEachByteOnce) {
     ASSERT_TRUE(f.Open(dir / "VX.EXE"));
     const std::string_view ids[] = {kMain, kScreen};
     PatchFile::Found found;
-    const int64_t before = BytesRead();
+    const int64_t before = testing::ProcessIo().read;
     ASSERT_TRUE(f.FindStrings(ids, kKeyboard, &found));
-    const int64_t read = BytesRead() - before;
+    const int64_t read = testing::ProcessIo().read - before;
     EXPECT_EQ(found.last[0], static_cast<int32_t>(c.main_at));
     EXPECT_EQ(found.last[1], static_cast<int32_t>(c.screen_at));
     EXPECT_EQ(found.first,
