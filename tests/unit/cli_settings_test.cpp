@@ -186,7 +186,8 @@ TEST(SettingsText, LinesCommentsAndValues) {
   EXPECT_EQ(p.assignments[2].name, "c");
   EXPECT_EQ(p.assignments[2].origin.line, 8);  // the last line needs no newline
   ASSERT_EQ(p.errors.size(), 2u);
-  EXPECT_EQ(FormatDiagnostic(p.errors[0]), "f.txt:6: a setting is written NAME = VALUE");
+  EXPECT_EQ(FormatDiagnostic(p.errors[0]),
+            "f.txt:6: line '=' refused: a setting is written NAME = VALUE");
   EXPECT_EQ(p.errors[1].origin.line, 7);
   // Outside bytes in a diagnostic are shown as glyphs, never sent as control bytes.
   const std::string shown = FormatDiagnostic({{"a\x1B[2Jb", 1}, "x\x07"});
@@ -371,7 +372,12 @@ TEST(SettingsCommand, ErrorsNameTheirLineAndChangeNothing) {
       {"duplicate line",
        "palette.border = 1\npalette.border = 2\n",
        {"2: palette.border is set twice; first on line 1"}},
-      {"not a setting line", "options.use-tag-lines\n", {"1: a setting is written NAME = VALUE"}},
+      {"the same setting under the section's other spelling",
+       "colours.menu-text = 0x17\ncolors.menu-text = 0x1F\n",
+       {"2: colours.menu-text is set twice (here as colors.menu-text); first on line 1"}},
+      {"not a setting line",
+       "options.use-tag-lines\n",
+       {"1: line 'options.use-tag-lines' refused: a setting is written NAME = VALUE"}},
       {"dependent option",
        "# x\n\noptions.enable-smart-shell-swapping = yes\n",
        {"3: options.enable-smart-shell-swapping = yes needs options.allow-disk-shell-swap = yes; "
