@@ -45,16 +45,6 @@ void PrintErrors(std::ostream& err, const std::vector<Diagnostic>& errors) {
     err << "... and " << errors.size() - kMostErrorsShown << " more errors\n";
 }
 
-// Standard output that did not take the text (a full disk, a closed pipe) is a failure.
-int Finished(std::ostream& out, std::ostream& err) {
-  out.flush();
-  if (out.good()) return 0;
-  const int cause = errno;
-  err << "Error writing standard output" << (cause ? std::string(": ") + std::strerror(cause) : "")
-      << "\n";
-  return 1;
-}
-
 std::string SectionHeading(Section section) {
   switch (section) {
     case Section::kOptions:
@@ -105,8 +95,7 @@ int Export(ReaderSettings& reader, const SettingsRequest& request, std::ostream&
             " ===\n# Missing: " + areas::VisibleText(*editor_problem) + "\n";
   }
   if (request.file.empty() || request.file == "-") {
-    out << text;
-    return Finished(out, err) | done;
+    return PrintOutput(out, err, text) | done;
   }
   if (std::optional<std::string> own = ReaderFileNamed(reader, FileToOpen(request))) {
     PrintLines(err, "Nothing written: " + request.file + " is the reader's " + *own +
@@ -149,8 +138,9 @@ int Apply(ReaderSettings& reader, const ParsedText& parsed, const SettingsReques
   }
   for (const std::string& line : result.Remarks()) PrintLines(err, line);
   if (request.dry_run) {
-    for (const SettingChange& c : result.changes) PrintLines(out, c.Line());
-    return Finished(out, err);
+    std::string lines;
+    for (const SettingChange& c : result.changes) lines += areas::VisibleText(c.Line()) + "\n";
+    return PrintOutput(out, err, lines);
   }
   if (!reader.HasWrites()) return 0;
   if (std::optional<std::string> where = FoundElsewhere(reader, request.own_directory))

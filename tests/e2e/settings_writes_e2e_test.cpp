@@ -118,15 +118,24 @@ TEST(SettingsWrites, AReaderFoundAlongPathIsNamed) {
   EXPECT_EQ(set.err, "Changing " + (rig / "VX.EXE") + ", found in PATH\n");
 }
 
+// Every command that prints, on a full disk: exit 1 and the cause, whatever it prints.
 TEST(SettingsWrites, OutputThatCannotBeWrittenIsAFailure) {
   ReaderRig rig;
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--get", "options.page-length"},
-        std::vector<std::string>{"--export"}, std::vector<std::string>{"--check"}}) {
-    SCOPED_TRACE(args.front());
+  const std::vector<std::string> cases[] = {
+      {"--get", "options.page-length"},
+      {"--export"},
+      {"--check"},
+      {"--list", "palette."},
+      {"--describe", "palette.border"},
+      {"--dry-run", "--set", "options.page-length=66"},
+  };
+  for (const std::vector<std::string>& args : cases) {
+    SCOPED_TRACE(args.back());
     const Outcome r = RunIn(rig.dir.path(), args, {}, {}, "/dev/full");
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_NE(r.err.find("Error writing standard output"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Error writing standard output: No space left on device"),
+              std::string::npos)
+        << r.err;
   }
 }
 
