@@ -25,7 +25,13 @@ bool StartsWith(std::string_view s, std::string_view prefix) {
 }
 
 std::vector<const Setting*> WithPrefix(std::string_view prefix) {
-  const std::string current = CurrentSettingName(prefix, kRenamedSettings);
+  std::string current = CurrentSettingName(prefix, kRenamedSettings);
+  // "color" or "colors", as the menu spells it, is that section before its dot is typed.
+  for (const SectionAlias& a : kSectionAliases) {
+    const std::string typed = std::string(a.typed) + ".";
+    if (!prefix.empty() && typed.starts_with(prefix) && !a.section.starts_with(prefix))
+      current = std::string(a.section) + ".";
+  }
   std::vector<const Setting*> found;
   for (const Setting& s : AllSettings())
     if (StartsWith(s.name, current)) found.push_back(&s);

@@ -70,6 +70,8 @@ expect "a further name of --get" $'keys.word-left.primary\nkeys.word-left.second
   "$binary" --get options.use-tag-lines keys.word-l
 expect "the other spelling of a section" $'colours.menu-text\ncolours.menu-text-mono' \
   "$binary" --describe colors.menu-t
+expect "the other spelling of a section before its dot" "$(replies "$binary" --get colours)" \
+  "$binary" --get color
 expect "a name of --set takes its =" $'colours.menu-text=\ncolours.menu-text-mono=' \
   "$binary" --set colours.menu-t
 expect "a further name of --set" "options.use-tag-lines=" \
