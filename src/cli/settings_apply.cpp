@@ -289,7 +289,12 @@ ApplyResult ApplyAssignments(ReaderSettings& reader, const std::vector<Assignmen
     ParsedValue parsed = ParseValue(*s, a->value);
     const Value current = reader.Get(*s);
     if (!parsed.value) {
-      errors.push_back({a->origin, s->name + ": " + parsed.error});
+      std::string sentence = s->name + ": " + parsed.error;
+      // --set NAME="TEXT" typed as it reads loses its quotes to the shell before we see it.
+      if (s->kind == Kind::kText && a->origin.file == kSetOrigin && !a->value.starts_with('"'))
+        sentence += "; the shell takes them off unless the whole argument is quoted: '" + s->name +
+                    "=\"" + a->value + "\"'";
+      errors.push_back({a->origin, sentence});
       continue;
     }
     Value v = *parsed.value;

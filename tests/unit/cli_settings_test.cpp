@@ -575,6 +575,26 @@ TEST(SettingsCommand, SetArgumentsAreNumberedAndAValueAlreadyHeldIsNoChange) {
             "--get:1: unknown setting options.nothing; vxqinst --list shows every name\n");
 }
 
+// A shell takes the double quotes off --set options.quote-prefix="AB>": the message says
+// how to keep them. In a file the quotes are the user's own, and the sentence is the plain one.
+TEST(SettingsCommand, TextWithoutItsQuotesOnTheCommandLineSaysWhereTheyWent) {
+  Reader r;
+  const auto before = r.Files();
+  EXPECT_EQ(r.Run(SettingsAction::kSet, {"options.quote-prefix=AB>"}), 1);
+  EXPECT_EQ(r.err.str(),
+            "--set:1: options.quote-prefix: value 'AB>' refused: a text must stand in double "
+            "quotes; the shell takes them off unless the whole argument is quoted: "
+            "'options.quote-prefix=\"AB>\"'\n");
+  fixtures::TempDir elsewhere;
+  const std::string line = "options.quote-prefix = AB>\n";
+  fixtures::WriteFile(elsewhere / "in.txt", Bytes(line.begin(), line.end()));
+  EXPECT_EQ(r.Run(SettingsAction::kImport, {}, elsewhere / "in.txt"), 1);
+  EXPECT_EQ(r.err.str(), elsewhere / "in.txt" +
+                             ":1: options.quote-prefix: value 'AB>' refused: a text must stand "
+                             "in double quotes\n");
+  EXPECT_EQ(r.ChangedSince(before), std::vector<std::string>{});
+}
+
 // Export and get only read: a VX.EXE the user may only read gives its settings all the
 // same, while a set on it is refused with the full screen's sentence and changes nothing.
 TEST(SettingsCommand, ExportAndGetOfAReaderTheUserMayOnlyRead) {
