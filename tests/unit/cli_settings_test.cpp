@@ -167,6 +167,41 @@ TEST(SettingValues, WhatIsRefusedAndWhatIsTakenAsTyped) {
   }
 }
 
+// A key named as people name it, or in another case, is refused with the key editor's name
+// for it; a name that is no key gets no guess.
+TEST(SettingValues, KeyNamesTypedOtherwiseAreAnsweredWithTheEditorsName) {
+  struct Case {
+    const char* typed;
+    const char* meant;  // "" for no guess
+  } cases[] = {
+      {"<f9>", "<F9>"},
+      {"<ctrlw>", "<CtrlW>"},
+      {"<Ctrl-W>", "<CtrlW>"},
+      {"<Left>", "<Lft>"},
+      {"<Ctrl+Left>", "<CtrlLft>"},
+      {"<PageDown>", "<PgDn>"},
+      {"<shift-f10>", "<ShiftF10>"},
+      {"<Enter>", "<CtrlM>"},
+      {"<Tab>", "<CtrlI>"},
+      {"<Shift-Tab>", "<ShiftTab>"},
+      {"<Backspace>", "<CtrlH>"},
+      {"<Escape>", "<Esc>"},
+      {"<Space>", "\\x20"},
+      {"<Shift>", ""},
+      {"<?>", ""},
+  };
+  const Setting& key = *FindSetting("keys.word-left.primary");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const ParsedValue p = ParseValue(key, c.typed);
+    EXPECT_FALSE(p.value.has_value());
+    std::string expect = "value '" + std::string(c.typed) + "' refused: " + c.typed +
+                         " is not a key the key editor shows";
+    if (*c.meant) expect += std::string("; did you mean ") + c.meant + "?";
+    EXPECT_EQ(p.error, expect);
+  }
+}
+
 TEST(SettingsText, LinesCommentsAndValues) {
   const ParsedText p = ParseSettingsText(
       "# comment\r\n"
