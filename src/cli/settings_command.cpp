@@ -110,18 +110,6 @@ int Export(ReaderSettings& reader, const SettingsRequest& request, std::ostream&
   return done;
 }
 
-// Where VX.EXE was found when not in the reader's directory: a writing command says which
-// file it changes, so a reader along PATH is never changed unawares.
-std::optional<std::string> FoundElsewhere(const ReaderSettings& reader,
-                                          const std::string& own_directory) {
-  const std::string dir = platform::DirectoryOf(reader.TargetName());
-  if (dir.empty()) return std::nullopt;
-  std::error_code ec;
-  if (!own_directory.empty() && std::filesystem::equivalent(dir, own_directory, ec) && !ec)
-    return "the installer's directory";
-  return "PATH";
-}
-
 int Apply(ReaderSettings& reader, const ParsedText& parsed, const SettingsRequest& request,
           std::ostream& out, std::ostream& err) {
   reader.LoadRecords();
@@ -143,8 +131,7 @@ int Apply(ReaderSettings& reader, const ParsedText& parsed, const SettingsReques
     return PrintOutput(out, err, lines);
   }
   if (!reader.HasWrites()) return 0;
-  if (std::optional<std::string> where = FoundElsewhere(reader, request.own_directory))
-    PrintLines(err, "Changing " + reader.TargetName() + ", found in " + *where);
+  SayWhereFound(reader.TargetName(), reader.OwnDirectory(), err);
   std::vector<std::string> failed = reader.Write();
   for (const std::string& sentence : failed) PrintLines(err, sentence);
   while (std::optional<std::string> notice = reader.TakeWriteNotice()) PrintLines(err, *notice);
