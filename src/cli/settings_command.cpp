@@ -16,6 +16,7 @@
 #include "cli/settings_query.h"
 #include "cli/settings_table.h"
 #include "cli/settings_text.h"
+#include "colours/colour_library.h"
 #include "keyboard/help_references.h"
 #include "keyboard/help_update.h"
 #include "platform/fatal.h"
@@ -61,17 +62,38 @@ std::string SectionHeading(Section section) {
   return "Keys (the command table in VX.EXE; VX.HLP follows a change)";
 }
 
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::toupper(static_cast<unsigned char>(x)) ==
+                  std::toupper(static_cast<unsigned char>(y));
+         });
+}
+
 // Which of the reader's own files the path names, if any: an export written there would
-// put text in place of the reader's program or data.
-std::optional<std::string> ReaderFileNamed(const ReaderSettings& reader, const std::string& path) {
+// put text in place of the reader's program or data. A file not made yet counts too where
+// the reader would look for it (beside VX.EXE or in the reader's directory), in any case.
+std::optional<std::string> ReaderFileNamed(ReaderSettings& reader, const std::string& path) {
   // The names as they stand in the directory, which may differ in case.
   auto real = [](const std::string& name) { return platform::ResolveDosName(name).value_or(name); };
   const std::string help = real(keyboard::HelpFilePath(reader.TargetName()));
-  for (const std::string& own :
-       {reader.TargetName(), reader.EditorName(), help, real(keyboard::HelpReferencesName(help))}) {
+  const std::string own[] = {reader.TargetName(),
+                             reader.EditorName(),
+                             help,
+                             real(keyboard::HelpReferencesName(help)),
+                             reader.Inst().config_name,
+                             colours::kLibraryName};
+  const std::filesystem::path given(path);
+  const std::filesystem::path given_dir = given.has_parent_path() ? given.parent_path() : ".";
+  const std::string target_dir = platform::DirectoryOf(reader.TargetName());
+  for (const std::string& name : own) {
+    if (name.empty()) continue;
     std::error_code ec;
-    if (!own.empty() && std::filesystem::equivalent(path, own, ec) && !ec)
-      return std::filesystem::path(own).filename().string();
+    const std::string base = std::filesystem::path(name).filename().string();
+    if (std::filesystem::equivalent(path, name, ec) && !ec) return base;
+    if (!SameIgnoringCase(given.filename().string(), base)) continue;
+    for (const std::string& dir :
+         {target_dir.empty() ? std::string(".") : target_dir, std::string(".")})
+      if (std::filesystem::equivalent(given_dir, dir, ec) && !ec) return base;
   }
   return std::nullopt;
 }
