@@ -193,6 +193,20 @@ void TakeOperands(CommandLine& line, std::vector<std::string> operands) {
       line.settings_file = operands.front();
       operands.erase(operands.begin());
     }
+    if (line.settings == cli::SettingsAction::kSet) {
+      // "--set NAME VALUE" and "--set NAME = VALUE", as the export reads: the value would
+      // be taken for DIR, and the run would end on a directory that is none.
+      std::vector<std::string> no_equals;
+      for (const std::string& item : line.settings_items)
+        if (item.find('=') == std::string::npos) no_equals.push_back(item);
+      for (const std::string& op : operands)
+        if (op.find('=') == std::string::npos && LooksLikeSettingName(op)) no_equals.push_back(op);
+      if (!no_equals.empty()) {
+        SetError(line, "--set " + Quoted(no_equals.front()) +
+                           " has no =; give each NAME=VALUE as one argument");
+        return;
+      }
+    }
     if (line.settings == cli::SettingsAction::kSet || line.settings == cli::SettingsAction::kGet) {
       const bool set = line.settings == cli::SettingsAction::kSet;
       std::vector<std::string> rest;
