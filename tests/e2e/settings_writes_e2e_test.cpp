@@ -166,15 +166,45 @@ TEST(SettingsWrites, AReaderFoundAlongPathIsNamed) {
   EXPECT_EQ(set.err, "Changing " + (rig / "VX.EXE") + ", found in PATH\n");
 }
 
+// Load writes VX.EXE and Store writes VXMAIN.CFG: each names the file it changes when that
+// file was found along PATH, as --set does.
+TEST(SettingsWrites, LoadAndStoreNameAFileFoundAlongPath) {
+  ReaderRig rig;
+  fixtures::TempDir empty;
+  const std::vector<std::string> env = {"PATH=" + rig.dir.path()};
+  ASSERT_EQ(RunIn(rig.dir.path(), {"--store"}).exit_code, 0);
+  ASSERT_EQ(RunIn(rig.dir.path(), {"--set", "options.page-length=66"}).exit_code, 0);
+  const Outcome load = RunIn(empty.path(), {"--load"}, env);
+  EXPECT_EQ(load.exit_code, 0) << load.err;
+  EXPECT_EQ(load.err, "Changing " + (rig / "VX.EXE") + ", found in PATH\n");
+  ASSERT_EQ(RunIn(rig.dir.path(), {"--set", "options.page-length=67"}).exit_code, 0);
+  const Outcome store = RunIn(empty.path(), {"--store"}, env);
+  EXPECT_EQ(store.exit_code, 0) << store.err;
+  EXPECT_EQ(store.err, "Changing " + (rig / "VXMAIN.CFG") + ", found in PATH\n");
+  // Nothing to change, nothing to say.
+  const Outcome again = RunIn(empty.path(), {"--store"}, env);
+  EXPECT_EQ(again.exit_code, 0) << again.err;
+  EXPECT_EQ(again.err, "");
+}
+
+// Every command that prints, on a full disk: exit 1 and the cause, whatever it prints.
 TEST(SettingsWrites, OutputThatCannotBeWrittenIsAFailure) {
   ReaderRig rig;
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--get", "options.page-length"},
-        std::vector<std::string>{"--export"}, std::vector<std::string>{"--check"}}) {
-    SCOPED_TRACE(args.front());
+  const std::vector<std::string> cases[] = {
+      {"--get", "options.page-length"},
+      {"--export"},
+      {"--check"},
+      {"--list", "palette."},
+      {"--describe", "palette.border"},
+      {"--dry-run", "--set", "options.page-length=66"},
+  };
+  for (const std::vector<std::string>& args : cases) {
+    SCOPED_TRACE(args.back());
     const Outcome r = RunIn(rig.dir.path(), args, {}, {}, "/dev/full");
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_NE(r.err.find("Error writing standard output"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Error writing standard output: No space left on device"),
+              std::string::npos)
+        << r.err;
   }
 }
 

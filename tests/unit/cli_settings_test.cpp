@@ -169,6 +169,41 @@ TEST(SettingValues, WhatIsRefusedAndWhatIsTakenAsTyped) {
   }
 }
 
+// A key named as people name it, or in another case, is refused with the key editor's name
+// for it; a name that is no key gets no guess.
+TEST(SettingValues, KeyNamesTypedOtherwiseAreAnsweredWithTheEditorsName) {
+  struct Case {
+    const char* typed;
+    const char* meant;  // "" for no guess
+  } cases[] = {
+      {"<f9>", "<F9>"},
+      {"<ctrlw>", "<CtrlW>"},
+      {"<Ctrl-W>", "<CtrlW>"},
+      {"<Left>", "<Lft>"},
+      {"<Ctrl+Left>", "<CtrlLft>"},
+      {"<PageDown>", "<PgDn>"},
+      {"<shift-f10>", "<ShiftF10>"},
+      {"<Enter>", "<CtrlM>"},
+      {"<Tab>", "<CtrlI>"},
+      {"<Shift-Tab>", "<ShiftTab>"},
+      {"<Backspace>", "<CtrlH>"},
+      {"<Escape>", "<Esc>"},
+      {"<Space>", "\\x20"},
+      {"<Shift>", ""},
+      {"<?>", ""},
+  };
+  const Setting& key = *FindSetting("keys.word-left.primary");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const ParsedValue p = ParseValue(key, c.typed);
+    EXPECT_FALSE(p.value.has_value());
+    std::string expect = "value '" + std::string(c.typed) + "' refused: " + c.typed +
+                         " is not a key the key editor shows";
+    if (*c.meant) expect += std::string("; did you mean ") + c.meant + "?";
+    EXPECT_EQ(p.error, expect);
+  }
+}
+
 TEST(SettingsText, LinesCommentsAndValues) {
   const ParsedText p = ParseSettingsText(
       "# comment\r\n"
@@ -188,7 +223,8 @@ TEST(SettingsText, LinesCommentsAndValues) {
   EXPECT_EQ(p.assignments[2].name, "c");
   EXPECT_EQ(p.assignments[2].origin.line, 8);  // the last line needs no newline
   ASSERT_EQ(p.errors.size(), 2u);
-  EXPECT_EQ(FormatDiagnostic(p.errors[0]), "f.txt:6: a setting is written NAME = VALUE");
+  EXPECT_EQ(FormatDiagnostic(p.errors[0]),
+            "f.txt:6: line '=' refused: a setting is written NAME = VALUE");
   EXPECT_EQ(p.errors[1].origin.line, 7);
   // Outside bytes in a diagnostic are shown as glyphs, never sent as control bytes.
   const std::string shown = FormatDiagnostic({{"a\x1B[2Jb", 1}, "x\x07"});
@@ -373,7 +409,12 @@ TEST(SettingsCommand, ErrorsNameTheirLineAndChangeNothing) {
       {"duplicate line",
        "palette.border = 1\npalette.border = 2\n",
        {"2: palette.border is set twice; first on line 1"}},
-      {"not a setting line", "options.use-tag-lines\n", {"1: a setting is written NAME = VALUE"}},
+      {"the same setting under the section's other spelling",
+       "colours.menu-text = 0x17\ncolors.menu-text = 0x1F\n",
+       {"2: colours.menu-text is set twice (here as colors.menu-text); first on line 1"}},
+      {"not a setting line",
+       "options.use-tag-lines\n",
+       {"1: line 'options.use-tag-lines' refused: a setting is written NAME = VALUE"}},
       {"dependent option",
        "# x\n\noptions.enable-smart-shell-swapping = yes\n",
        {"3: options.enable-smart-shell-swapping = yes needs options.allow-disk-shell-swap = yes; "
@@ -569,6 +610,26 @@ TEST(SettingsCommand, SetArgumentsAreNumberedAndAValueAlreadyHeldIsNoChange) {
   EXPECT_EQ(r.Run(SettingsAction::kGet, {"options.nothing"}), 1);
   EXPECT_EQ(r.err.str(),
             "--get:1: unknown setting options.nothing; vxqinst --list shows every name\n");
+}
+
+// A shell takes the double quotes off --set options.quote-prefix="AB>": the message says
+// how to keep them. In a file the quotes are the user's own, and the sentence is the plain one.
+TEST(SettingsCommand, TextWithoutItsQuotesOnTheCommandLineSaysWhereTheyWent) {
+  Reader r;
+  const auto before = r.Files();
+  EXPECT_EQ(r.Run(SettingsAction::kSet, {"options.quote-prefix=AB>"}), 1);
+  EXPECT_EQ(r.err.str(),
+            "--set:1: options.quote-prefix: value 'AB>' refused: a text must stand in double "
+            "quotes; the shell takes them off unless the whole argument is quoted: "
+            "'options.quote-prefix=\"AB>\"'\n");
+  fixtures::TempDir elsewhere;
+  const std::string line = "options.quote-prefix = AB>\n";
+  fixtures::WriteFile(elsewhere / "in.txt", Bytes(line.begin(), line.end()));
+  EXPECT_EQ(r.Run(SettingsAction::kImport, {}, elsewhere / "in.txt"), 1);
+  EXPECT_EQ(r.err.str(), elsewhere / "in.txt" +
+                             ":1: options.quote-prefix: value 'AB>' refused: a text must stand "
+                             "in double quotes\n");
+  EXPECT_EQ(r.ChangedSince(before), std::vector<std::string>{});
 }
 
 // Export and get only read: a VX.EXE the user may only read gives its settings all the
