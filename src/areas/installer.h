@@ -47,6 +47,11 @@ struct Installer {
   std::unique_ptr<PatchFile> target;  // open from start-up until "Quit" writes
   int32_t main_data_position = 0;
   int32_t screen_data_position = 0;
+  // The first place of the keyboard area's text, when the start-up pass was asked to find
+  // it along with the areas (keyboard_searched), so that no later search reads the file
+  // again; -1 when the file does not hold it.
+  bool keyboard_searched = false;
+  int64_t keyboard_text_at = -1;
 };
 
 }  // namespace vxq::areas

@@ -4,6 +4,7 @@
 
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "areas/file_result.h"
@@ -22,9 +23,12 @@ int32_t FindArea(PatchFile& file, const std::string& id, const std::string& name
 
 // Finds VX.EXE, opens it and finds both areas, printing its progress lines on out (the full
 // screen does not exist yet). Every failure ends the program with its line. Opened only for
-// reading, the file serves a caller that will not write the records back.
+// reading, the file serves a caller that will not write the records back. Given the keyboard
+// installation area's text, the same pass over the file finds its first place too (into
+// inst.keyboard_text_at), for CheckAreasApart and the keyboard's own search.
 void LocateTarget(Installer& inst, std::ostream& out,
-                  platform::OpenMode mode = platform::OpenMode::kReadWrite);
+                  platform::OpenMode mode = platform::OpenMode::kReadWrite,
+                  std::string_view keyboard_id = {});
 // Reads both records from their areas; a short read ends the program.
 void ReadAreas(Installer& inst);
 // An executable whose areas overlap (a damaged or hostile file) is refused: writing one

@@ -20,6 +20,7 @@ int OpenTest(const std::string& path, platform::DosFile& file, platform::OpenMod
 }
 
 void TargetFile::Open(const std::string& path, platform::OpenMode mode) {
+  known_.reset();
   path_ = path.substr(0, 64);
   full_path_ = path;
   int rc = OpenTest(path, file_, mode);
@@ -55,9 +56,22 @@ size_t TargetFile::ReadInto(size_t at, size_t count) {
   return got;
 }
 
+void TargetFile::KnowFirst(std::string_view text, int64_t at, const platform::FileIdentity& of) {
+  known_ = Known{std::string(text), at, of};
+}
+
 uint32_t TargetFile::Search(std::string_view text, uint8_t* dest, size_t count) {
   if (window_.empty()) return 0;  // no window, nothing to search in
   const size_t len = text.size();
+  if (!loaded_ && known_ && known_->text == text && known_->of == identity_) {
+    const int64_t at = known_->at;
+    known_.reset();
+    if (at < 0) return 0;
+    const auto result = static_cast<uint32_t>(at + static_cast<int64_t>(len));
+    if (file_.Seek(result) != 0) FatalError(screen_, "Seek error while reading from " + path_);
+    if (file_.ReadExact(dest, count) != 0) FatalError(screen_, "I/O error reading from " + path_);
+    return result;
+  }
   const size_t carry = len + 1;
   size_t m = loaded_ ? FindInWindow(text) : std::string_view::npos;
   if (m == std::string_view::npos) {

@@ -143,14 +143,19 @@ constexpr size_t kOptionCount = std::size(kOptions);
 // a short option can never be taken for one of them.
 constexpr int kFirstVal = 256;
 
+// "a, b and c", or "a, b or c" with last "or".
+std::string Joined(const std::vector<std::string>& names, const std::string& last) {
+  std::string text;
+  for (size_t i = 0; i < names.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == names.size() ? " " + last + " " : ", ") + names[i];
+  return text;
+}
+
 std::string CommandOptions() {
   std::vector<std::string> names;
   for (const OptionRow& row : kOptions)
     if (row.command) names.push_back(std::string("--") + row.name);
-  std::string text;
-  for (size_t i = 0; i < names.size(); ++i)
-    text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
-  return text;
+  return Joined(names, "and");
 }
 
 // The index of the row with this one-letter form, -1 when none has it.
@@ -181,6 +186,17 @@ std::string OptionSpelling(const OptionRow& row) {
 
 std::string Quoted(std::string_view text) { return "'" + areas::VisibleText(text) + "'"; }
 
+// The options that a long option abbreviated to typed ("--d", "--s=x") may stand for.
+std::vector<std::string> OptionsStartingWith(std::string_view typed) {
+  std::vector<std::string> names;
+  if (!typed.starts_with("--")) return names;
+  typed = typed.substr(2, typed.find('=') - 2);
+  for (const OptionRow& row : kOptions)
+    if (std::string_view(row.name).starts_with(typed))
+      names.push_back(std::string("--") + row.name);
+  return names;
+}
+
 void SetError(CommandLine& line, std::string error) {
   line.action = CommandAction::kUsageError;
   line.error = std::move(error);
@@ -205,6 +221,20 @@ void TakeOperands(CommandLine& line, std::vector<std::string> operands) {
         !operands.empty()) {
       line.settings_file = operands.front();
       operands.erase(operands.begin());
+    }
+    if (line.settings == cli::SettingsAction::kSet) {
+      // "--set NAME VALUE" and "--set NAME = VALUE", as the export reads: the value would
+      // be taken for DIR, and the run would end on a directory that is none.
+      std::vector<std::string> no_equals;
+      for (const std::string& item : line.settings_items)
+        if (item.find('=') == std::string::npos) no_equals.push_back(item);
+      for (const std::string& op : operands)
+        if (op.find('=') == std::string::npos && LooksLikeSettingName(op)) no_equals.push_back(op);
+      if (!no_equals.empty()) {
+        SetError(line, "--set " + Quoted(no_equals.front()) +
+                           " has no =; give each NAME=VALUE as one argument");
+        return;
+      }
     }
     if (line.settings == cli::SettingsAction::kSet || line.settings == cli::SettingsAction::kGet) {
       const bool set = line.settings == cli::SettingsAction::kSet;
@@ -314,6 +344,11 @@ CommandLine ParseCommandLine(int argc, char** argv) {
                "option --" + std::string(kOptions[optopt - kFirstVal].name) + " takes no argument");
     } else if (optopt != 0) {
       SetError(line, "unknown option " + Quoted(std::string("-") + static_cast<char>(optopt)));
+    } else if (const std::vector<std::string> near = OptionsStartingWith(arg_seen);
+               near.size() > 1) {
+      const std::string_view seen(arg_seen);
+      SetError(line, "option " + Quoted(seen.substr(0, seen.find('='))) +
+                         " is ambiguous: " + Joined(near, "or"));
     } else {
       SetError(line, "unknown option " + Quoted(arg_seen));
     }

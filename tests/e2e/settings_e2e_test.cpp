@@ -183,6 +183,17 @@ TEST(SettingsEndToEnd, RefusalsAndUsageErrorsChangeNothing) {
        1,
        "Nothing written: ../reader/VX.HLP is the reader's VX.HLP; give the export another "
        "name\n"},
+      // Files the reader looks for there and would take as damaged, also before they exist.
+      {"export onto a colour library not made yet",
+       {"--export", "../reader/vxcolors.lib"},
+       1,
+       "Nothing written: ../reader/vxcolors.lib is the reader's VXCOLORS.LIB; give the export "
+       "another name\n"},
+      {"export onto the stored configuration",
+       {"--export", "../reader/VXMAIN.CFG"},
+       1,
+       "Nothing written: ../reader/VXMAIN.CFG is the reader's VXMAIN.CFG; give the export "
+       "another name\n"},
       {"two commands",
        {"--export", "-", "--get", "x"},
        2,
