@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "areas/visible_text.h"
 #include "colours/colour_help_topics.h"
 #include "colours/colour_preview.h"
 #include "colours/palette_editor.h"
@@ -128,10 +127,7 @@ class ColourScreen {
 
   void ShowLibrarySet(int direction) {
     std::optional<LibraryRecord> entry = library_.Step(direction);
-    if (!entry) {
-      ShowLibraryProblem();
-      return;
-    }
+    if (!entry) return;
     working_ = EntryColours(*entry);
     auto palette = EntryPalette(*entry);
     if (!std::equal(palette.begin(), palette.end(), inst_.screen_record.begin() + kPaletteOffset))
@@ -145,14 +141,9 @@ class ColourScreen {
   void InsertDisplayedSet() {
     std::string name = RunSetNameLine(ui_);
     if (name.empty()) return;
-    if (!library_.Insert(MakeLibraryEntry(name, working_, PalettePart(inst_.screen_record))))
-      ShowLibraryProblem();
-  }
-
-  // A library that a file operation refused says why, instead of showing nothing.
-  void ShowLibraryProblem() {
-    if (std::optional<std::string> problem = library_.TakeProblem())
-      toolkit::ShowMessage(ui_, areas::VisibleText(*problem));
+    if (!library_.Insert(MakeLibraryEntry(name, working_, PalettePart(inst_.screen_record))) &&
+        !library_.Failure().empty())
+      toolkit::ShowMessage(ui_, library_.Failure());
   }
 
   void ToggleBlink() {

@@ -22,22 +22,15 @@ namespace vxq::platform {
 
 namespace {
 
-// What an errno code or one of our own codes means, for the end of a message.
+// What an errno code or one of the refusal codes means, for the end of a message. The codes
+// whose sentence depends on what was being done (a short transfer, a read-only file, a size)
+// are left to the caller, which knows.
 std::string CodeCause(int code) {
   switch (code) {
     case 0:
     case kChanged:
+    case kShortTransfer:  // the same number as ENETDOWN: never the errno
       return "";
-    case kShortTransfer:
-      return "fewer bytes were moved than asked (is the disk full?)";
-    case kReadOnly:
-      return "it is read-only (it has no write permission bits)";
-    case kNotRegular:
-      return "it is not a regular file";
-    case kLinkRefused:
-      return "a link that may not be followed";
-    case kTooLarge:
-      return "it is larger than the reader's 32-bit positions reach";
     case kUnsafeOwner:
       return "it belongs to another user than its directory";
     case kManyLinks:
@@ -385,12 +378,11 @@ bool IsDirectory(const std::string& path) {
 
 namespace {
 
-// A link to nothing is nothing; a link (or entry) that may not be followed is there, and so
-// is whatever the walk could not look at (no descriptor left, a loop of links): its open
-// then names the real cause instead of a look-up going elsewhere and saying "not found".
+// A link to nothing is nothing; a link (or entry) that may not be followed is there, so that
+// its open names the refusal instead of a look-up going elsewhere.
 bool WalkNamesAFile(int rc, const WalkedPath& w) {
-  if (rc == 0) return w.exists();
-  return rc != ENOENT && rc != ENOTDIR;
+  if (rc == kLinkRefused || rc == kUnsafeOwner) return true;
+  return rc == 0 && w.exists();
 }
 
 }  // namespace
@@ -402,17 +394,36 @@ bool NamesAFile(const std::string& path) {
   return WalkNamesAFile(rc, w);
 }
 
-std::optional<std::string> FindInDirectory(const std::string& dir, const std::string& name) {
+namespace {
+
+// A failure that says nothing about whether a name is there: no descriptor or memory left,
+// an I/O error. Absence, a refusal and the program's own codes do say something.
+bool SaysNothing(int rc) {
+  return rc != 0 && rc != ENOENT && rc != ENOTDIR && rc != EACCES && rc != EPERM && rc < kReadOnly;
+}
+
+}  // namespace
+
+std::optional<std::string> FindInDirectory(const std::string& dir, const std::string& name,
+                                           int* look_error) {
+  int could_not_look = 0;
+  auto note = [&](int rc) {
+    if (could_not_look == 0 && SaysNothing(rc)) could_not_look = rc;
+  };
+  auto result = [&](std::optional<std::string> found) {
+    if (!found && look_error && could_not_look != 0) *look_error = could_not_look;
+    return found;
+  };
   WalkedPath d;
-  const int walked = WalkPath(dir.empty() ? "." : dir, &d);
-  if (walked == ENOENT || walked == ENOTDIR || (walked == 0 && !d.leaf.empty()))
-    return std::nullopt;
-  // A directory that cannot be looked at now is not an absent one: the exact name is
-  // taken, and its open says why.
-  if (walked != 0) return JoinPath(dir, name);
+  if (int rc = WalkPath(dir.empty() ? "." : dir, &d)) {
+    note(rc);
+    return result(std::nullopt);
+  }
+  if (!d.leaf.empty()) return std::nullopt;
   auto names_a_file = [&](const std::string& entry) {
     WalkedPath w;
     const int rc = WalkFrom(d, entry, &w);
+    note(rc);
     return WalkNamesAFile(rc, w);
   };
   if (names_a_file(name)) return JoinPath(dir, name);
@@ -420,12 +431,16 @@ std::optional<std::string> FindInDirectory(const std::string& dir, const std::st
   UniqueFd listing;
   {
     OwnerIdentity as_owner(d.dir_st.st_uid);
-    if (as_owner.error()) return std::nullopt;
+    if (as_owner.error()) return result(std::nullopt);
     listing.Reset(Reopen(d.dir.get(), O_RDONLY | O_DIRECTORY));
+    if (!listing.valid()) note(errno);
   }
-  if (!listing.valid()) return std::nullopt;
+  if (!listing.valid()) return result(std::nullopt);
   DIR* listed = ::fdopendir(listing.get());
-  if (!listed) return std::nullopt;
+  if (!listed) {
+    note(errno);
+    return result(std::nullopt);
+  }
   listing.Release();
   std::optional<std::string> found;
   while (dirent* e = ::readdir(listed)) {
@@ -435,16 +450,16 @@ std::optional<std::string> FindInDirectory(const std::string& dir, const std::st
     }
   }
   ::closedir(listed);
-  return found;
+  return result(found);
 }
 
-std::optional<std::string> ResolveDosName(const std::string& path) {
+std::optional<std::string> ResolveDosName(const std::string& path, int* look_error) {
   if (path.empty()) return std::nullopt;
   size_t slash = path.rfind('/');
   std::string dir = slash == std::string::npos ? "" : path.substr(0, slash == 0 ? 1 : slash);
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   if (name.empty()) return NamesAFile(path) ? std::optional<std::string>(path) : std::nullopt;
-  return FindInDirectory(dir, name);
+  return FindInDirectory(dir, name, look_error);
 }
 
 std::string DirectoryOf(const std::string& path) {

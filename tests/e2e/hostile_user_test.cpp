@@ -215,12 +215,15 @@ TEST_F(HostileUser, ExportWhoseNameIsSwappedAfterTheLookUpWritesNoRootFile) {
       ASSERT_EQ(::chown(file.c_str(), kAttacker, kAttacker), 0);
     }
     bool swapped = false;
-    Result r = RunVxq({"--export", file, reader}, home, {"VXQ_PAUSE_AFTER_LOOKUP=x.txt"}, [&] {
-      swapped = AsUser(kAttacker, [&] {
-                  ::unlink(file.c_str());
-                  return ::symlink(c.swapped_for.c_str(), file.c_str()) == 0 ? 0 : 1;
-                }) == 0;
-    });
+    // The second look-up is the write's own walk; the first is the check of names that
+    // differ in case only.
+    Result r = RunVxq(
+        {"--export", file, reader}, home, {"VXQ_PAUSE_AFTER_LOOKUP=x.txt", "VXQ_PAUSE_AT=2"}, [&] {
+          swapped = AsUser(kAttacker, [&] {
+                      ::unlink(file.c_str());
+                      return ::symlink(c.swapped_for.c_str(), file.c_str()) == 0 ? 0 : 1;
+                    }) == 0;
+        });
     EXPECT_TRUE(swapped);
     EXPECT_EQ(r.exit_code, 1);
     ExpectIn(r, file + " was changed by another program");

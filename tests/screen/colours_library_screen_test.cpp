@@ -285,32 +285,22 @@ TEST(ColourLibraryScreen, NamesGoIntoCellsAsBytes) {
   EXPECT_EQ(rig.console.Remaining(), 0u);
 }
 
-// A refused library changes nothing on the screen but says why, each time a key needs it.
-TEST(ColourLibraryScreen, RefusedLibraryChangesNothingAndSaysWhy) {
+// Stepping through a file that is no library shows nothing; inserting into it says why not.
+TEST(ColourLibraryScreen, RefusedLibraryMakesTheKeysDoNothing) {
   LibraryRig rig;
   Bytes wrong = ColourLibraryFile({ColourLibraryEntry("A", 1)});
   wrong[0] = 'W';
   WriteFile(rig.cwd_dir / "VXCOLORS.LIB", wrong);
   std::vector<platform::Cell> before;
-  std::string status_before;
-  const std::string said = "VXCOLORS.LIB is no colour library. Press any key...";
-  rig.console.Then([&](TextScreen& s) {
-    before = s.Save(Rect{1, 1, 24, 80}).cells;
-    status_before = s.Text(25);
-  });
-  for (char key : {'+', '-'}) {
-    rig.console.Key(CharKey(static_cast<uint8_t>(key)));
-    rig.console.Then([&](TextScreen& s) { EXPECT_EQ(s.Text(25).substr(0, said.size()), said); });
-    rig.console.Key(keys::kEnter);
-  }
-  // The panel is as it was; the status line has its text back.
-  rig.console.Then([&](TextScreen& s) {
-    EXPECT_EQ(s.Save(Rect{1, 1, 24, 80}).cells, before);
-    EXPECT_EQ(s.Text(25), status_before);
-  });
+  rig.console.Then([&](TextScreen& s) { before = s.Save(Rect{1, 1, 25, 80}).cells; });
+  rig.console.Type("+-");
+  rig.console.Then([&](TextScreen& s) { EXPECT_EQ(s.Save(Rect{1, 1, 25, 80}).cells, before); });
   rig.console.Key(CtrlKey('i')).Type("abc").Key(keys::kEnter);
-  rig.console.Then([&](TextScreen& s) { EXPECT_EQ(s.Text(25).substr(0, said.size()), said); });
-  rig.console.Key(keys::kEnter);
+  rig.console.Then([](TextScreen& s) {
+    EXPECT_EQ(s.Text(25).substr(0, 57),
+              "VXCOLORS.LIB is not a colour library. Press any key...   ");
+  });
+  rig.console.Key(keys::kEnter);  // the message's key
   rig.console.Key(keys::kEnter);  // nothing changed: no question
   rig.Run();
   EXPECT_EQ(rig.console.Remaining(), 0u);

@@ -136,7 +136,7 @@ TEST(LoadConfigFile, ReadOnlyFileIsRefused) {
     run.console.Then([&](TextScreen& s) { shown = s.Text(25); });
     run.console.Key(keys::kEnter);
     LoadConfigFile(run.inst, run.ui);
-    bool ok = shown.rfind("Error reading " + run.Name() + ": ", 0) == 0 &&
+    bool ok = shown.rfind("Error reading " + run.Name() + ". Press any key...", 0) == 0 &&
               !run.inst.records_changed && run.inst.main_record[0] == 0x11;
     return ok ? 0 : 2;
   });
@@ -215,7 +215,7 @@ TEST(StoreConfigFile, FailedStoreKeepsTheOldFile) {
     run.console.Then([&](TextScreen& s) { shown = s.Text(25); });
     run.console.Key(keys::kEnter);
     StoreConfigFile(run.inst, run.ui);
-    return shown.rfind("Error writing " + run.Name() + " file: ", 0) == 0 ? 0 : 2;
+    return shown.rfind("Error writing " + run.Name() + " file. Press any key...", 0) == 0 ? 0 : 2;
   });
   EXPECT_EQ(rc, 0);
   EXPECT_EQ(fixtures::ReadFile(run.Name()), old);
@@ -234,7 +234,9 @@ TEST(StoreConfigFile, StoreFailingPartWayKeepsTheOldFile) {
     run.console.Then([&](TextScreen& s) { shown = s.Text(25); });
     run.console.Key(keys::kEnter);
     StoreConfigFile(run.inst, run.ui);
-    return shown.rfind("Error writing " + run.Name() + " file: ", 0) == 0 ? 0 : 2;
+    return shown.rfind("Error writing " + run.Name() + " file: " + std::strerror(EFBIG), 0) == 0
+               ? 0
+               : 2;
   });
   EXPECT_EQ(rc, 0);
   EXPECT_EQ(fixtures::ReadFile(run.Name()), old);

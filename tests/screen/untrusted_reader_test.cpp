@@ -145,7 +145,7 @@ int CreateColourSet(ReaderRig& rig, std::string& report, const std::function<voi
   fixtures::ScopedCwd cwd(rig.dir.path());
   colours::ColourLibrary lib(rig.dir.path(), [] { return true; });
   if (!lib.Insert(colours::MakeLibraryEntry("Third", {}, {})))
-    report += "not inserted\n" + lib.TakeProblem().value_or("") + "\n";
+    report += "not inserted\n" + lib.Failure() + "\n";
   return 0;
 }
 
@@ -227,11 +227,11 @@ TEST_F(PlantedLinks, AreNeverWrittenThroughAndAreNamedWithTheirTarget) {
       {"VXEXTED.CFG", secret, &kExted, 0, "Error reading {r}/VXEXTED.CFG: a link to /tmp/"},
       {"VXEXTED.CFG", dangling, &kExted, 0, "Error reading {r}/VXEXTED.CFG: a link to /tmp/"},
       {"VXCOLORS.LIB", readable, &kLibrary, 0,
-       "not inserted\nError reading VXCOLORS.LIB: a link to {t}; the link belongs to"},
+       "not inserted\nUnable to open VXCOLORS.LIB: a link to {t}; the link belongs to"},
       {"VXCOLORS.LIB", device, &kCreateLibrary, 0,
-       "not inserted\nError reading VXCOLORS.LIB: a link to {t}; the link belongs to"},
+       "not inserted\nUnable to open VXCOLORS.LIB: a link to {t}; the link belongs to"},
       {"VXCOLORS.LIB", dangling, &kCreateLibrary, 0,
-       "not inserted\nError reading VXCOLORS.LIB: a link to {t}; the link belongs to"},
+       "not inserted\nUnable to open VXCOLORS.LIB: a link to {t}; the link belongs to"},
       {"VX.HLP", secret, &kKeyboard, 1,
        "{r}/VX.HLP help file not found\n{r}/VX.HLP is a link to {t}"},
       {"VX.HLP", readable, &kKeyboard, 1,

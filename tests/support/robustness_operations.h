@@ -148,7 +148,7 @@ inline int InsertColourSet(ReaderRig& rig, std::string& report,
   part.fill(0x1E);
   platform::TextScreen::Palette palette{};
   if (!lib.Insert(colours::MakeLibraryEntry("Third", part, palette)))
-    report += "not inserted\n" + lib.TakeProblem().value_or("") + "\n";
+    report += "not inserted\n" + lib.Failure() + "\n";
   return 0;
 }
 

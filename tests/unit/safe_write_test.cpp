@@ -310,8 +310,9 @@ TEST(FileMessage, NamesTheCauseAfterTheSentence) {
       // A refusal noted for another path is not this one's cause.
       {"Unable to open VX.EXE", kUnsafeOwner, "/s/VX.EXE",
        "Unable to open VX.EXE: it belongs to another user than its directory"},
-      {"Error reading " + cfg, kReadOnly, cfg,
-       "Error reading " + cfg + ": it is read-only (it has no write permission bits)"},
+      // A read-only file's sentence depends on what was being done: the caller says it.
+      {"Error reading " + cfg, kReadOnly, cfg, "Error reading " + cfg},
+      {"Error reading X", kShortTransfer, "X", "Error reading X"},
       {"Error reading X", EMFILE, "X", std::string("Error reading X: ") + std::strerror(EMFILE)},
       {"Error reading X", ENOENT, "X", std::string("Error reading X: ") + std::strerror(ENOENT)},
       // "not found" already says what ENOENT would; never what EMFILE is.

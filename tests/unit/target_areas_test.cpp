@@ -150,10 +150,7 @@ TEST(LocateTarget, ReadOnlyExecutableCannotBeOpened) {
     try {
       LocateTarget(inst, out);
     } catch (const platform::FatalExit& e) {
-      return e.line == "Unable to open VX.EXE: it is read-only (it has no write permission bits)" &&
-                     out.str() == "Locating VX.EXE...\n"
-                 ? 0
-                 : 2;
+      return e.line == "Unable to open VX.EXE" && out.str() == "Locating VX.EXE...\n" ? 0 : 2;
     }
     return 3;
   });
