@@ -78,9 +78,9 @@ void CheckRules(const ReaderSettings& reader, const std::vector<Change>& changes
     const bool value = reader.Get(s).number != 0;
     auto require = [&](const Setting& target, bool on) {
       if (named.count(&target) || (reader.Get(target).number != 0) == on) return;
-      errors.push_back({c.assignment->origin, s.name + " = " + YesNo(value) + " needs " +
-                                                  target.name + " = " + YesNo(on) +
-                                                  "; set it as well"});
+      errors.push_back({c.assignment->origin, std::string(s.name) + " = " + YesNo(value) +
+                                                  " needs " + std::string(target.name) + " = " +
+                                                  YesNo(on) + "; set it as well"});
     };
     if (s.section == Section::kOptions) {
       options::ApplyOptionRules(s.label, value, [&](std::string_view label, bool on) {
@@ -103,7 +103,7 @@ const Setting* KeySetting(int code, bool secondary) {
 }
 
 std::string SlotName(int code, bool secondary) {
-  if (const Setting* s = KeySetting(code, secondary)) return s->name;
+  if (const Setting* s = KeySetting(code, secondary)) return std::string(s->name);
   return std::string("the ") + (secondary ? "secondary" : "primary") + " key of command code " +
          std::to_string(code);
 }
@@ -124,7 +124,7 @@ void CheckKeys(ReaderSettings& reader, const std::vector<Change>& changes,
     const keyboard::CommandRecord& r = keys[c.setting->offset];
     if (!r.primary.sequence.empty() && r.primary.sequence == r.secondary.sequence) {
       errors.push_back({c.assignment->origin,
-                        c.setting->name + " is the same as " +
+                        std::string(c.setting->name) + " is the same as " +
                             SlotName(static_cast<int>(c.setting->offset), !c.setting->secondary)});
     }
   }
@@ -150,7 +150,8 @@ void CheckKeys(ReaderSettings& reader, const std::vector<Change>& changes,
     if (errors.size() == before) {
       for (const Change& c : changes) {
         if (c.setting->kind != Kind::kKey) continue;
-        errors.push_back({c.assignment->origin, c.setting->name + ": the key table has clashes"});
+        errors.push_back(
+            {c.assignment->origin, std::string(c.setting->name) + ": the key table has clashes"});
         break;
       }
     }
@@ -222,8 +223,8 @@ void SettleKeys(ReaderSettings& reader, const keyboard::CommandRecords& requeste
     }
     const Setting* s = KeySetting(o.code, o.secondary);
     if (s && named.count(s)) {
-      result.notes.push_back(s->name + " = " + KeyText(o.from) + " is stored as " + KeyText(o.to) +
-                             " (" + o.reason + ")");
+      result.notes.push_back(std::string(s->name) + " = " + KeyText(o.from) + " is stored as " +
+                             KeyText(o.to) + " (" + o.reason + ")");
     } else if (s) {
       reasons[s] = o.reason;  // shown among the settings, in their order
     } else {
@@ -260,7 +261,7 @@ ApplyResult ApplyAssignments(ReaderSettings& reader, const std::vector<Assignmen
     auto [it, fresh] = first.emplace(s, &a);
     if (!fresh) {
       const std::string spelled = a.name == s->name ? "" : " (here as " + a.name + ")";
-      errors.push_back({a.origin, s->name + " is set twice" + spelled + "; first " +
+      errors.push_back({a.origin, std::string(s->name) + " is set twice" + spelled + "; first " +
                                       Described(it->second->origin)});
       continue;
     }
@@ -289,31 +290,33 @@ ApplyResult ApplyAssignments(ReaderSettings& reader, const std::vector<Assignmen
     ParsedValue parsed = ParseValue(*s, a->value);
     const Value current = reader.Get(*s);
     if (!parsed.value) {
-      std::string sentence = s->name + ": " + parsed.error;
+      std::string sentence = std::string(s->name) + ": " + parsed.error;
       // --set NAME="TEXT" typed as it reads loses its quotes to the shell before we see it.
       if (s->kind == Kind::kText && a->origin.file == kSetOrigin && !a->value.starts_with('"'))
-        sentence += "; the shell takes them off unless the whole argument is quoted: '" + s->name +
-                    "=\"" + a->value + "\"'";
+        sentence += "; the shell takes them off unless the whole argument is quoted: '" +
+                    std::string(s->name) + "=\"" + a->value + "\"'";
       errors.push_back({a->origin, sentence});
       continue;
     }
     Value v = *parsed.value;
     if (v == current) continue;
     if (parsed.raw) {
-      errors.push_back({a->origin, s->name + ": " + parsed.error});
+      errors.push_back({a->origin, std::string(s->name) + ": " + parsed.error});
       continue;
     }
     if (s->kind == Kind::kText && s->trim) {
       const Value given = v;
       v.bytes = Trim(v.bytes);
       if (v != given) {
-        result.notes.push_back(s->name + " = " + FormatValue(*s, given) + " is stored as " +
-                               FormatValue(*s, v) + " (the screen keeps no blanks around it)");
+        result.notes.push_back(std::string(s->name) + " = " + FormatValue(*s, given) +
+                               " is stored as " + FormatValue(*s, v) +
+                               " (the screen keeps no blanks around it)");
       }
       if (v == current) continue;
     }
     if (std::string problem = CheckValue(*s, v); !problem.empty()) {
-      errors.push_back({a->origin, s->name + ": " + RefusalSentence(a->value, problem, false)});
+      errors.push_back(
+          {a->origin, std::string(s->name) + ": " + RefusalSentence(a->value, problem, false)});
       continue;
     }
     reader.Put(*s, v);
@@ -349,7 +352,8 @@ ApplyResult ApplyAssignments(ReaderSettings& reader, const std::vector<Assignmen
       auto it = reasons.find(&s);
       reason = it != reasons.end() ? it->second : "follows from the other settings";
     }
-    result.changes.push_back({s.name, ChangeValueText(s, was), ChangeValueText(s, now), reason});
+    result.changes.push_back(
+        {std::string(s.name), ChangeValueText(s, was), ChangeValueText(s, now), reason});
   }
   // The entries no setting names go last, as the table holds them.
   std::stable_partition(result.changes.begin(), result.changes.end(),

@@ -52,7 +52,7 @@ TEST(SettingNames, EveryNameIsUniqueAndEverySectionComplete) {
   std::set<std::string> names;
   std::map<Section, int> per_section;
   for (const Setting& s : AllSettings()) {
-    EXPECT_TRUE(names.insert(s.name).second) << "twice: " << s.name;
+    EXPECT_TRUE(names.emplace(s.name).second) << "twice: " << s.name;
     EXPECT_EQ(s.name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-."), std::string::npos)
         << s.name;
     EXPECT_EQ(FindSetting(s.name), &s);
