@@ -19,6 +19,22 @@ struct Change {
   const Assignment* assignment;
 };
 
+// The assignment that names each setting, kept by the setting's place in the table: an
+// import asks this for every line, and a tree would allocate a node for each.
+class NamedSettings {
+ public:
+  NamedSettings() : by_place_(AllSettings().size(), nullptr) {}
+  const Assignment*& operator[](const Setting* s) {
+    return by_place_[static_cast<size_t>(s - AllSettings().data())];
+  }
+  bool Has(const Setting* s) const {
+    return by_place_[static_cast<size_t>(s - AllSettings().data())] != nullptr;
+  }
+
+ private:
+  std::vector<const Assignment*> by_place_;
+};
+
 std::string Described(const Origin& o) {
   return o.file == kSetOrigin ? "in argument " + std::to_string(o.line)
                               : "on line " + std::to_string(o.line);
@@ -71,13 +87,13 @@ std::string YesNo(bool on) { return on ? "yes" : "no"; }
 // that other setting too, both values are taken as given: a whole configuration copied
 // from a reader whose record breaks a chain comes across as it was.
 void CheckRules(const ReaderSettings& reader, const std::vector<Change>& changes,
-                const std::set<const Setting*>& named, std::vector<Diagnostic>& errors) {
+                const NamedSettings& named, std::vector<Diagnostic>& errors) {
   for (const Change& c : changes) {
     const Setting& s = *c.setting;
     if (s.kind != Kind::kYesNo) continue;
     const bool value = reader.Get(s).number != 0;
     auto require = [&](const Setting& target, bool on) {
-      if (named.count(&target) || (reader.Get(target).number != 0) == on) return;
+      if (named.Has(&target) || (reader.Get(target).number != 0) == on) return;
       errors.push_back({c.assignment->origin, std::string(s.name) + " = " + YesNo(value) +
                                                   " needs " + std::string(target.name) + " = " +
                                                   YesNo(on) + "; set it as well"});
@@ -214,7 +230,7 @@ std::string KeyText(const std::string& sequence) {
 // stored otherwise than given. A table with no room or a help file that cannot follow is
 // an error.
 void SettleKeys(ReaderSettings& reader, const keyboard::CommandRecords& requested,
-                const std::vector<Change>& changes, const std::set<const Setting*>& named,
+                const std::vector<Change>& changes, const NamedSettings& named,
                 std::map<const Setting*, std::string>& reasons, ApplyResult& result) {
   for (const ReaderSettings::KeyOutcome& o : reader.SettleKeys(requested)) {
     if (o.entry) {
@@ -222,7 +238,7 @@ void SettleKeys(ReaderSettings& reader, const keyboard::CommandRecords& requeste
       continue;
     }
     const Setting* s = KeySetting(o.code, o.secondary);
-    if (s && named.count(s)) {
+    if (s && named.Has(s)) {
       result.notes.push_back(std::string(s->name) + " = " + KeyText(o.from) + " is stored as " +
                              KeyText(o.to) + " (" + o.reason + ")");
     } else if (s) {
@@ -251,20 +267,21 @@ ApplyResult ApplyAssignments(ReaderSettings& reader, const std::vector<Assignmen
   std::vector<std::pair<const Setting*, const Assignment*>> named;
   // By the setting, not the spelling: colors.X and colours.X, or an old name and the new
   // one, are the same bytes, and the later value would win unsaid.
-  std::map<const Setting*, const Assignment*> first;
+  NamedSettings first;
   for (const Assignment& a : assignments) {
     const Setting* s = FindSetting(a.name);
     if (!s) {
       errors.push_back({a.origin, UnknownSettingSentence(a.name)});
       continue;
     }
-    auto [it, fresh] = first.emplace(s, &a);
-    if (!fresh) {
+    const Assignment*& earlier = first[s];
+    if (earlier) {
       const std::string spelled = a.name == s->name ? "" : " (here as " + a.name + ")";
       errors.push_back({a.origin, std::string(s->name) + " is set twice" + spelled + "; first " +
-                                      Described(it->second->origin)});
+                                      Described(earlier->origin)});
       continue;
     }
+    earlier = &a;
     named.emplace_back(s, &a);
   }
 
@@ -327,8 +344,7 @@ ApplyResult ApplyAssignments(ReaderSettings& reader, const std::vector<Assignmen
     for (const auto& [s, a] : named)
       if (s->section == Section::kEditor && !reader.EditorExists()) reader.Put(*s, reader.Get(*s));
 
-  std::set<const Setting*> named_settings;
-  for (const auto& [s, a] : named) named_settings.insert(s);
+  const NamedSettings& named_settings = first;
   // Every check runs, so one run reports every error of the input.
   CheckRules(reader, changes, named_settings, errors);
   std::map<const Setting*, std::string> reasons;
@@ -348,7 +364,7 @@ ApplyResult ApplyAssignments(ReaderSettings& reader, const std::vector<Assignmen
     const Value was = reader.GetAsRead(s), now = reader.Get(s);
     if (was == now) continue;
     std::string reason;
-    if (!named_settings.count(&s)) {
+    if (!named_settings.Has(&s)) {
       auto it = reasons.find(&s);
       reason = it != reasons.end() ? it->second : "follows from the other settings";
     }
