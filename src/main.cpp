@@ -13,12 +13,15 @@
 
 #include "areas/installer.h"
 #include "areas/visible_text.h"
+#include "cli/restore_command.h"
 #include "cli/settings_command.h"
+#include "cli/settings_query.h"
 #include "platform/fatal.h"
 #include "platform/files.h"
 #include "platform/plain_text.h"
 #include "platform/terminal_console.h"
 #include "shell/command_line.h"
+#include "shell/run_summary.h"
 #include "shell/shell.h"
 #include "shell/version.h"
 
@@ -29,6 +32,10 @@ namespace {
 void PrintFatalLines(const std::string& text) {
   for (std::string_view line : vxq::platform::SplitLines(text))
     std::fprintf(stderr, "%s\n", vxq::areas::VisibleText(line).c_str());
+}
+
+void PrintClosingLine(const std::string& line) {
+  if (!line.empty()) std::cout << line << std::endl;
 }
 
 int RunFullScreen() {
@@ -45,6 +52,7 @@ int RunFullScreen() {
     console.Start();
     int rc = shell.RunMainMenu();
     console.Stop();
+    PrintClosingLine(shell.ClosingLine());
     return rc;
   } catch (const platform::FatalExit& e) {
     console.Stop();
@@ -52,6 +60,8 @@ int RunFullScreen() {
     std::cout.flush();
     if (e.blank_line_first) std::fputs("\n", stderr);
     PrintFatalLines(e.line);
+    // What earlier steps wrote stays written; the end's own line has said what was lost.
+    PrintClosingLine(shell::RunSummary(inst.writes.written(), {}, inst.target_name));
     return e.exit_code;
   } catch (const std::bad_alloc&) {
     console.Stop();
@@ -70,17 +80,17 @@ int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
   const shell::CommandLine line = shell::ParseCommandLine(argc, argv);
   switch (line.action) {
+    // A script that asks for the usage or the version must learn when it did not get it.
     case shell::CommandAction::kHelp:
-      std::cout << shell::UsageText();
-      return 0;
+      return cli::PrintOutput(std::cout, std::cerr, shell::UsageText());
     case shell::CommandAction::kVersion:
-      std::cout << shell::VersionText();
-      return 0;
+      return cli::PrintOutput(std::cout, std::cerr, shell::VersionText());
     case shell::CommandAction::kUsageError:
       std::cerr << "vxqinst: " << line.error << "\n" << shell::UsageText();
       return shell::kUsageExitCode;
     case shell::CommandAction::kRun:
     case shell::CommandAction::kSettings:
+    case shell::CommandAction::kRestore:
       break;
   }
   // A settings file is named from where the command was typed, not from DIR.
@@ -106,6 +116,12 @@ int main(int argc, char** argv) {
       PrintFatalLines(message);
       return 1;
     }
+  }
+  if (line.action == shell::CommandAction::kRestore) {
+    cli::RestoreRequest request;
+    request.step = line.restore_step;
+    request.own_directory = platform::SelfDirectory();
+    return cli::RunRestore(request, std::cout, std::cerr);
   }
   if (line.action == shell::CommandAction::kSettings) {
     cli::SettingsRequest request;

@@ -31,6 +31,9 @@ struct Installer {
   std::string target_name = "VX.EXE";      // the full name once found
   std::string config_name = "VXMAIN.CFG";  // the full name once found
   bool records_changed = false;
+  // The records as VX.EXE held them at start-up: what a change to them is measured against.
+  MainRecord main_as_read{};
+  ScreenRecord screen_as_read{};
 
   // Where the installer's own files are looked for after the current directory; the
   // running binary's directory in the program, a fixture directory in tests.

@@ -1,7 +1,10 @@
 #include "keyboard/target_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+
+#include "platform/resource_errors.h"
 
 namespace vxq::keyboard {
 
@@ -11,17 +14,22 @@ std::string FatalFileMessage(const std::string& message, int code, const std::st
   return platform::FileMessage(message, code, path);
 }
 
-bool OpenTest(const std::string& path, platform::DosFile& file, platform::OpenMode mode) {
-  if (path.size() > 80) return false;
-  return file.Open(path, mode) == 0;
+int OpenTest(const std::string& path, platform::DosFile& file, platform::OpenMode mode) {
+  if (path.size() > 80) return ENAMETOOLONG;
+  return file.Open(path, mode);
 }
 
 void TargetFile::Open(const std::string& path, platform::OpenMode mode) {
   known_.reset();
   path_ = path.substr(0, 64);
   full_path_ = path;
-  if (!OpenTest(path, file_, mode) || file_.Identity(&identity_) != 0)
-    FatalError(screen_, "Executable file " + path_ + " not found");
+  int rc = OpenTest(path, file_, mode);
+  if (rc == 0) rc = file_.Identity(&identity_);
+  // Out of descriptors says nothing about the file, which start-up found.
+  if (platform::IsResourceError(rc))
+    FatalError(screen_, platform::FileMessage("Unable to open " + path_, rc, path));
+  if (rc != 0)
+    FatalError(screen_, FatalFileMessage("Executable file " + path_ + " not found", rc, path));
   window_.assign(kSearchWindow, 0);
   valid_ = 0;
   read_so_far_ = 0;

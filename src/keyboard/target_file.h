@@ -22,10 +22,10 @@ inline constexpr size_t kSearchWindow = 65519;
 // second line naming it and what it points to (each line of a fatal message is cut to 80).
 std::string FatalFileMessage(const std::string& message, int code, const std::string& path);
 
-// Binds the file to the path and opens it for reading and writing (or as mode says); true on
-// success.
-bool OpenTest(const std::string& path, platform::DosFile& file,
-              platform::OpenMode mode = platform::OpenMode::kReadWrite);
+// Binds the file to the path and opens it for reading and writing (or as mode says); 0 or the
+// file layer's code (ENAMETOOLONG for a path the reader's buffers cannot hold).
+int OpenTest(const std::string& path, platform::DosFile& file,
+             platform::OpenMode mode = platform::OpenMode::kReadWrite);
 
 class TargetFile {
  public:

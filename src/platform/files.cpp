@@ -387,12 +387,36 @@ bool NamesAFile(const std::string& path) {
   return WalkNamesAFile(rc, w);
 }
 
-std::optional<std::string> FindInDirectory(const std::string& dir, const std::string& name) {
+namespace {
+
+// A failure that says nothing about whether a name is there: no descriptor or memory left,
+// an I/O error. Absence, a refusal and the program's own codes do say something.
+bool SaysNothing(int rc) {
+  return rc != 0 && rc != ENOENT && rc != ENOTDIR && rc != EACCES && rc != EPERM && rc < kReadOnly;
+}
+
+}  // namespace
+
+std::optional<std::string> FindInDirectory(const std::string& dir, const std::string& name,
+                                           int* look_error) {
+  int could_not_look = 0;
+  auto note = [&](int rc) {
+    if (could_not_look == 0 && SaysNothing(rc)) could_not_look = rc;
+  };
+  auto result = [&](std::optional<std::string> found) {
+    if (!found && look_error && could_not_look != 0) *look_error = could_not_look;
+    return found;
+  };
   WalkedPath d;
-  if (WalkPath(dir.empty() ? "." : dir, &d) != 0 || !d.leaf.empty()) return std::nullopt;
+  if (int rc = WalkPath(dir.empty() ? "." : dir, &d)) {
+    note(rc);
+    return result(std::nullopt);
+  }
+  if (!d.leaf.empty()) return std::nullopt;
   auto names_a_file = [&](const std::string& entry) {
     WalkedPath w;
     const int rc = WalkFrom(d, entry, &w);
+    note(rc);
     return WalkNamesAFile(rc, w);
   };
   if (names_a_file(name)) return JoinPath(dir, name);
@@ -400,12 +424,16 @@ std::optional<std::string> FindInDirectory(const std::string& dir, const std::st
   UniqueFd listing;
   {
     OwnerIdentity as_owner(d.dir_st.st_uid);
-    if (as_owner.error()) return std::nullopt;
+    if (as_owner.error()) return result(std::nullopt);
     listing.Reset(Reopen(d.dir.get(), O_RDONLY | O_DIRECTORY));
+    if (!listing.valid()) note(errno);
   }
-  if (!listing.valid()) return std::nullopt;
+  if (!listing.valid()) return result(std::nullopt);
   DIR* listed = ::fdopendir(listing.get());
-  if (!listed) return std::nullopt;
+  if (!listed) {
+    note(errno);
+    return result(std::nullopt);
+  }
   listing.Release();
   std::optional<std::string> found;
   while (dirent* e = ::readdir(listed)) {
@@ -415,16 +443,16 @@ std::optional<std::string> FindInDirectory(const std::string& dir, const std::st
     }
   }
   ::closedir(listed);
-  return found;
+  return result(found);
 }
 
-std::optional<std::string> ResolveDosName(const std::string& path) {
+std::optional<std::string> ResolveDosName(const std::string& path, int* look_error) {
   if (path.empty()) return std::nullopt;
   size_t slash = path.rfind('/');
   std::string dir = slash == std::string::npos ? "" : path.substr(0, slash == 0 ? 1 : slash);
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   if (name.empty()) return NamesAFile(path) ? std::optional<std::string>(path) : std::nullopt;
-  return FindInDirectory(dir, name);
+  return FindInDirectory(dir, name, look_error);
 }
 
 std::string DirectoryOf(const std::string& path) {

@@ -141,11 +141,15 @@ bool IsDirectory(const std::string& path);
 // of looking elsewhere.
 bool NamesAFile(const std::string& path);
 // The name of an existing file (NamesAFile) in dir whose name matches name ignoring case:
-// the exact name first, then a case-insensitive match. Empty when there is none.
-std::optional<std::string> FindInDirectory(const std::string& dir, const std::string& name);
+// the exact name first, then a case-insensitive match. Empty when there is none. When the
+// directory could not be read for a reason that says nothing about the file (no descriptor
+// left, an I/O error; not its absence or a refusal), look_error receives that errno: the file
+// may be there.
+std::optional<std::string> FindInDirectory(const std::string& dir, const std::string& name,
+                                           int* look_error = nullptr);
 // The path as given when it names a file (NamesAFile); else the same directory's case-insensitive
 // match of its last component. DOS names are case-insensitive; host paths are kept as found.
-std::optional<std::string> ResolveDosName(const std::string& path);
+std::optional<std::string> ResolveDosName(const std::string& path, int* look_error = nullptr);
 // Directory part of a host path ("" when it has none; "/" for a file in the root).
 std::string DirectoryOf(const std::string& path);
 std::string JoinPath(const std::string& dir, const std::string& name);

@@ -84,6 +84,11 @@ FileEdit& FileEdit::StampTodayWithTimeOf(uint32_t dos_stamp) {
   return *this;
 }
 
+FileEdit& FileEdit::Part(std::string part) {
+  parts_.push_back(std::move(part));
+  return *this;
+}
+
 // ---- the session ----
 
 FileIdentity WriteSession::Current(const FileIdentity& opened) const {
@@ -615,6 +620,7 @@ struct WriteBatch::Prepared {
   FileIdentity new_id{};
   std::string keep;  // a second name of the old file while other renames are pending
   WriteReport report;
+  std::vector<std::string> parts;  // what the write changes, for the session's account
 
   ~Prepared() {
     if (scratch.empty() && keep.empty()) return;
@@ -630,6 +636,7 @@ int Prepare(const std::string& path, const FileEdit& edit, WriteSession* session
             WriteBatch::Prepared* p) {
   p->path = path;
   p->report.path = path;
+  p->parts = edit.parts();
   Target& t = p->t;
   if (int rc = Resolve(path, edit.create_if_missing(), edit.only_if_new(), &t)) return rc;
   OwnerIdentity as_owner(t.w);
@@ -785,6 +792,9 @@ int WriteBatch::Commit(BatchResult* result) {
     OwnerIdentity as_owner(p->t.w);
     if (int rc = SyncDirectory(p->t.w.dir.get())) return fail(rc, p->path);
   }
+  if (session_)
+    for (Prepared* p : renamed)
+      session_->NoteWritten(p->key, p->path, p->parts, p->report, !p->t.exists);
 
   // Last, what cannot be put back.
   for (Prepared* p : in_place) {
@@ -800,6 +810,7 @@ int WriteBatch::Commit(BatchResult* result) {
     }
     p->report.in_place = true;
     p->report.written = now;
+    if (session_) session_->NoteWritten(p->key, p->path, p->parts, p->report, false);
     r.written.push_back(p->path);
   }
   for (const auto& p : files_) r.reports.push_back(p->report);
@@ -814,6 +825,24 @@ int SafeWrite(const std::string& path, const FileEdit& edit, WriteSession* sessi
   if (rc == 0) rc = batch.Commit(&result);
   if (report && !result.reports.empty()) *report = result.reports.front();
   return rc;
+}
+
+void WriteSession::NoteWritten(const std::string& key, const std::string& path,
+                               const std::vector<std::string>& parts, const WriteReport& report,
+                               bool created) {
+  auto at = std::find(written_keys_.begin(), written_keys_.end(), key);
+  if (at == written_keys_.end()) {
+    written_keys_.push_back(key);
+    written_.push_back(
+        Written{path, {}, report.backup, report.first_copy, report.in_place, created});
+    at = written_keys_.end() - 1;
+  }
+  Written& w = written_[static_cast<size_t>(at - written_keys_.begin())];
+  for (const std::string& part : parts)
+    if (std::find(w.parts.begin(), w.parts.end(), part) == w.parts.end()) w.parts.push_back(part);
+  // The first write says where the file as it was before the run is: a backup a later
+  // write made would hold this run's own changes.
+  w.in_place = w.in_place || report.in_place;
 }
 
 int CheckWritable(const std::string& path) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "areas/visible_text.h"
@@ -28,12 +29,14 @@ struct OptionRow {
 
 void SetError(CommandLine& line, std::string error);
 std::string CommandOptions();
+std::string Quoted(std::string_view text);
 
 // One settings command a run; --set and --get may come more than once.
 void TakeSettings(CommandLine& line, cli::SettingsAction action, const char* arg) {
   if (line.action == CommandAction::kUsageError || line.action == CommandAction::kHelp) return;
   const bool repeats = action == cli::SettingsAction::kSet || action == cli::SettingsAction::kGet;
-  if (line.action == CommandAction::kSettings && (line.settings != action || !repeats)) {
+  if (line.action == CommandAction::kRestore ||
+      (line.action == CommandAction::kSettings && (line.settings != action || !repeats))) {
     SetError(line, "only one of " + CommandOptions() + " can be given");
     return;
   }
@@ -51,6 +54,30 @@ void TakeSettings(CommandLine& line, cli::SettingsAction action, const char* arg
 }
 
 void ShowHelp(CommandLine& line, const char*) { line.action = CommandAction::kHelp; }
+
+// The step's word, for --restore=STEP and its first operand.
+std::optional<cli::RestoreStep> RestoreStepNamed(std::string_view word) {
+  if (word == "bak") return cli::RestoreStep::kBackup;
+  if (word == "first") return cli::RestoreStep::kFirst;
+  return std::nullopt;
+}
+
+void TakeRestore(CommandLine& line, const char* arg) {
+  if (line.action == CommandAction::kUsageError || line.action == CommandAction::kHelp) return;
+  if (line.action == CommandAction::kSettings || line.action == CommandAction::kRestore) {
+    SetError(line, "only one of " + CommandOptions() + " can be given");
+    return;
+  }
+  line.action = CommandAction::kRestore;
+  if (!arg) return;
+  std::optional<cli::RestoreStep> step = RestoreStepNamed(arg);
+  if (!step) {
+    SetError(line, "--restore takes bak or first, not " + Quoted(arg));
+    return;
+  }
+  line.restore_step = *step;
+  line.restore_step_given = true;
+}
 
 // The options, in the order the usage lists them.
 constexpr OptionRow kOptions[] = {
@@ -107,6 +134,8 @@ constexpr OptionRow kOptions[] = {
        TakeSettings(line, cli::SettingsAction::kCheck, nullptr);
      },
      true},
+    {"restore", 0, optional_argument, "bak|first",
+     "the reader's files back from .bak or .vxqinst-first", TakeRestore, true},
 };
 constexpr size_t kOptionCount = std::size(kOptions);
 
@@ -231,6 +260,13 @@ void TakeOperands(CommandLine& line, std::vector<std::string> operands) {
         return;
       }
     }
+  } else if (line.action == CommandAction::kRestore) {
+    if (!line.restore_step_given && !operands.empty()) {
+      if (std::optional<cli::RestoreStep> step = RestoreStepNamed(operands.front())) {
+        line.restore_step = *step;
+        operands.erase(operands.begin());
+      }
+    }
   } else if (line.action != CommandAction::kRun) {
     return;
   }
@@ -348,6 +384,7 @@ std::string UsageText() {
   text += std::string("       ") + kProgram + " --describe NAME [DIR]\n";
   text += std::string("       ") + kProgram + " --list [PREFIX]\n";
   text += std::string("       ") + kProgram + " --load | --store | --check [DIR]\n";
+  text += std::string("       ") + kProgram + " --restore [bak|first] [DIR]\n";
   text +=
       "Sets up the Vexmail mail reader in DIR (default: the current directory): its\n"
       "options, colours, external editor and key assignments, kept in VX.EXE,\n"

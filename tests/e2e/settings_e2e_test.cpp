@@ -197,9 +197,9 @@ TEST(SettingsEndToEnd, RefusalsAndUsageErrorsChangeNothing) {
       {"two commands",
        {"--export", "-", "--get", "x"},
        2,
-       "vxqinst: only one of --export, --import, --get, --set, --list, --describe, --load, --store "
-       "and --check can be "
-       "given\n"},
+       "vxqinst: only one of --export, --import, --get, --set, --list, --describe, --load, "
+       "--store, "
+       "--check and --restore can be given\n"},
       {"unknown option",
        {"--set", "palette.border=1", "--frobnicate"},
        2,

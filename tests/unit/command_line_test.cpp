@@ -281,8 +281,8 @@ const SettingsCase kSettingsCases[] = {
      "",
      {},
      "",
-     "only one of --export, --import, --get, --set, --list, --describe, --load, --store and "
-     "--check can be given"},
+     "only one of --export, --import, --get, --set, --list, --describe, --load, --store, --check "
+     "and --restore can be given"},
     {"TwoCommands",
      {"--get", "a", "--set", "b=1"},
      CommandAction::kUsageError,
@@ -290,8 +290,8 @@ const SettingsCase kSettingsCases[] = {
      "",
      {"a"},
      "",
-     "only one of --export, --import, --get, --set, --list, --describe, --load, --store and "
-     "--check can be given"},
+     "only one of --export, --import, --get, --set, --list, --describe, --load, --store, --check "
+     "and --restore can be given"},
     {"GetTwice",
      {"--get", "a", "--get", "b"},
      CommandAction::kSettings,
@@ -380,8 +380,8 @@ const SettingsCase kSettingsCases[] = {
      "",
      {},
      "",
-     "only one of --export, --import, --get, --set, --list, --describe, --load, --store and "
-     "--check can be given"},
+     "only one of --export, --import, --get, --set, --list, --describe, --load, --store, --check "
+     "and --restore can be given"},
     {"DescribeWithoutName",
      {"--describe"},
      CommandAction::kUsageError,
@@ -435,6 +435,102 @@ TEST_P(ParseSettingsTest, GivesTheCommandAndItsValues) {
 
 INSTANTIATE_TEST_SUITE_P(Forms, ParseSettingsTest, ::testing::ValuesIn(kSettingsCases),
                          [](const ::testing::TestParamInfo<SettingsCase>& param) {
+                           return std::string(param.param.name);
+                         });
+
+}  // namespace
+}  // namespace vxq::shell
+
+namespace vxq::shell {
+namespace {
+
+// --restore: which copies, and what DIR is among the operands.
+struct RestoreCase {
+  const char* name;
+  std::vector<std::string> args;
+  CommandAction action;
+  cli::RestoreStep step;
+  const char* directory;
+  const char* error;
+};
+
+const RestoreCase kRestoreCases[] = {
+    {"Alone", {"--restore"}, CommandAction::kRestore, cli::RestoreStep::kBackup, "", ""},
+    {"StepOperand",
+     {"--restore", "first"},
+     CommandAction::kRestore,
+     cli::RestoreStep::kFirst,
+     "",
+     ""},
+    {"StepAndDirectory",
+     {"--restore", "bak", "reader"},
+     CommandAction::kRestore,
+     cli::RestoreStep::kBackup,
+     "reader",
+     ""},
+    {"StepArgument",
+     {"--restore=first", "reader"},
+     CommandAction::kRestore,
+     cli::RestoreStep::kFirst,
+     "reader",
+     ""},
+    // Only the first operand can be the step: after it comes the directory.
+    {"DirectoryOnly",
+     {"--restore", "reader"},
+     CommandAction::kRestore,
+     cli::RestoreStep::kBackup,
+     "reader",
+     ""},
+    {"DirectoryNamedLikeAStep",
+     {"--restore=bak", "first"},
+     CommandAction::kRestore,
+     cli::RestoreStep::kBackup,
+     "first",
+     ""},
+    {"UnknownStep",
+     {"--restore=last"},
+     CommandAction::kUsageError,
+     cli::RestoreStep::kBackup,
+     "",
+     "--restore takes bak or first, not 'last'"},
+    {"WithASettingsCommand",
+     {"--set", "a=1", "--restore"},
+     CommandAction::kUsageError,
+     cli::RestoreStep::kBackup,
+     "",
+     "only one of --export, --import, --get, --set, --list, --describe, --load, --store, --check "
+     "and --restore can be given"},
+    {"BeforeASettingsCommand",
+     {"--restore", "--export"},
+     CommandAction::kUsageError,
+     cli::RestoreStep::kBackup,
+     "",
+     "only one of --export, --import, --get, --set, --list, --describe, --load, --store, --check "
+     "and --restore can be given"},
+    {"TwoDirectories",
+     {"--restore", "first", "a", "b"},
+     CommandAction::kUsageError,
+     cli::RestoreStep::kFirst,
+     "",
+     "unexpected argument 'b' (only one directory)"},
+};
+
+class ParseRestoreTest : public ::testing::TestWithParam<RestoreCase> {};
+
+TEST_P(ParseRestoreTest, GivesTheStepAndTheDirectory) {
+  const RestoreCase& c = GetParam();
+  std::vector<std::string> args{"vxqinst"};
+  args.insert(args.end(), c.args.begin(), c.args.end());
+  CommandLine line = ParseCommandLine(args);
+  EXPECT_EQ(line.action, c.action);
+  EXPECT_EQ(line.error, c.error);
+  if (line.action != CommandAction::kRestore) return;
+  EXPECT_EQ(line.restore_step, c.step);
+  EXPECT_EQ(line.directory, c.directory);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, ParseRestoreTest, ::testing::ValuesIn(kRestoreCases),
+                         [](const ::testing::TestParamInfo<RestoreCase>& param) {
                            return std::string(param.param.name);
                          });
 
