@@ -101,7 +101,9 @@ class Walk {
   std::string log_;
 };
 
-Walk::Expect Menu() { return {"Load            │", 9, "", "", false}; }
+// The menu hides the cursor, so nothing pulls the view off its title, whichever screen ran
+// before.
+Walk::Expect Menu() { return {"Vexmail Installation Program", 1, "", "", true}; }
 Walk::Expect Waiting(const std::string& question) { return {question, 25, question, "", false}; }
 
 TEST(TerminalAt80x24, EveryScreenKeepsTheCursorAndWhatWaitsInSight) {
