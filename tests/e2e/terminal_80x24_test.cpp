@@ -228,5 +228,41 @@ TEST(TerminalAt80x24, EveryScreenKeepsTheCursorAndWhatWaitsInSight) {
               w.Log().c_str());
 }
 
+// The help window opened over the menu stands still while it pages, whether the page shows
+// a cross reference (and so the cursor) or not: the menu's status line is no reason to move.
+TEST(TerminalAt80x24, HelpStaysWhereItOpenedWhilePaging) {
+  ReaderRig rig;
+  RunOptions o;
+  o.dir = rig.dir.path();
+  o.rows = kRows;
+  o.env = {"PATH=" + (rig / "nowhere")};
+  PtyRun run(o);
+  ASSERT_TRUE(run.WaitForText("Load            │")) << run.ScreenText();
+  auto step = [&](const std::string& name, std::vector<Key> keys, const std::string& header,
+                  bool cursor) {
+    SCOPED_TRACE(name);
+    for (Key k : keys) {
+      run.SendKey(k);
+      run.Settle(30ms);
+    }
+    ASSERT_TRUE(run.WaitForText(header)) << run.ScreenText();
+    run.Settle();
+    EXPECT_NE(run.RowText(1).find("Vexmail Installation Program"), std::string::npos)
+        << run.ScreenText();
+    EXPECT_NE(run.RowText(7).find(header), std::string::npos) << run.ScreenText();
+    EXPECT_EQ(run.CursorVisible(), cursor) << run.ScreenText();
+  };
+  step("the index", {keys::kF1, keys::kF1}, " Help Topic Index ", false);
+  step("the first topic, no cross reference on its first page", {keys::kHome, keys::kEnter},
+       "╒═ Overview ", false);
+  step("its second page, with cross references", {keys::kPgDn}, "╒═ Overview ", true);
+  step("the next cross reference", {keys::kTab}, "╒═ Overview ", true);
+  step("back to the first page", {keys::kPgUp}, "╒═ Overview ", false);
+  run.SendKey(keys::kEsc);
+  ASSERT_TRUE(run.WaitForText("Load            │")) << run.ScreenText();
+  run.SendKey(CharKey('Q'));
+  EXPECT_EQ(run.WaitExit(), 0);
+}
+
 }  // namespace
 }  // namespace vxq::testing
