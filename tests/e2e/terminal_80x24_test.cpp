@@ -216,9 +216,10 @@ TEST(TerminalAt80x24, EveryScreenKeepsTheCursorAndWhatWaitsInSight) {
   w.Step("main menu after Options", {keys::kEsc}, Menu());
 
   // The help window and its index.
-  w.Step("help window", {keys::kF1}, {"╒═", 7, "", "", true});
+  // The topic's first page shows a cross reference, where the cursor stands.
+  w.Step("help window", {keys::kF1}, {"╒═", 7, "", "See also"});
   w.Step("help: topic index", {keys::kF1}, {" Help Topic Index ", 7, "", "", true});
-  w.Step("help window again", {keys::kEsc}, {"╒═", 7, "", "", true});
+  w.Step("help window again", {keys::kEsc}, {"╒═", 7, "", "See also"});
   w.Step("main menu after help", {keys::kEsc}, Menu());
 
   run.SendKey(CharKey('Q'));
