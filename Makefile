@@ -39,13 +39,15 @@ fuzz:
 	cmake --build build-fuzz -j $(JOBS)
 	bash tests/fuzz/run_fuzzers.sh build-fuzz $(FUZZ_SECONDS) $(JOBS)
 
-# Builds and runs the benchmarks: the terminal console (bytes sent per flush) and the
-# start-up search beside grep.
-bench: deps
+# Builds and runs the benchmarks: the terminal console (bytes sent per flush), the
+# start-up search beside grep, and the settings commands beside git config.
+bench:
+	bash scripts/install-deps.sh --bench
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVXQ_BENCH=ON -DBUILD_TESTING=OFF
-	cmake --build build-bench -j $(JOBS) --target vxq_bench vxq_patch_search_bench
+	cmake --build build-bench -j $(JOBS) --target vxq_bench vxq_patch_search_bench vxq_settings_bench
 	./build-bench/bench/vxq_bench
 	./build-bench/bench/vxq_patch_search_bench
+	./build-bench/bench/vxq_settings_bench
 
 clean:
 	rm -rf build build-test build-fuzz build-bench

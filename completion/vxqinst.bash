@@ -46,11 +46,14 @@ _vxqinst() {
     if [[ $option == --set ]]; then
       # A name with its "="; the value follows without a blank.
       COMPREPLY=($("$cmd" --list="$cur" 2>/dev/null | sed 's/$/=/'))
-      compopt -o nospace 2>/dev/null
+      ((${#COMPREPLY[@]})) && compopt -o nospace 2>/dev/null
     else
       COMPREPLY=($("$cmd" --list="$cur" 2>/dev/null))
     fi
-    return
+    # After --get and --set a word that starts no name is the directory, as vxqinst
+    # takes it; the name of --describe and the prefix of --list are never one.
+    ((${#COMPREPLY[@]})) && return
+    [[ $option == --get || $option == --set ]] || return
   fi
   # --list takes nothing more; the other words are files and directories.
   [[ $option == --list ]] && return

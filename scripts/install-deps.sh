@@ -2,10 +2,13 @@
 # Installs the Debian packages the build and the tests need, when any is missing.
 set -euo pipefail
 # dpkg-dev: dpkg-shlibdeps for the package; mandoc: the manual page lint; clang-format: the
-# layout check; time: the peak memory test; screen: the run inside GNU screen.
+# layout check; time: the peak memory test; screen: the run inside GNU screen; dosfstools and
+# fusefat: the saves on a FAT image. The fuzz targets and the benchmarks add theirs.
 need=(cmake g++ make pkg-config libncurses-dev libgtest-dev libbenchmark-dev libvterm-dev strace
-      dpkg-dev mandoc clang-format time screen)
+      dpkg-dev mandoc clang-format time screen dosfstools fusefat)
 [ "${1:-}" = "--fuzz" ] && need+=(clang libclang-rt-14-dev)
+# git: the settings benchmark's yardstick, git config.
+[ "${1:-}" = "--bench" ] && need+=(git)
 missing=()
 for p in "${need[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -13,12 +13,14 @@
 
 #include "areas/installer.h"
 #include "areas/visible_text.h"
+#include "cli/restore_command.h"
 #include "cli/settings_command.h"
 #include "platform/fatal.h"
 #include "platform/files.h"
 #include "platform/plain_text.h"
 #include "platform/terminal_console.h"
 #include "shell/command_line.h"
+#include "shell/run_summary.h"
 #include "shell/shell.h"
 #include "shell/version.h"
 
@@ -29,6 +31,10 @@ namespace {
 void PrintFatalLines(const std::string& text) {
   for (std::string_view line : vxq::platform::SplitLines(text))
     std::fprintf(stderr, "%s\n", vxq::areas::VisibleText(line).c_str());
+}
+
+void PrintClosingLine(const std::string& line) {
+  if (!line.empty()) std::cout << line << std::endl;
 }
 
 int RunFullScreen() {
@@ -45,6 +51,7 @@ int RunFullScreen() {
     console.Start();
     int rc = shell.RunMainMenu();
     console.Stop();
+    PrintClosingLine(shell.ClosingLine());
     return rc;
   } catch (const platform::FatalExit& e) {
     console.Stop();
@@ -52,6 +59,8 @@ int RunFullScreen() {
     std::cout.flush();
     if (e.blank_line_first) std::fputs("\n", stderr);
     PrintFatalLines(e.line);
+    // What earlier steps wrote stays written; the end's own line has said what was lost.
+    PrintClosingLine(shell::RunSummary(inst.writes.written(), {}, inst.target_name));
     return e.exit_code;
   } catch (const std::bad_alloc&) {
     console.Stop();
@@ -81,6 +90,7 @@ int main(int argc, char** argv) {
       return shell::kUsageExitCode;
     case shell::CommandAction::kRun:
     case shell::CommandAction::kSettings:
+    case shell::CommandAction::kRestore:
       break;
   }
   // A settings file is named from where the command was typed, not from DIR.
@@ -91,12 +101,27 @@ int main(int argc, char** argv) {
     if (!ec) settings_file = absolute.string();
   }
   // DIR stands for the directory the installer was started in: every look-up that starts in
-  // the current directory starts there.
-  if (!line.directory.empty() && chdir(line.directory.c_str()) != 0) {
-    const int err = errno;
-    PrintFatalLines("Unable to change to the directory " + line.directory + ": " +
-                    std::strerror(err));
-    return 1;
+  // the current directory starts there. It is reached by the path walk, so a user's link
+  // cannot make it another user's reader or root's.
+  if (!line.directory.empty()) {
+    platform::WalkedPath dir;
+    int rc = platform::WalkPath(line.directory, &dir);
+    if (rc == 0 && !dir.leaf.empty()) rc = dir.exists() ? ENOTDIR : ENOENT;
+    if (rc == 0 && ::fchdir(dir.dir.get()) != 0) rc = errno;
+    if (rc != 0) {
+      std::string message = platform::FileMessage(
+          "Unable to change to the directory " + line.directory, rc, line.directory);
+      if (rc > 0 && rc < platform::kReadOnly && message.find(": ") == std::string::npos)
+        message += std::string(": ") + std::strerror(rc);
+      PrintFatalLines(message);
+      return 1;
+    }
+  }
+  if (line.action == shell::CommandAction::kRestore) {
+    cli::RestoreRequest request;
+    request.step = line.restore_step;
+    request.own_directory = platform::SelfDirectory();
+    return cli::RunRestore(request, std::cout, std::cerr);
   }
   if (line.action == shell::CommandAction::kSettings) {
     cli::SettingsRequest request;

@@ -49,20 +49,23 @@ FileResult ReadConfigFile(Installer& inst) {
   if (!layout) {
     std::string no_match = name + " does not match known versions.";
     if (int rc = file.Close(); unreported == 0) unreported = rc;
-    if (unreported != 0) return Fatal({no_match, "Error reading " + name + " file"});
+    if (unreported != 0)
+      return Fatal(
+          {no_match, platform::FileMessage("Error reading " + name + " file", unreported, name)});
     return {Outcome::kFailed, {no_match}};
   }
   // Guards the table against the records: no layout may hold more than they do.
   if (layout->main_part > inst.main_record.size() ||
       layout->screen_part > inst.screen_record.size())
     return Fatal({"Corrupted CFG"});
-  if (file.ReadExact(inst.main_record.data(), layout->main_part) != 0)
-    return Fatal({"Error reading " + name});
+  if (int rc = file.ReadExact(inst.main_record.data(), layout->main_part))
+    return Fatal({platform::FileMessage("Error reading " + name, rc, name)});
   int rc = file.ReadExact(inst.screen_record.data(), layout->screen_part);
   int close_rc = file.Close();
-  if (rc != 0) return Fatal({"Error reading " + name});
+  if (rc != 0) return Fatal({platform::FileMessage("Error reading " + name, rc, name)});
   inst.records_changed = true;
-  if (close_rc != 0) return Fatal({"Error reading " + name + " file"});
+  if (close_rc != 0)
+    return Fatal({platform::FileMessage("Error reading " + name + " file", close_rc, name)});
   return {};
 }
 

@@ -13,7 +13,10 @@ constexpr size_t kMaxNameLength = 79;
 
 // On success replaces name with the full name found (kept as given when it exists as
 // given) and returns true; otherwise leaves it unchanged. An empty name gives false.
-bool FindOnPath(std::string& name, const std::string& own_directory);
+// look_error tells "not there" (0) from "could not look": the errno of a directory that could
+// not be read for want of a descriptor, memory or a working disk. The look-up stops at such a
+// directory, since the file may be there.
+bool FindOnPath(std::string& name, const std::string& own_directory, int* look_error = nullptr);
 
 // The non-empty directories of PATH, in order (split at the host's ':').
 std::vector<std::string> PathDirectories();

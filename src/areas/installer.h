@@ -31,6 +31,9 @@ struct Installer {
   std::string target_name = "VX.EXE";      // the full name once found
   std::string config_name = "VXMAIN.CFG";  // the full name once found
   bool records_changed = false;
+  // The records as VX.EXE held them at start-up: what a change to them is measured against.
+  MainRecord main_as_read{};
+  ScreenRecord screen_as_read{};
 
   // Where the installer's own files are looked for after the current directory; the
   // running binary's directory in the program, a fixture directory in tests.
@@ -44,6 +47,11 @@ struct Installer {
   std::unique_ptr<PatchFile> target;  // open from start-up until "Quit" writes
   int32_t main_data_position = 0;
   int32_t screen_data_position = 0;
+  // The first place of the keyboard area's text, when the start-up pass was asked to find
+  // it along with the areas (keyboard_searched), so that no later search reads the file
+  // again; -1 when the file does not hold it.
+  bool keyboard_searched = false;
+  int64_t keyboard_text_at = -1;
 };
 
 }  // namespace vxq::areas

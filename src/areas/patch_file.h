@@ -5,7 +5,10 @@
 // callers test it once after a group of operations.
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/files.h"
@@ -33,6 +36,16 @@ class PatchFile {
   // decides; within it the lowest offset wins. On success Position() is the match's offset.
   bool FindString(const uint8_t* pattern, size_t length, size_t skip);
 
+  // Several searches in one pass over the file: for each of `last`, what FindString finds
+  // for it with no skip, and where `first` first occurs. The backward searches share their
+  // blocks, and the search for `first` reads only what they left unread, so each byte is
+  // read once but for a few where blocks meet. False on a read error (in the last error).
+  struct Found {
+    std::vector<std::optional<int32_t>> last;
+    std::optional<int64_t> first;
+  };
+  bool FindStrings(std::span<const std::string_view> last, std::string_view first, Found* found);
+
   // Exactly count bytes at pos, or an error in the last error.
   void ReadAt(int32_t pos, void* dest, size_t count);
   void WriteAt(int32_t pos, const void* src, size_t count);
@@ -55,6 +68,13 @@ class PatchFile {
   void Close();
 
  private:
+  struct Walk;  // one backward search
+  // The file's size, refused beyond what 32-bit positions reach; the file layer's code.
+  int SearchedSize(int64_t* size);
+  // The backward searches through a file of size bytes, and the search for first (when
+  // not empty) into *first_at; the file layer's code.
+  int Scan(std::span<Walk> walks, int64_t size, std::string_view first,
+           std::optional<int64_t>* first_at);
   void Record(int io_code) { last_error_ = io_code; }
 
   platform::DosFile file_;

@@ -25,19 +25,27 @@ std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; 
 
 }  // namespace
 
-int32_t FindArea(PatchFile& file, const std::string& id) {
+int32_t FindArea(PatchFile& file, const std::string& id, const std::string& name) {
   const std::string pattern = IdPattern(id);
   if (!file.FindString(reinterpret_cast<const uint8_t*>(pattern.data()), pattern.size(), 0)) {
-    file.TakeError();
-    platform::Fatal("ID string (" + id + ") not found");
+    std::string line = "ID string (" + id + ") not found";
+    // A search cut off by a read error did not look everywhere: the cause follows.
+    if (int rc = file.TakeError())
+      line += "\n" + platform::FileMessage("Error reading from " + VisibleText(name), rc, name);
+    platform::Fatal(line);
   }
   return file.Position() + static_cast<int32_t>(pattern.size());
 }
 
-void LocateTarget(Installer& inst, std::ostream& out, platform::OpenMode mode) {
+void LocateTarget(Installer& inst, std::ostream& out, platform::OpenMode mode,
+                  std::string_view keyboard_id) {
   out << "Locating " << VisibleText(inst.target_name) << "..." << std::endl;
-  if (!FindOnPath(inst.target_name, inst.own_directory))
-    platform::Fatal(VisibleText(inst.target_name) + " not found");
+  int look_error = 0;
+  if (!FindOnPath(inst.target_name, inst.own_directory, &look_error))
+    platform::Fatal(look_error != 0 ? platform::FileMessage(
+                                          "Unable to look for " + VisibleText(inst.target_name),
+                                          look_error, inst.target_name)
+                                    : VisibleText(inst.target_name) + " not found");
   // Two runs on one reader would interleave their saves: the second one stops here.
   pid_t holder = 0;
   if (!inst.lock.Take(platform::DirectoryOf(inst.target_name), &holder)) {
@@ -58,8 +66,25 @@ void LocateTarget(Installer& inst, std::ostream& out, platform::OpenMode mode) {
                     " is too large: " + std::to_string(inst.target->Size()) +
                     " bytes, more than its 32-bit positions reach");
   out << "Initializing ..." << std::endl;
-  inst.main_data_position = FindArea(*inst.target, kMainAreaId);
-  inst.screen_data_position = FindArea(*inst.target, kScreenAreaId);
+  const std::string main_id = IdPattern(kMainAreaId), screen_id = IdPattern(kScreenAreaId);
+  const std::string_view ids[] = {main_id, screen_id};
+  PatchFile::Found found;
+  const bool read = inst.target->FindStrings(ids, keyboard_id, &found);
+  // A search cut off by a read error did not look everywhere: the cause follows its line.
+  const int read_error = inst.target->TakeError();
+  auto not_found = [&](const char* id) {
+    std::string line = "ID string (" + std::string(id) + ") not found";
+    if (read_error != 0)
+      line += "\n" + platform::FileMessage("Error reading from " + VisibleText(inst.target_name),
+                                           read_error, inst.target_name);
+    platform::Fatal(line);
+  };
+  if (!read || !found.last[0]) not_found(kMainAreaId);
+  inst.main_data_position = *found.last[0] + static_cast<int32_t>(main_id.size());
+  if (!found.last[1]) not_found(kScreenAreaId);
+  inst.screen_data_position = *found.last[1] + static_cast<int32_t>(screen_id.size());
+  inst.keyboard_searched = !keyboard_id.empty();
+  inst.keyboard_text_at = found.first.value_or(-1);
 }
 
 void ReadAreas(Installer& inst) {
@@ -67,12 +92,17 @@ void ReadAreas(Installer& inst) {
   // Read into copies, so the records keep their values whatever a failed read left.
   MainRecord main{};
   ScreenRecord screen{};
+  const std::string& name = inst.target_name;
   f.ReadAt(inst.main_data_position, main.data(), main.size());
-  if (f.TakeError() != 0) platform::Fatal("Error reading from " + VisibleText(inst.target_name));
+  if (int rc = f.TakeError())
+    platform::Fatal(platform::FileMessage("Error reading from " + VisibleText(name), rc, name));
   f.ReadAt(inst.screen_data_position, screen.data(), screen.size());
-  if (f.TakeError() != 0) platform::Fatal("Error reading from " + VisibleText(inst.target_name));
+  if (int rc = f.TakeError())
+    platform::Fatal(platform::FileMessage("Error reading from " + VisibleText(name), rc, name));
   inst.main_record = main;
   inst.screen_record = screen;
+  inst.main_as_read = main;
+  inst.screen_as_read = screen;
 }
 
 namespace {
@@ -98,24 +128,41 @@ void CheckAreasApart(Installer& inst, const std::string& keyboard_id) {
   // The keyboard area as its own run finds it: the first occurrence of its text, then the
   // length word and the table it counts (just the length word when that is out of range,
   // since such a table is never written).
+  // The start-up pass may have found it already, in the file still open.
+  const bool known = inst.keyboard_searched && TargetOpen(inst);
   platform::DosFile file;
-  if (file.Open(inst.target_name, platform::OpenMode::kRead) == 0) {
-    if (std::optional<int64_t> at = platform::FindFirst(file, keyboard_id)) {
-      const int64_t start = *at + static_cast<int64_t>(keyboard_id.size());
-      uint8_t len_bytes[2] = {0, 0};
-      int64_t len = 0;
-      if (file.Seek(start) == 0 && file.ReadExact(len_bytes, 2) == 0) {
-        len = static_cast<int16_t>(platform::LoadLe16(len_bytes, 0));
-        if (len < 0 || len > 2048) len = 0;
-      }
-      spans.push_back({"keyboard installation area", *at, start + 2 + len});
+  std::optional<int64_t> at;
+  if (known) {
+    if (inst.keyboard_text_at >= 0) at = inst.keyboard_text_at;
+  } else if (file.Open(inst.target_name, platform::OpenMode::kRead) == 0) {
+    at = platform::FindFirst(file, keyboard_id);
+  }
+  if (at) {
+    const int64_t start = *at + static_cast<int64_t>(keyboard_id.size());
+    uint8_t len_bytes[2] = {0, 0};
+    bool read = false;
+    if (known) {
+      inst.target->ReadAt(static_cast<int32_t>(start), len_bytes, 2);
+      read = inst.target->TakeError() == 0;
+    } else {
+      read = file.Seek(start) == 0 && file.ReadExact(len_bytes, 2) == 0;
     }
+    int64_t len = read ? static_cast<int16_t>(platform::LoadLe16(len_bytes, 0)) : 0;
+    if (len < 0 || len > 2048) len = 0;
+    spans.push_back({"keyboard installation area", *at, start + 2 + len});
   }
   for (size_t i = 0; i < spans.size(); ++i)
     for (size_t j = i + 1; j < spans.size(); ++j)
       if (Overlap(spans[i], spans[j]))
         platform::Fatal(VisibleText(inst.target_name) + ": the " + spans[j].name +
                         " overlaps the " + spans[i].name);
+}
+
+std::vector<std::string> ChangedParts(const Installer& inst) {
+  std::vector<std::string> parts;
+  if (inst.main_record != inst.main_as_read) parts.push_back("options");
+  if (inst.screen_record != inst.screen_as_read) parts.push_back("colours");
+  return parts;
 }
 
 bool TargetOpen(const Installer& inst) { return inst.target && inst.target->IsOpen(); }
@@ -132,6 +179,7 @@ void PutRecords(const Installer& inst, platform::FileEdit& edit) {
       .Expect(inst.screen_data_position - static_cast<int64_t>(screen_id.size()), Bytes(screen_id))
       .ExpectIdentity(inst.target->OpenIdentity())
       .StampTodayWithTimeOf(inst.target->OpenStamp());
+  for (const std::string& part : ChangedParts(inst)) edit.Part(part);
 }
 
 FileResult WriteRecordsToTarget(Installer& inst) {

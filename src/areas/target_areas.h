@@ -4,6 +4,8 @@
 
 #include <ostream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "areas/file_result.h"
 #include "areas/installer.h"
@@ -15,19 +17,26 @@ inline constexpr char kMainAreaId[] = "MAIN INST_05_TION AREA";
 inline constexpr char kScreenAreaId[] = "SCREEN INSTAL_1.01_ AREA";
 
 // The data position of the area behind the length-prefixed identification string. Not
-// finding it, for any reason, ends the program with "ID string (...) not found".
-int32_t FindArea(PatchFile& file, const std::string& id);
+// finding it, for any reason, ends the program with "ID string (...) not found"; a read error
+// of the file called name follows on the next line.
+int32_t FindArea(PatchFile& file, const std::string& id, const std::string& name = "VX.EXE");
 
 // Finds VX.EXE, opens it and finds both areas, printing its progress lines on out (the full
 // screen does not exist yet). Every failure ends the program with its line. Opened only for
-// reading, the file serves a caller that will not write the records back.
+// reading, the file serves a caller that will not write the records back. Given the keyboard
+// installation area's text, the same pass over the file finds its first place too (into
+// inst.keyboard_text_at), for CheckAreasApart and the keyboard's own search.
 void LocateTarget(Installer& inst, std::ostream& out,
-                  platform::OpenMode mode = platform::OpenMode::kReadWrite);
+                  platform::OpenMode mode = platform::OpenMode::kReadWrite,
+                  std::string_view keyboard_id = {});
 // Reads both records from their areas; a short read ends the program.
 void ReadAreas(Installer& inst);
 // An executable whose areas overlap (a damaged or hostile file) is refused: writing one
 // would destroy another. keyboard_id is the keyboard installation area's text.
 void CheckAreasApart(Installer& inst, const std::string& keyboard_id);
+// What of the records differs from VX.EXE as it was read ("options", "colours"), in the
+// words the end of the run uses.
+std::vector<std::string> ChangedParts(const Installer& inst);
 // Whether the executable is still open for the records to be written back.
 bool TargetOpen(const Installer& inst);
 // Lays both records into edit (a patched copy of the open executable), with the checks that

@@ -1,5 +1,6 @@
 #include "cli/menu_commands.h"
 
+#include <filesystem>
 #include <vector>
 
 #include "areas/config_file.h"
@@ -21,6 +22,15 @@ int Said(std::ostream& err, const std::vector<std::string>& lines) {
 
 }  // namespace
 
+void SayWhereFound(const std::string& file, const std::string& own_directory, std::ostream& err) {
+  const std::string dir = platform::DirectoryOf(file);
+  if (dir.empty()) return;
+  std::error_code ec;
+  const bool own =
+      !own_directory.empty() && std::filesystem::equivalent(dir, own_directory, ec) && !ec;
+  Say(err, "Changing " + file + ", found in " + (own ? "the installer's directory" : "PATH"));
+}
+
 int LoadConfigIntoTarget(ReaderSettings& reader, std::ostream& err) {
   reader.LoadRecords();
   areas::Installer& inst = reader.Inst();
@@ -32,6 +42,7 @@ int LoadConfigIntoTarget(ReaderSettings& reader, std::ostream& err) {
   const areas::FileResult read = areas::ReadConfigFile(inst);
   if (!read.Done()) return Said(err, read.sentences);
   if (!reader.RecordsChanged()) return 0;
+  SayWhereFound(reader.TargetName(), reader.OwnDirectory(), err);
   const int rc = Said(err, reader.Write());
   while (std::optional<std::string> notice = reader.TakeWriteNotice()) Say(err, *notice);
   return rc;
@@ -49,6 +60,7 @@ int StoreTargetIntoConfig(ReaderSettings& reader, std::ostream& err) {
   std::vector<uint8_t> bytes(inst.main_record.begin(), inst.main_record.end());
   bytes.insert(bytes.end(), inst.screen_record.begin(), inst.screen_record.end());
   if (platform::ReadWholeFile(inst.config_name, bytes.size() + 1) == bytes) return 0;
+  SayWhereFound(inst.config_name, inst.own_directory, err);
   const areas::FileResult written = areas::WriteConfigFile(inst);
   const int rc = Said(err, written.sentences);
   while (std::optional<std::string> notice = inst.writes.TakeNotice()) Say(err, notice->c_str());

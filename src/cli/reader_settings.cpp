@@ -44,7 +44,8 @@ ReaderSettings::~ReaderSettings() = default;
 void ReaderSettings::LoadRecords() {
   // The progress lines belong to the full screen's start-up; here they would only be noise.
   std::ostringstream progress;
-  areas::LocateTarget(inst_, progress, mode_);
+  // One pass over VX.EXE finds both areas and the keyboard's, however large the file.
+  areas::LocateTarget(inst_, progress, mode_, keyboard::kKeyboardAreaId);
   areas::ReadAreas(inst_);
   areas::CheckAreasApart(inst_, keyboard::kKeyboardAreaId);
   main_read_ = inst_.main_record;
@@ -70,6 +71,9 @@ void ReaderSettings::LoadKeys() {
   if (key_target_) return;
   key_target_ = std::make_unique<keyboard::TargetFile>(kbd_);
   key_target_->Open(inst_.target_name, mode_);
+  if (inst_.keyboard_searched && inst_.target)
+    key_target_->KnowFirst(keyboard::kKeyboardAreaId, inst_.keyboard_text_at,
+                           inst_.target->OpenIdentity());
   area_ = keyboard::ReadTableArea(kbd_, *key_target_, {});
   keyboard::InitRecords(keys_);
   key_warnings_ = keyboard::DecodeTable(area_.buffer, keys_, &key_dropped_);

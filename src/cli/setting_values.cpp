@@ -84,6 +84,45 @@ std::optional<std::string> BracketBytes(std::string_view name) {
   return std::string{'\0', static_cast<char>(scan)};
 }
 
+// A key name as people write it, folded for comparing: lower case, without the joiners of
+// "Ctrl-W" and "Ctrl+Left", the long words of "PageDown" in the key editor's short ones.
+std::string FoldedKeyName(std::string_view name) {
+  std::string folded;
+  for (char c : name) {
+    if (c == '-' || c == '+' || c == '_' || c == ' ') continue;
+    folded += c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+  }
+  static constexpr std::pair<std::string_view, std::string_view> kWords[] = {
+      {"control", "ctrl"}, {"pageup", "pgup"}, {"pagedown", "pgdn"}, {"pgdown", "pgdn"},
+      {"left", "lft"},     {"right", "rgt"},   {"down", "dn"},       {"insert", "ins"},
+      {"delete", "del"},   {"escape", "esc"},  {"backspace", "bks"},
+  };
+  for (const auto& [word, shown] : kWords)
+    for (size_t at = folded.find(word); at != std::string::npos; at = folded.find(word, at))
+      folded.replace(at, word.size(), shown);
+  return folded;
+}
+
+// The key editor's way to write a key typed under another name, "" when there is none.
+std::string KeyNameMeant(std::string_view typed) {
+  const std::string folded = FoldedKeyName(typed);
+  // Keys that are control characters to the reader, and the blank, which has no name.
+  static constexpr std::pair<std::string_view, std::string_view> kPlain[] = {
+      {"enter", "<CtrlM>"}, {"return", "<CtrlM>"}, {"tab", "<CtrlI>"},
+      {"bks", "<CtrlH>"},   {"space", "\\x20"},
+  };
+  for (const auto& [name, shown] : kPlain)
+    if (folded == name) return std::string(shown);
+  std::vector<std::string> names = {"Esc", "Null", "CtrlBks"};
+  for (char c = 'A'; c <= '_'; ++c) names.push_back(std::string("Ctrl") + c);
+  for (int scan = 0; scan < 256; ++scan)
+    if (ScanOfKeyName(keyboard::KeyName(static_cast<uint8_t>(scan))) == scan)
+      names.emplace_back(keyboard::KeyName(static_cast<uint8_t>(scan)));
+  for (const std::string& name : names)
+    if (FoldedKeyName(name) == folded && BracketBytes(name)) return "<" + name + ">";
+  return {};
+}
+
 // Each word of the text, lower case, split at blanks.
 std::vector<std::string> LowerWords(std::string_view text) {
   std::vector<std::string> words;
@@ -242,6 +281,8 @@ std::optional<std::string> ParseKeyValue(std::string_view text, std::string& err
       std::optional<std::string> bytes = BracketBytes(name);
       if (!bytes) {
         error = "<" + std::string(name) + "> is not a key the key editor shows";
+        if (const std::string meant = KeyNameMeant(name); !meant.empty())
+          error += "; did you mean " + meant + "?";
         return std::nullopt;
       }
       out += *bytes;

@@ -248,17 +248,20 @@ ApplyResult ApplyAssignments(ReaderSettings& reader, const std::vector<Assignmen
   ApplyResult result;
   std::vector<Diagnostic>& errors = result.errors;
   std::vector<std::pair<const Setting*, const Assignment*>> named;
-  std::map<std::string, const Assignment*> first;
+  // By the setting, not the spelling: colors.X and colours.X, or an old name and the new
+  // one, are the same bytes, and the later value would win unsaid.
+  std::map<const Setting*, const Assignment*> first;
   for (const Assignment& a : assignments) {
     const Setting* s = FindSetting(a.name);
     if (!s) {
       errors.push_back({a.origin, UnknownSettingSentence(a.name)});
       continue;
     }
-    auto [it, fresh] = first.emplace(a.name, &a);
+    auto [it, fresh] = first.emplace(s, &a);
     if (!fresh) {
-      errors.push_back(
-          {a.origin, a.name + " is set twice; first " + Described(it->second->origin)});
+      const std::string spelled = a.name == s->name ? "" : " (here as " + a.name + ")";
+      errors.push_back({a.origin, s->name + " is set twice" + spelled + "; first " +
+                                      Described(it->second->origin)});
       continue;
     }
     named.emplace_back(s, &a);
@@ -286,7 +289,12 @@ ApplyResult ApplyAssignments(ReaderSettings& reader, const std::vector<Assignmen
     ParsedValue parsed = ParseValue(*s, a->value);
     const Value current = reader.Get(*s);
     if (!parsed.value) {
-      errors.push_back({a->origin, s->name + ": " + parsed.error});
+      std::string sentence = s->name + ": " + parsed.error;
+      // --set NAME="TEXT" typed as it reads loses its quotes to the shell before we see it.
+      if (s->kind == Kind::kText && a->origin.file == kSetOrigin && !a->value.starts_with('"'))
+        sentence += "; the shell takes them off unless the whole argument is quoted: '" + s->name +
+                    "=\"" + a->value + "\"'";
+      errors.push_back({a->origin, sentence});
       continue;
     }
     Value v = *parsed.value;

@@ -10,6 +10,7 @@
 #include "areas/find_on_path.h"
 #include "areas/visible_text.h"
 #include "cli/settings_apply.h"
+#include "cli/settings_query.h"
 #include "cli/settings_table.h"
 #include "colours/colour_library.h"
 #include "keyboard/conflict_check.h"
@@ -27,17 +28,18 @@ std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Kept until the end, so that a failed output is told with its own cause.
 class Report {
  public:
-  explicit Report(std::ostream& out) : out_(out) {}
   void Line(const std::string& file, const std::string& what) {
-    out_ << areas::VisibleText(file + ": " + what) << "\n";
+    text_ += areas::VisibleText(file + ": " + what) + "\n";
     ++count_;
   }
   int count() const { return count_; }
+  const std::string& text() const { return text_; }
 
  private:
-  std::ostream& out_;
+  std::string text_;
   int count_ = 0;
 };
 
@@ -193,7 +195,7 @@ void CheckScratch(ReaderSettings& reader, Report& report) {
 
 int CheckReader(ReaderSettings& reader, std::ostream& out, std::ostream& err) {
   reader.LoadRecords();
-  Report report(out);
+  Report report;
   if (std::optional<std::string> problem = reader.LoadEditor())
     report.Line(BaseName(reader.EditorName()), "cannot be read: " + *problem);
   reader.LoadKeys();
@@ -202,12 +204,10 @@ int CheckReader(ReaderSettings& reader, std::ostream& out, std::ostream& err) {
   CheckConfig(reader, report);
   CheckLibrary(reader, report);
   CheckScratch(reader, report);
-  if (report.count() == 0) out << "In step: " << areas::VisibleText(reader.TargetName()) << "\n";
-  out.flush();
-  if (!out.good()) {
-    err << "Error writing standard output\n";
-    return 1;
-  }
+  const std::string text = report.count() > 0
+                               ? report.text()
+                               : "In step: " + areas::VisibleText(reader.TargetName()) + "\n";
+  if (PrintOutput(out, err, text) != 0) return 1;
   return report.count() == 0 ? 0 : 1;
 }
 

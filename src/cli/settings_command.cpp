@@ -4,9 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <sstream>
 
 #include "areas/visible_text.h"
@@ -14,9 +12,11 @@
 #include "cli/reader_settings.h"
 #include "cli/settings_apply.h"
 #include "cli/settings_check.h"
+#include "cli/settings_file_io.h"
 #include "cli/settings_query.h"
 #include "cli/settings_table.h"
 #include "cli/settings_text.h"
+#include "colours/colour_library.h"
 #include "keyboard/help_references.h"
 #include "keyboard/help_update.h"
 #include "platform/fatal.h"
@@ -46,16 +46,6 @@ void PrintErrors(std::ostream& err, const std::vector<Diagnostic>& errors) {
     err << "... and " << errors.size() - kMostErrorsShown << " more errors\n";
 }
 
-// Standard output that did not take the text (a full disk, a closed pipe) is a failure.
-int Finished(std::ostream& out, std::ostream& err) {
-  out.flush();
-  if (out.good()) return 0;
-  const int cause = errno;
-  err << "Error writing standard output" << (cause ? std::string(": ") + std::strerror(cause) : "")
-      << "\n";
-  return 1;
-}
-
 std::string SectionHeading(Section section) {
   switch (section) {
     case Section::kOptions:
@@ -72,17 +62,38 @@ std::string SectionHeading(Section section) {
   return "Keys (the command table in VX.EXE; VX.HLP follows a change)";
 }
 
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::toupper(static_cast<unsigned char>(x)) ==
+                  std::toupper(static_cast<unsigned char>(y));
+         });
+}
+
 // Which of the reader's own files the path names, if any: an export written there would
-// put text in place of the reader's program or data.
-std::optional<std::string> ReaderFileNamed(const ReaderSettings& reader, const std::string& path) {
+// put text in place of the reader's program or data. A file not made yet counts too where
+// the reader would look for it (beside VX.EXE or in the reader's directory), in any case.
+std::optional<std::string> ReaderFileNamed(ReaderSettings& reader, const std::string& path) {
   // The names as they stand in the directory, which may differ in case.
   auto real = [](const std::string& name) { return platform::ResolveDosName(name).value_or(name); };
   const std::string help = real(keyboard::HelpFilePath(reader.TargetName()));
-  for (const std::string& own :
-       {reader.TargetName(), reader.EditorName(), help, real(keyboard::HelpReferencesName(help))}) {
+  const std::string own[] = {reader.TargetName(),
+                             reader.EditorName(),
+                             help,
+                             real(keyboard::HelpReferencesName(help)),
+                             reader.Inst().config_name,
+                             colours::kLibraryName};
+  const std::filesystem::path given(path);
+  const std::filesystem::path given_dir = given.has_parent_path() ? given.parent_path() : ".";
+  const std::string target_dir = platform::DirectoryOf(reader.TargetName());
+  for (const std::string& name : own) {
+    if (name.empty()) continue;
     std::error_code ec;
-    if (!own.empty() && std::filesystem::equivalent(path, own, ec) && !ec)
-      return std::filesystem::path(own).filename().string();
+    const std::string base = std::filesystem::path(name).filename().string();
+    if (std::filesystem::equivalent(path, name, ec) && !ec) return base;
+    if (!SameIgnoringCase(given.filename().string(), base)) continue;
+    for (const std::string& dir :
+         {target_dir.empty() ? std::string(".") : target_dir, std::string(".")})
+      if (std::filesystem::equivalent(given_dir, dir, ec) && !ec) return base;
   }
   return std::nullopt;
 }
@@ -106,52 +117,19 @@ int Export(ReaderSettings& reader, const SettingsRequest& request, std::ostream&
             " ===\n# Missing: " + areas::VisibleText(*editor_problem) + "\n";
   }
   if (request.file.empty() || request.file == "-") {
-    out << text;
-    return Finished(out, err) | done;
-  }
-  if (std::filesystem::is_directory(FileToOpen(request))) {
-    // The reader's directory given where the file goes: say how to write both.
-    PrintLines(err, request.file +
-                        " is a directory; give the file first (vxqinst --export FILE DIR) "
-                        "or - for standard output");
-    return 1;
+    return PrintOutput(out, err, text) | done;
   }
   if (std::optional<std::string> own = ReaderFileNamed(reader, FileToOpen(request))) {
     PrintLines(err, "Nothing written: " + request.file + " is the reader's " + *own +
                         "; give the export another name");
     return 1;
   }
-  const std::string& path = FileToOpen(request);
-  std::error_code ec;
-  const std::filesystem::file_status st = std::filesystem::status(path, ec);
-  if (!ec && std::filesystem::exists(st) && !std::filesystem::is_regular_file(st)) {
-    // A device or a pipe (/dev/stdout, a process substitution) takes the text as it comes.
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << text;
-    file.close();
-    if (file) return done;
-    const int cause = errno;
-    PrintLines(err, FileError("Error writing " + request.file, cause ? cause : EIO, path));
-    return 1;
-  }
-  // A file is replaced whole or not at all: a failed export keeps the one before it.
-  if (int rc = platform::ReplaceFileContents(path, {text.begin(), text.end()}); rc != 0) {
-    PrintLines(err, FileError("Error writing " + request.file, rc, path));
+  if (std::optional<std::string> failed =
+          WriteSettingsFile(request.file, FileToOpen(request), text, out)) {
+    PrintLines(err, *failed);
     return 1;
   }
   return done;
-}
-
-// Where VX.EXE was found when not in the reader's directory: a writing command says which
-// file it changes, so a reader along PATH is never changed unawares.
-std::optional<std::string> FoundElsewhere(const ReaderSettings& reader,
-                                          const std::string& own_directory) {
-  const std::string dir = platform::DirectoryOf(reader.TargetName());
-  if (dir.empty()) return std::nullopt;
-  std::error_code ec;
-  if (!own_directory.empty() && std::filesystem::equivalent(dir, own_directory, ec) && !ec)
-    return "the installer's directory";
-  return "PATH";
 }
 
 int Apply(ReaderSettings& reader, const ParsedText& parsed, const SettingsRequest& request,
@@ -170,12 +148,12 @@ int Apply(ReaderSettings& reader, const ParsedText& parsed, const SettingsReques
   }
   for (const std::string& line : result.Remarks()) PrintLines(err, line);
   if (request.dry_run) {
-    for (const SettingChange& c : result.changes) PrintLines(out, c.Line());
-    return Finished(out, err);
+    std::string lines;
+    for (const SettingChange& c : result.changes) lines += areas::VisibleText(c.Line()) + "\n";
+    return PrintOutput(out, err, lines);
   }
   if (!reader.HasWrites()) return 0;
-  if (std::optional<std::string> where = FoundElsewhere(reader, request.own_directory))
-    PrintLines(err, "Changing " + reader.TargetName() + ", found in " + *where);
+  SayWhereFound(reader.TargetName(), reader.OwnDirectory(), err);
   std::vector<std::string> failed = reader.Write();
   for (const std::string& sentence : failed) PrintLines(err, sentence);
   while (std::optional<std::string> notice = reader.TakeWriteNotice()) PrintLines(err, *notice);
@@ -184,20 +162,12 @@ int Apply(ReaderSettings& reader, const ParsedText& parsed, const SettingsReques
 
 int Import(ReaderSettings& reader, const SettingsRequest& request, std::ostream& out,
            std::ostream& err, std::istream* in) {
-  std::string text;
-  if (request.file == "-") {
-    std::istream& source = in ? *in : std::cin;
-    text.assign(std::istreambuf_iterator<char>(source), {});
-  } else {
-    errno = 0;
-    std::ifstream file(FileToOpen(request), std::ios::binary);
-    if (file) text.assign(std::istreambuf_iterator<char>(file), {});
-    if (!file || file.bad()) {
-      const int cause = errno ? errno : EIO;
-      PrintLines(err, FileError("Error reading " + request.file, cause, FileToOpen(request)));
-      return 1;
-    }
+  SettingsFileText read = ReadSettingsFile(request.file, FileToOpen(request), in ? *in : std::cin);
+  if (!read.text) {
+    PrintLines(err, read.error);
+    return 1;
   }
+  const std::string& text = *read.text;
   return Apply(reader, ParseSettingsText(text, request.file == "-" ? "<stdin>" : request.file),
                request, out, err);
 }

@@ -20,25 +20,18 @@ void PrintError(std::ostream& err, const char* option, int number, const std::st
   err << FormatDiagnostic({{option, number}, sentence}) << "\n";
 }
 
-// The text reached its reader: a full disk or a closed pipe is a failure, never a quiet
-// exit 0. errno is read right after the write that failed, before anything else can set it.
-int Print(std::ostream& out, std::ostream& err, const std::string& text) {
-  errno = 0;
-  out << text;
-  out.flush();
-  if (out) return 0;
-  const int cause = errno;
-  err << "Error writing standard output" << (cause ? std::string(": ") + std::strerror(cause) : "")
-      << "\n";
-  return 1;
-}
-
 bool StartsWith(std::string_view s, std::string_view prefix) {
   return s.size() >= prefix.size() && s.substr(0, prefix.size()) == prefix;
 }
 
 std::vector<const Setting*> WithPrefix(std::string_view prefix) {
-  const std::string current = CurrentSettingName(prefix, kRenamedSettings);
+  std::string current = CurrentSettingName(prefix, kRenamedSettings);
+  // "color" or "colors", as the menu spells it, is that section before its dot is typed.
+  for (const SectionAlias& a : kSectionAliases) {
+    const std::string typed = std::string(a.typed) + ".";
+    if (!prefix.empty() && typed.starts_with(prefix) && !a.section.starts_with(prefix))
+      current = std::string(a.section) + ".";
+  }
   std::vector<const Setting*> found;
   for (const Setting& s : AllSettings())
     if (StartsWith(s.name, current)) found.push_back(&s);
@@ -146,7 +139,7 @@ int ListSettings(std::string_view prefix, std::ostream& out, std::ostream& err) 
   }
   std::string text;
   for (const Setting* s : found) text += s->name + "\n";
-  return Print(out, err, text);
+  return PrintOutput(out, err, text);
 }
 
 int GetSettings(ReaderSettings& reader, const std::vector<std::string>& items, std::ostream& out,
@@ -185,7 +178,7 @@ int GetSettings(ReaderSettings& reader, const std::vector<std::string>& items, s
     const std::string value = FormatValue(*s, reader.Get(*s));
     text += (bare ? value : AssignmentLine(s->name, value)) + "\n";
   }
-  return Print(out, err, text);
+  return PrintOutput(out, err, text);
 }
 
 std::string DescriptionText(const Setting& s) {
@@ -204,12 +197,25 @@ int DescribeSetting(ReaderSettings& reader, std::string_view name, std::ostream&
     return 1;
   }
   // What it takes is worth showing even when the reader cannot be read.
-  if (Print(out, err, DescriptionText(*s)) != 0) return 1;
+  if (PrintOutput(out, err, DescriptionText(*s)) != 0) return 1;
   if (std::optional<std::string> problem = LoadFor(reader, {s})) {
     PrintError(err, "--describe", 1, *problem);
     return 1;
   }
-  return Print(out, err, Line("value", ValueText(*s, reader.Get(*s))));
+  return PrintOutput(out, err, Line("value", ValueText(*s, reader.Get(*s))));
+}
+
+// The text reached its reader: a full disk or a closed pipe is a failure, never a quiet
+// exit 0. errno is read right after the write that failed, before anything else can set it.
+int PrintOutput(std::ostream& out, std::ostream& err, const std::string& text) {
+  errno = 0;
+  out << text;
+  out.flush();
+  if (out) return 0;
+  const int cause = errno;
+  err << "Error writing standard output" << (cause ? std::string(": ") + std::strerror(cause) : "")
+      << "\n";
+  return 1;
 }
 
 }  // namespace vxq::cli

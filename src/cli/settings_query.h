@@ -28,4 +28,7 @@ int DescribeSetting(ReaderSettings& reader, std::string_view name, std::ostream&
 // The lines of a description that need no reader.
 std::string DescriptionText(const Setting& s);
 
+// Writes text to out and flushes it; 0 when it arrived, else 1 with the cause on err.
+int PrintOutput(std::ostream& out, std::ostream& err, const std::string& text);
+
 }  // namespace vxq::cli

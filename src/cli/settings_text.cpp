@@ -17,7 +17,10 @@ void TakeLine(std::string_view line, const Origin& origin, ParsedText& out) {
   const size_t eq = line.find('=');
   const std::string_view name = TrimBlanks(line.substr(0, eq));
   if (eq == std::string_view::npos || name.empty()) {
-    out.errors.push_back({origin, "a setting is written NAME = VALUE"});
+    // Quoted, so that a stray blank or a lost = is seen in what was typed.
+    const char* what = origin.file == kSetOrigin ? "argument '" : "line '";
+    out.errors.push_back(
+        {origin, what + std::string(line) + "' refused: a setting is written NAME = VALUE"});
     return;
   }
   out.assignments.push_back(

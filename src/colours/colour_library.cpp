@@ -89,28 +89,48 @@ ColourLibrary::ColourLibrary(std::string own_directory, std::function<bool()> co
       file_(std::move(file)) {}
 
 bool ColourLibrary::Open() {
+  failure_.clear();
   std::string name = kLibraryName;
-  if (areas::FindOnPath(name, own_directory_)) {
+  int look_error = 0;
+  if (areas::FindOnPath(name, own_directory_, &look_error)) {
     // Opened where it was found. An existing library that cannot be opened for writing is
     // refused, never created afresh over its entries.
     path_ = name;
     LibraryRecord header{};
     int64_t size = 0;
-    if (file_->Open(path_) != 0 || file_->ReadAt(0, header) != 0 || !HasLibrarySignature(header) ||
-        file_->Size(&size) != 0) {
+    int rc = file_->Open(path_);
+    if (rc != 0) {
+      failure_ = platform::FileMessage("Unable to open " + path_, rc, path_);
+    } else if ((rc = file_->ReadAt(0, header)) != 0 || (rc = file_->Size(&size)) != 0) {
+      failure_ = platform::FileMessage("Error reading " + path_, rc, path_);
+    } else if (!HasLibrarySignature(header)) {
+      failure_ = path_ + " is not a colour library";
+    }
+    if (!failure_.empty()) {
       file_->Close();
       return false;
     }
     entry_count_ = static_cast<int16_t>(std::min(size / kRecord - 1, kMaxEntries));
     return true;
   }
+  // It may be there all the same: never offered for creation then.
+  if (look_error != 0) {
+    failure_ =
+        platform::FileMessage(std::string("Unable to look for ") + kLibraryName, look_error, name);
+    return false;
+  }
   if (!confirm_create_ || !confirm_create_()) return false;
   path_ = kLibraryName;  // in the current directory
   entry_count_ = -1;
   // The new library appears whole with its header or not at all; never through a link.
-  if (file_->Save(path_, platform::FileEdit::WholeBytes(Bytes(MakeLibraryHeader()))) != 0)
+  if (int rc = file_->Save(path_, platform::FileEdit::WholeBytes(Bytes(MakeLibraryHeader())))) {
+    failure_ = platform::FileMessage("Error writing " + path_, rc, path_);
     return false;
-  if (file_->Open(path_) != 0) return false;
+  }
+  if (int rc = file_->Open(path_)) {
+    failure_ = platform::FileMessage("Unable to open " + path_, rc, path_);
+    return false;
+  }
   entry_position_ = -1;
   return true;
 }
@@ -139,14 +159,21 @@ bool ColourLibrary::Insert(const LibraryRecord& entry) {
   int64_t size = 0;
   int rc = file_->Size(&size);
   file_->Close();
-  if (rc != 0) return false;
+  if (rc != 0) {
+    failure_ = platform::FileMessage("Error reading " + path_, rc, path_);
+    return false;
+  }
   // By record number: a torn record at the end is overwritten, so the new one can be read.
   // The header just checked must still be there.
   platform::FileEdit edit = platform::FileEdit::OfOldFile();
   edit.Resize(size / kRecord * kRecord)
       .Append(Bytes(entry))
       .Expect(0, std::vector<uint8_t>(kLibrarySignature.begin(), kLibrarySignature.end()));
-  return file_->Save(path_, edit) == 0;
+  if ((rc = file_->Save(path_, edit)) != 0) {
+    failure_ = platform::FileMessage("Error writing " + path_, rc, path_);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace vxq::colours

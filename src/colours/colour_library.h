@@ -63,8 +63,10 @@ class ColourLibrary {
   // The next (+1) or previous (-1) entry, wrapping at both ends; the first step shows
   // entry 1. Nothing when the library is refused, empty or the entry cannot be read.
   std::optional<LibraryRecord> Step(int direction);
-  // Appends the entry; false when nothing was written.
+  // Appends the entry; false when nothing was written, with Failure() saying why (empty
+  // when the user chose not to create the library).
   bool Insert(const LibraryRecord& entry);
+  const std::string& Failure() const { return failure_; }
 
   int16_t EntryCount() const { return entry_count_; }
   int16_t EntryPosition() const { return entry_position_; }
@@ -80,6 +82,7 @@ class ColourLibrary {
   std::string path_;
   int16_t entry_count_ = 0;
   int16_t entry_position_ = 0;
+  std::string failure_;  // the sentence of the last failed open or write
 };
 
 }  // namespace vxq::colours

@@ -141,7 +141,9 @@ class ColourScreen {
   void InsertDisplayedSet() {
     std::string name = RunSetNameLine(ui_);
     if (name.empty()) return;
-    library_.Insert(MakeLibraryEntry(name, working_, PalettePart(inst_.screen_record)));
+    if (!library_.Insert(MakeLibraryEntry(name, working_, PalettePart(inst_.screen_record))) &&
+        !library_.Failure().empty())
+      toolkit::ShowMessage(ui_, library_.Failure());
   }
 
   void ToggleBlink() {

@@ -10,12 +10,13 @@ namespace vxq::exted {
 ExtedLocation LocateExtedFile(const std::string& target_name) {
   std::string name = ExtedFileName(target_name);
   // DOS names are case-insensitive: an existing file of another case is the file.
+  int look_error = 0;
   std::optional<std::string> found =
-      platform::FindInDirectory(platform::DirectoryOf(name), kExtedFileName);
+      platform::FindInDirectory(platform::DirectoryOf(name), kExtedFileName, &look_error);
   if (found) name = *found;
   // Something under that name that is not a regular file is there but cannot be read.
   bool exists = found.has_value() || platform::IsDirectory(name);
-  return {name, exists};
+  return {name, exists, look_error};
 }
 
 int ReadExtedFile(const std::string& path, ExtedRecord& rec) {

@@ -12,8 +12,9 @@
 namespace vxq::exted {
 
 struct ExtedLocation {
-  std::string name;  // the file's name as found, or where a new one goes
-  bool exists;       // something is there under that name, readable or not
+  std::string name;    // the file's name as found, or where a new one goes
+  bool exists;         // something is there under that name, readable or not
+  int look_error = 0;  // the directory could not be read (files.h): it may be there
 };
 
 // VXEXTED.CFG beside the target; an existing file of another case is the file.

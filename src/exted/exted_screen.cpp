@@ -73,6 +73,12 @@ EditorEnd EditExternalEditor(areas::Installer& inst, toolkit::Ui& ui, const Wind
   const std::string& name = where.name;
   const bool exists = where.exists;
 
+  if (where.look_error != 0) {
+    // Not "did not locate": the file may be there, and a new one must not replace it.
+    toolkit::ShowMessage(
+        ui, platform::FileMessage("Unable to look for " + name, where.look_error, name));
+    return EditorEnd::kBackToMenu;
+  }
   if (exists) {
     if (!toolkit::AskYesNo(ui, "Edit configuration for external editor?", 'Y'))
       return EditorEnd::kBackToMenu;

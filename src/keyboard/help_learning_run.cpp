@@ -24,17 +24,19 @@ void ShowRow(KbdScreen& screen, int row, std::string text) {
 
 }  // namespace
 
-int CreateNewFile(const std::string& path, const std::string& data) {
+int CreateNewFile(const std::string& path, const std::string& data,
+                  platform::WriteSession* session) {
   // The one safe write: as the directory's owner, whole or not at all, never through a link.
   platform::FileEdit edit = platform::FileEdit::WholeBytes({data.begin(), data.end()});
   edit.OnlyIfNew();
-  const int rc = platform::SafeWrite(path, edit, nullptr);
+  const int rc = platform::SafeWrite(path, edit, session);
   // Shown through strerror: the program's own refusals read as the errno they amount to.
   return rc == 0 || rc < 1000 ? rc : EEXIST;
 }
 
 HelpSetup PrepareHelpReferences(KbdScreen& screen, KbdPrompts& prompts,
-                                const std::string& target_path, const CommandRecords& records) {
+                                const std::string& target_path, const CommandRecords& records,
+                                platform::WriteSession* session) {
   HelpSetup setup;
   const std::optional<std::string> help = platform::ResolveDosName(HelpFilePath(target_path));
   if (!help) return setup;  // the update names the missing help file
@@ -59,7 +61,7 @@ HelpSetup PrepareHelpReferences(KbdScreen& screen, KbdPrompts& prompts,
     outcome = "Nothing learned, nothing written: " + setup.help_name + " will not be updated.";
   } else {
     const int rc =
-        CreateNewFile(ref_path, LearnedReferencesText(*learned, records, setup.help_name));
+        CreateNewFile(ref_path, LearnedReferencesText(*learned, records, setup.help_name), session);
     if (rc == 0) {
       outcome = "Written to " + ref_name + " and used for this run.";
     } else {

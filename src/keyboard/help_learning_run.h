@@ -23,8 +23,10 @@ struct HelpSetup {
 
 // At the start of the run, once the table is decoded: learns when the help file is there and
 // its data file is not, tells the user on rows 1 and 2 and waits for a key.
+// session: the run's account of what it wrote, which names the new data file.
 HelpSetup PrepareHelpReferences(KbdScreen& screen, KbdPrompts& prompts,
-                                const std::string& target_path, const CommandRecords& records);
+                                const std::string& target_path, const CommandRecords& records,
+                                platform::WriteSession* session = nullptr);
 
 // Whether the run will update the help file after the table (not when nothing was learned).
 inline bool WillUpdateHelp(const HelpSetup& setup) { return !setup.learning || setup.learned; }
@@ -35,7 +37,8 @@ void UpdateHelp(KbdScreen& screen, KbdPrompts& prompts, const std::string& targe
                 platform::WriteSession* session = nullptr);
 
 // Writes a file that must not exist yet, never through a link, flushed to the disk;
-// 0 or an errno value.
-int CreateNewFile(const std::string& path, const std::string& data);
+// 0 or an errno value. A session only notes the file: a new file has nothing to back up.
+int CreateNewFile(const std::string& path, const std::string& data,
+                  platform::WriteSession* session = nullptr);
 
 }  // namespace vxq::keyboard

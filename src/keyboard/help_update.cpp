@@ -6,6 +6,7 @@
 #include "keyboard/key_text.h"
 #include "keyboard/target_file.h"
 #include "platform/files.h"
+#include "platform/resource_errors.h"
 
 namespace vxq::keyboard {
 
@@ -84,20 +85,27 @@ namespace {
 // The shipped data file is some 20 KiB; anything far larger is not one.
 constexpr size_t kMaxReferencesFile = 1 << 20;
 
-std::string HelpPath(const std::string& target_path) {
+std::string HelpPath(const std::string& target_path, int* look_error = nullptr) {
   const std::string wanted = HelpFilePath(target_path);
-  return platform::ResolveDosName(wanted).value_or(wanted);
+  return platform::ResolveDosName(wanted, look_error).value_or(wanted);
 }
 
 // The help file's open test, as the directory's owner may: "" when it can be updated,
 // else the fatal line.
 std::string HelpFileProblem(const std::string& target_path) {
   const std::string wanted = HelpFilePath(target_path);
-  const std::string path = HelpPath(target_path);
+  int look_error = 0;
+  const std::string path = HelpPath(target_path, &look_error);
   platform::DosFile probe;
   int rc = path.size() > 80 ? ENAMETOOLONG : probe.Open(path, platform::OpenMode::kReadWrite);
   if (rc == 0) rc = platform::CheckWritable(path);
-  return rc == 0 ? "" : FatalFileMessage(wanted + " help file not found", rc, path);
+  if (rc == 0) return "";
+  // Out of descriptors, the help file may well be there: it is never called missing.
+  if (look_error != 0)
+    return platform::FileMessage("Unable to look for " + wanted, look_error, wanted);
+  if (platform::IsResourceError(rc))
+    return platform::FileMessage("Unable to open " + path, rc, path);
+  return FatalFileMessage(wanted + " help file not found", rc, path);
 }
 
 }  // namespace
@@ -117,8 +125,11 @@ HelpUpdate PrepareHelpUpdate(const std::string& target_path, const CommandRecord
   // The fields go into a patched copy; only their old bytes are read, to leave out those
   // already in step.
   platform::DosFile file;
-  if (file.Open(u.path, platform::OpenMode::kRead) != 0 || file.Identity(&u.identity) != 0)
-    return u.Failed(wanted + " help file not found");
+  int open_rc = file.Open(u.path, platform::OpenMode::kRead);
+  if (open_rc == 0) open_rc = file.Identity(&u.identity);
+  if (platform::IsResourceError(open_rc))
+    return u.Failed(platform::FileMessage("Unable to open " + u.path, open_rc, u.path));
+  if (open_rc != 0) return u.Failed(wanted + " help file not found");
   const auto help_size = static_cast<uint64_t>(u.identity.size);
 
   std::optional<HelpReferences> from_file;

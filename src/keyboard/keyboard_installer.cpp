@@ -89,7 +89,7 @@ void KeyboardInstaller::Run(const std::string& target_path) {
   defaults_ = working_;
   // Assignments changed but not yet written are what a way out must not drop silently.
   platform::UnsavedWhile unsaved(console_, [this] { return working_ != defaults_; });
-  const HelpSetup help = PrepareHelpReferences(kbd_, prompts, target_path, working_);
+  const HelpSetup help = PrepareHelpReferences(kbd_, prompts, target_path, working_, &session_);
   for (const std::string& warning : warnings) {
     kbd_.ClearRow(1, 1, a.normal);
     kbd_.WriteAt(warning.substr(0, 80), 1, 1, a.normal);

@@ -47,8 +47,8 @@ std::optional<TableBuffer> PutTable(const TableArea& area, const CommandRecords&
   if (!table) return std::nullopt;
   const std::string_view id(kKeyboardAreaId);
   edit.Put(area.table_pos, {table->begin(), table->begin() + area.len})
-      .Expect(int64_t{area.table_pos} - 2 - static_cast<int64_t>(id.size()),
-              {id.begin(), id.end()});
+      .Expect(int64_t{area.table_pos} - 2 - static_cast<int64_t>(id.size()), {id.begin(), id.end()})
+      .Part("keys");
   return table;
 }
 

@@ -1,7 +1,10 @@
 #include "keyboard/target_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+
+#include "platform/resource_errors.h"
 
 namespace vxq::keyboard {
 
@@ -11,16 +14,22 @@ std::string FatalFileMessage(const std::string& message, int code, const std::st
   return platform::FileMessage(message, code, path);
 }
 
-bool OpenTest(const std::string& path, platform::DosFile& file, platform::OpenMode mode) {
-  if (path.size() > 80) return false;
-  return file.Open(path, mode) == 0;
+int OpenTest(const std::string& path, platform::DosFile& file, platform::OpenMode mode) {
+  if (path.size() > 80) return ENAMETOOLONG;
+  return file.Open(path, mode);
 }
 
 void TargetFile::Open(const std::string& path, platform::OpenMode mode) {
+  known_.reset();
   path_ = path.substr(0, 64);
   full_path_ = path;
-  if (!OpenTest(path, file_, mode) || file_.Identity(&identity_) != 0)
-    FatalError(screen_, "Executable file " + path_ + " not found");
+  int rc = OpenTest(path, file_, mode);
+  if (rc == 0) rc = file_.Identity(&identity_);
+  // Out of descriptors says nothing about the file, which start-up found.
+  if (platform::IsResourceError(rc))
+    FatalError(screen_, platform::FileMessage("Unable to open " + path_, rc, path));
+  if (rc != 0)
+    FatalError(screen_, FatalFileMessage("Executable file " + path_ + " not found", rc, path));
   window_.assign(kSearchWindow, 0);
   valid_ = 0;
   read_so_far_ = 0;
@@ -47,9 +56,22 @@ size_t TargetFile::ReadInto(size_t at, size_t count) {
   return got;
 }
 
+void TargetFile::KnowFirst(std::string_view text, int64_t at, const platform::FileIdentity& of) {
+  known_ = Known{std::string(text), at, of};
+}
+
 uint32_t TargetFile::Search(std::string_view text, uint8_t* dest, size_t count) {
   if (window_.empty()) return 0;  // no window, nothing to search in
   const size_t len = text.size();
+  if (!loaded_ && known_ && known_->text == text && known_->of == identity_) {
+    const int64_t at = known_->at;
+    known_.reset();
+    if (at < 0) return 0;
+    const auto result = static_cast<uint32_t>(at + static_cast<int64_t>(len));
+    if (file_.Seek(result) != 0) FatalError(screen_, "Seek error while reading from " + path_);
+    if (file_.ReadExact(dest, count) != 0) FatalError(screen_, "I/O error reading from " + path_);
+    return result;
+  }
   const size_t carry = len + 1;
   size_t m = loaded_ ? FindInWindow(text) : std::string_view::npos;
   if (m == std::string_view::npos) {

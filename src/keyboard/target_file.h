@@ -3,6 +3,7 @@
 // read-write handle, the forward search through a fixed window, and positioned writes.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,10 +22,10 @@ inline constexpr size_t kSearchWindow = 65519;
 // second line naming it and what it points to (each line of a fatal message is cut to 80).
 std::string FatalFileMessage(const std::string& message, int code, const std::string& path);
 
-// Binds the file to the path and opens it for reading and writing (or as mode says); true on
-// success.
-bool OpenTest(const std::string& path, platform::DosFile& file,
-              platform::OpenMode mode = platform::OpenMode::kReadWrite);
+// Binds the file to the path and opens it for reading and writing (or as mode says); 0 or the
+// file layer's code (ENAMETOOLONG for a path the reader's buffers cannot hold).
+int OpenTest(const std::string& path, platform::DosFile& file,
+             platform::OpenMode mode = platform::OpenMode::kReadWrite);
 
 class TargetFile {
  public:
@@ -41,6 +42,10 @@ class TargetFile {
   // file offset of the first of those bytes, 0 when the text is absent. Read and seek
   // failures are fatal errors.
   uint32_t Search(std::string_view text, uint8_t* dest, size_t count);
+  // The first place of text (-1: absent) as an earlier pass over the file found it in the
+  // file of identity of: the first Search for text takes it from here rather than read the
+  // file again, unless the path now names another file.
+  void KnowFirst(std::string_view text, int64_t at, const platform::FileIdentity& of);
   // Writes count bytes at offset; true when all were written. A failed seek is fatal.
   bool WriteAt(uint32_t offset, const uint8_t* src, size_t count);
   // The file's new content as one safe write, refused (kChanged) when the path no longer
@@ -61,6 +66,12 @@ class TargetFile {
   size_t valid_ = 0;          // bytes in the window
   uint32_t read_so_far_ = 0;  // the window ends at this file offset
   bool loaded_ = false;
+  struct Known {
+    std::string text;
+    int64_t at;
+    platform::FileIdentity of;
+  };
+  std::optional<Known> known_;
 };
 
 }  // namespace vxq::keyboard

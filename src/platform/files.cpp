@@ -20,13 +20,42 @@
 
 namespace vxq::platform {
 
+namespace {
+
+// What an errno code or one of our own codes means, for the end of a message.
+std::string CodeCause(int code) {
+  switch (code) {
+    case 0:
+    case kChanged:
+      return "";
+    case kUnsafeOwner:
+      return "it belongs to another user than its directory";
+    case kManyLinks:
+      return "it has more than one name, in a directory that others can write";
+    case kBackupHeld:
+      return "its backup name belongs to another user";
+    case kIdentityFailed:
+      return "the identity of its owner could not be taken on";
+    default:
+      return "";
+  }
+}
+
+}  // namespace
+
 std::string FileMessage(const std::string& message, int code, const std::string& path) {
   if (code == kChanged) return path + " was changed by another program";
+  const WalkRefusal& refusal = LastRefusal();
+  // An identity that could not be taken on is the run's, not one path's.
+  if (refusal.code == code && (refusal.path == path || code == kIdentityFailed) &&
+      !refusal.cause.empty())
+    return message + ": " + refusal.cause;
   if (code == kLinkRefused) {
     std::string target = LinkTarget(path);
     if (!target.empty()) return message + ": a link to " + target;
   }
-  return message;
+  std::string cause = CodeCause(code);
+  return cause.empty() ? message : message + ": " + cause;
 }
 
 std::string LinkTarget(const std::string& path) {
@@ -35,18 +64,79 @@ std::string LinkTarget(const std::string& path) {
   return n > 0 ? std::string(target, static_cast<size_t>(n)) : std::string();
 }
 
-OwnerIdentity::OwnerIdentity(const std::string& path) {
+std::string FileTypeName(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a FIFO (named pipe)";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISLNK(mode)) return "a link";
+  return "a regular file";
+}
+
+int CheckWalkedFile(const WalkedPath& w, const std::string& path, bool for_writing) {
+  const std::string via = w.through_link ? "a link to " + w.link_target + ", which is " : "";
+  if (w.leaf.empty()) return EISDIR;
+  if (!w.exists()) {
+    if (!w.through_link) return ENOENT;
+    NoteRefusal(kLinkRefused, path, "a link to " + w.link_target + ", which names nothing");
+    return kLinkRefused;
+  }
+  const mode_t mode = w.file_st.st_mode;
+  if (!S_ISREG(mode)) {
+    // A device or FIFO is never opened at all: opening one can block or act.
+    if (S_ISDIR(mode) && !w.through_link) return EISDIR;
+    if (!w.through_link) {
+      NoteRefusal(kNotRegular, path, FileTypeName(mode) + ", not a regular file");
+      return kNotRegular;
+    }
+    NoteRefusal(kLinkRefused, path, via + FileTypeName(mode) + ", not a regular file");
+    return kLinkRefused;
+  }
+  if (w.dir_shared && w.file_st.st_nlink > 1) {
+    // Someone could have linked another's file in here; handled as its owner, it would be
+    // written with the owner's rights.
+    NoteRefusal(kManyLinks, path,
+                via + "a file with " + std::to_string(w.file_st.st_nlink) +
+                    " names in a directory that others can write; only a file of one name is "
+                    "changed there");
+    return kManyLinks;
+  }
+  if (for_writing && (mode & 0222) == 0) return kReadOnly;
+  return 0;
+}
+
+int OpenWalkedFile(const WalkedPath& w, const std::string& path, int flags, int* fd_out) {
+  *fd_out = -1;
+  int fd = Reopen(w.file.get(), flags | O_NONBLOCK);
+  if (fd < 0 && errno == ENOENT && ::access("/proc/self/fd", F_OK) != 0) {
+    // Without /proc the name is opened again, and what it opened must be what was walked.
+    fd = ::openat(w.dir.get(), w.leaf.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  }
+  if (fd < 0) {
+    const int err = errno;
+    if (!w.through_link || err == EMFILE || err == ENFILE) return err;
+    NoteRefusal(kLinkRefused, path,
+                "a link to " + w.link_target + ", which cannot be opened: " + std::strerror(err));
+    return kLinkRefused;
+  }
+  UniqueFd opened(fd);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return errno;
+  if (!S_ISREG(st.st_mode) || st.st_dev != w.file_st.st_dev || st.st_ino != w.file_st.st_ino)
+    return kChanged;
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  *fd_out = opened.Release();
+  return 0;
+}
+
+OwnerIdentity::OwnerIdentity(const WalkedPath& walked)
+    : OwnerIdentity(walked.dir_shared && walked.exists() ? walked.file_st.st_uid
+                                                         : walked.dir_st.st_uid) {}
+
+OwnerIdentity::OwnerIdentity(uid_t owner) {
   // Only root can be anyone else; everybody else meets the kernel's checks as themselves.
   if (::geteuid() != 0) return;
-  std::string dir = DirectoryOf(path);
-  struct stat st {};
-  if (::stat(dir.empty() ? "." : dir.c_str(), &st) != 0) return;
-  // In a shared directory such as /tmp (sticky and writable by all) the directory's owner
-  // speaks for nobody: an entry there is handled as the user who owns it.
-  uid_t owner = st.st_uid;
-  struct stat entry {};
-  if ((st.st_mode & S_ISVTX) && (st.st_mode & S_IWOTH) && ::lstat(path.c_str(), &entry) == 0)
-    owner = entry.st_uid;
   // Inside another owner's scope nothing changes: the outer identity holds, never root's.
   const uid_t current = static_cast<uid_t>(::setfsuid(static_cast<uid_t>(-1)));
   if (owner == current || current != 0) return;
@@ -67,20 +157,49 @@ OwnerIdentity::OwnerIdentity(const std::string& path) {
   int n = ::getgroups(0, nullptr);
   groups_.resize(static_cast<size_t>(std::max(n, 0)));
   if (n > 0) ::getgroups(n, groups_.data());
-  if (::setgroups(groups.size(), groups.data()) != 0) return;
-  previous_gid_ = static_cast<gid_t>(::setfsgid(static_cast<gid_t>(-1)));
-  ::setfsgid(primary);
-  ::setfsuid(owner);
-  switched_ = true;
   previous_uid_ = current;
+  previous_gid_ = static_cast<gid_t>(::setfsgid(static_cast<gid_t>(-1)));
+  // Each step is checked: carrying on as root after a refused switch would do as root what
+  // was meant to be done as the owner.
+  std::string failed;
+  if (::setgroups(groups.size(), groups.data()) != 0) {
+    failed = std::string("setgroups: ") + std::strerror(errno);
+  } else {
+    switched_ = true;
+    std::vector<gid_t> now(groups.size() + 1);
+    const int got = ::getgroups(static_cast<int>(now.size()), now.data());
+    now.resize(static_cast<size_t>(std::max(got, 0)));
+    if (got < 0 || now != groups) failed = "setgroups did not take effect";
+  }
+  if (failed.empty()) {
+    ::setfsgid(primary);
+    if (static_cast<gid_t>(::setfsgid(static_cast<gid_t>(-1))) != primary)
+      failed = "setfsgid did not take effect";
+  }
+  if (failed.empty()) {
+    ::setfsuid(owner);
+    if (static_cast<uid_t>(::setfsuid(static_cast<uid_t>(-1))) != owner)
+      failed = "setfsuid did not take effect";
+  }
+  if (!failed.empty()) {
+    Restore();
+    error_ = kIdentityFailed;
+    NoteRefusal(kIdentityFailed, "",
+                "could not act as " + OwnerName(owner) + " (" + failed +
+                    "), so nothing was read "
+                    "or written");
+  }
 }
 
-OwnerIdentity::~OwnerIdentity() {
+void OwnerIdentity::Restore() {
   if (!switched_) return;
   ::setfsuid(previous_uid_);
   ::setfsgid(previous_gid_);
   ::setgroups(groups_.size(), groups_.data());
+  switched_ = false;
 }
+
+OwnerIdentity::~OwnerIdentity() { Restore(); }
 
 DosFile::DosFile(DosFile&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
 
@@ -95,29 +214,12 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
 
 int DosFile::Open(const std::string& path, OpenMode mode) {
   Close();
-  OwnerIdentity as_owner(path);
-  struct stat lst {};
-  const bool is_link = ::lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode);
-  // A device or FIFO is never opened at all: opening one can block or act.
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return is_link ? kLinkRefused : errno;
-  if (!S_ISREG(st.st_mode)) {
-    if (is_link) return kLinkRefused;
-    return S_ISDIR(st.st_mode) ? EISDIR : kNotRegular;
-  }
-  if (mode == OpenMode::kReadWrite && (st.st_mode & 0222) == 0) return kReadOnly;
-  int flags = (mode == OpenMode::kRead ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-  fd_ = ::open(path.c_str(), flags);
-  if (fd_ < 0) return is_link && errno != EMFILE && errno != ENFILE ? kLinkRefused : errno;
-  // What was opened must be what was looked at: nothing swapped in between.
-  struct stat opened {};
-  if (::fstat(fd_, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_dev != st.st_dev ||
-      opened.st_ino != st.st_ino) {
-    Close();
-    return kChanged;
-  }
-  ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
-  return 0;
+  WalkedPath w;
+  if (int rc = WalkPath(path, &w)) return rc;
+  if (int rc = CheckWalkedFile(w, path, mode == OpenMode::kReadWrite)) return rc;
+  OwnerIdentity as_owner(w);
+  if (int rc = as_owner.error()) return rc;
+  return OpenWalkedFile(w, path, mode == OpenMode::kRead ? O_RDONLY : O_RDWR, &fd_);
 }
 
 int DosFile::Identity(FileIdentity* id) const {
@@ -258,57 +360,99 @@ int DosFile::SetStamp(uint32_t stamp) {
 }
 
 bool IsRegularFile(const std::string& path) {
-  if (path.empty()) return false;
-  OwnerIdentity as_owner(path);
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  WalkedPath w;
+  return !path.empty() && WalkPath(path, &w) == 0 && w.exists() && S_ISREG(w.file_st.st_mode);
 }
 
 bool IsDirectory(const std::string& path) {
-  if (path.empty()) return false;
-  OwnerIdentity as_owner(path);
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  WalkedPath w;
+  return !path.empty() && WalkPath(path, &w) == 0 && w.leaf.empty();
 }
+
+namespace {
+
+// A link to nothing is nothing; a link (or entry) that may not be followed is there, so that
+// its open names the refusal instead of a look-up going elsewhere.
+bool WalkNamesAFile(int rc, const WalkedPath& w) {
+  if (rc == kLinkRefused || rc == kUnsafeOwner) return true;
+  return rc == 0 && w.exists();
+}
+
+}  // namespace
 
 bool NamesAFile(const std::string& path) {
   if (path.empty()) return false;
-  OwnerIdentity as_owner(path);
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0) return !S_ISDIR(st.st_mode);
-  // A link to nothing is nothing; a link whose target may not even be looked at is there.
-  if (errno == ENOENT || errno == ENOTDIR) return false;
-  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+  WalkedPath w;
+  const int rc = WalkPath(path, &w);
+  return WalkNamesAFile(rc, w);
 }
 
-std::optional<std::string> FindInDirectory(const std::string& dir, const std::string& name) {
-  std::string exact = JoinPath(dir, name);
-  if (NamesAFile(exact)) return exact;
-  OwnerIdentity as_owner(exact);
-  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-  if (!d) return std::nullopt;
+namespace {
+
+// A failure that says nothing about whether a name is there: no descriptor or memory left,
+// an I/O error. Absence, a refusal and the program's own codes do say something.
+bool SaysNothing(int rc) {
+  return rc != 0 && rc != ENOENT && rc != ENOTDIR && rc != EACCES && rc != EPERM && rc < kReadOnly;
+}
+
+}  // namespace
+
+std::optional<std::string> FindInDirectory(const std::string& dir, const std::string& name,
+                                           int* look_error) {
+  int could_not_look = 0;
+  auto note = [&](int rc) {
+    if (could_not_look == 0 && SaysNothing(rc)) could_not_look = rc;
+  };
+  auto result = [&](std::optional<std::string> found) {
+    if (!found && look_error && could_not_look != 0) *look_error = could_not_look;
+    return found;
+  };
+  WalkedPath d;
+  if (int rc = WalkPath(dir.empty() ? "." : dir, &d)) {
+    note(rc);
+    return result(std::nullopt);
+  }
+  if (!d.leaf.empty()) return std::nullopt;
+  auto names_a_file = [&](const std::string& entry) {
+    WalkedPath w;
+    const int rc = WalkFrom(d, entry, &w);
+    note(rc);
+    return WalkNamesAFile(rc, w);
+  };
+  if (names_a_file(name)) return JoinPath(dir, name);
+  // Listed as the directory's owner: the administrator's run sees what its owner sees.
+  UniqueFd listing;
+  {
+    OwnerIdentity as_owner(d.dir_st.st_uid);
+    if (as_owner.error()) return result(std::nullopt);
+    listing.Reset(Reopen(d.dir.get(), O_RDONLY | O_DIRECTORY));
+    if (!listing.valid()) note(errno);
+  }
+  if (!listing.valid()) return result(std::nullopt);
+  DIR* listed = ::fdopendir(listing.get());
+  if (!listed) {
+    note(errno);
+    return result(std::nullopt);
+  }
+  listing.Release();
   std::optional<std::string> found;
-  while (dirent* e = ::readdir(d)) {
-    if (::strcasecmp(e->d_name, name.c_str()) == 0) {
-      std::string candidate = JoinPath(dir, e->d_name);
-      if (NamesAFile(candidate)) {
-        found = candidate;
-        break;
-      }
+  while (dirent* e = ::readdir(listed)) {
+    if (::strcasecmp(e->d_name, name.c_str()) == 0 && names_a_file(e->d_name)) {
+      found = JoinPath(dir, e->d_name);
+      break;
     }
   }
-  ::closedir(d);
-  return found;
+  ::closedir(listed);
+  return result(found);
 }
 
-std::optional<std::string> ResolveDosName(const std::string& path) {
+std::optional<std::string> ResolveDosName(const std::string& path, int* look_error) {
   if (path.empty()) return std::nullopt;
-  if (NamesAFile(path)) return path;
   size_t slash = path.rfind('/');
   std::string dir = slash == std::string::npos ? "" : path.substr(0, slash == 0 ? 1 : slash);
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  if (name.empty()) return std::nullopt;
-  return FindInDirectory(dir, name);
+  if (name.empty()) return NamesAFile(path) ? std::optional<std::string>(path) : std::nullopt;
+  return FindInDirectory(dir, name, look_error);
 }
 
 std::string DirectoryOf(const std::string& path) {

@@ -3,11 +3,12 @@
 // each returning a result code instead of throwing. 0 is success; otherwise the
 // code is the host's errno or one of the k codes below. FileMessage makes the sentence.
 //
-// The reader directory is untrusted: every operation on a path runs under the file system
-// identity of the owner of the directory that holds it (OwnerIdentity), so the kernel's
-// own permission checks decide what a run by the administrator may touch; only regular
-// files are opened, and a file without write permission bits is read-only for everyone,
-// as the DOS attribute was.
+// The reader directory is untrusted: every path is reached through the path walk
+// (path_walk.h), and every operation on what it found runs under the file system identity
+// of the directory's owner, or of the file's own owner in a directory that others can write
+// (OwnerIdentity), so the kernel's own permission checks decide what a run by the
+// administrator may touch. Only regular files are opened, and a file without write
+// permission bits is read-only for everyone, as the DOS attribute was.
 
 #include <sys/types.h>
 
@@ -17,17 +18,25 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/path_walk.h"
+
 namespace vxq::platform {
 
-constexpr int kShortTransfer = 100;  // fewer bytes moved than asked
-constexpr int kReadOnly = 1001;      // no write permission bits: read-only whoever runs
-constexpr int kNotRegular = 1002;    // a directory, device, FIFO or socket of that name
-constexpr int kLinkRefused = 1003;   // a link that may not be followed or created through
-constexpr int kChanged = 1004;       // changed by another program since it was read
-constexpr int kTooLarge = 1005;      // beyond the 32-bit positions of the reader's formats
+constexpr int kShortTransfer = 100;    // fewer bytes moved than asked
+constexpr int kReadOnly = 1001;        // no write permission bits: read-only whoever runs
+constexpr int kNotRegular = 1002;      // a directory, device, FIFO or socket of that name
+constexpr int kLinkRefused = 1003;     // a link that may not be followed or created through
+constexpr int kChanged = 1004;         // changed by another program since it was read
+constexpr int kTooLarge = 1005;        // beyond the 32-bit positions of the reader's formats
+constexpr int kUnsafeOwner = 1006;     // a user's directory holding what belongs to someone else
+constexpr int kManyLinks = 1007;       // a file with other names, in a directory others can write
+constexpr int kBackupHeld = 1008;      // NAME.bak belongs to someone the write is not done as
+constexpr int kIdentityFailed = 1009;  // the owner's identity could not be taken on
+constexpr int kNotOurs = 1010;         // an existing file that is not one this program wrote
 
-// The message of a failed operation on path: message itself, with what the user must
-// know added: a refused link names what it points to; a file changed underneath says so
+// The message of a failed operation on path: message itself, with its cause after ": ":
+// a refused link names what it points to and whose the link and its target are, a refused
+// file its type or owner, an errno code its strerror; a file changed underneath says so
 // instead of the message.
 std::string FileMessage(const std::string& message, int code, const std::string& path);
 // What the link at path points to; empty when path is no link.
@@ -43,21 +52,39 @@ struct FileIdentity {
 };
 
 // For its lifetime, file operations run under the file system identity (setfsuid,
-// setfsgid and the supplementary groups) of the owner of the directory that holds path.
-// Only a run as root changes anything; an ordinary user is that user anyway.
+// setfsgid and the supplementary groups) of owner. Only a run as root changes anything; an
+// ordinary user is that user anyway, and inside another owner's scope the outer one holds.
+// A switch that fails, or does not take effect, is kIdentityFailed: the caller then reads
+// and writes nothing.
 class OwnerIdentity {
  public:
-  explicit OwnerIdentity(const std::string& path);
+  explicit OwnerIdentity(uid_t owner);
+  // The owner a walked path is handled as: the directory's, or in a directory that others
+  // can write, an existing file's own.
+  explicit OwnerIdentity(const WalkedPath& walked);
   ~OwnerIdentity();
   OwnerIdentity(const OwnerIdentity&) = delete;
   OwnerIdentity& operator=(const OwnerIdentity&) = delete;
+  int error() const { return error_; }
 
  private:
+  void Restore();
+  int error_ = 0;
   bool switched_ = false;
   uid_t previous_uid_ = 0;
   gid_t previous_gid_ = 0;
   std::vector<gid_t> groups_;
 };
+
+// Whether the walked file may be opened at all: a regular file (of one name, where others
+// can write its directory), with write permission bits when for_writing. 0 or a code, with
+// its cause noted for FileMessage under path.
+int CheckWalkedFile(const WalkedPath& walked, const std::string& path, bool for_writing);
+// Opens exactly the walked file (through its descriptor, so a swap of the name cannot
+// redirect it) with flags, under the current identity; *fd_out is the new descriptor.
+int OpenWalkedFile(const WalkedPath& walked, const std::string& path, int flags, int* fd_out);
+// "a FIFO (named pipe)", "a directory", ...: what a file of this mode is, for a message.
+std::string FileTypeName(mode_t mode);
 
 enum class OpenMode { kRead, kReadWrite };
 
@@ -114,11 +141,15 @@ bool IsDirectory(const std::string& path);
 // of looking elsewhere.
 bool NamesAFile(const std::string& path);
 // The name of an existing file (NamesAFile) in dir whose name matches name ignoring case:
-// the exact name first, then a case-insensitive match. Empty when there is none.
-std::optional<std::string> FindInDirectory(const std::string& dir, const std::string& name);
+// the exact name first, then a case-insensitive match. Empty when there is none. When the
+// directory could not be read for a reason that says nothing about the file (no descriptor
+// left, an I/O error; not its absence or a refusal), look_error receives that errno: the file
+// may be there.
+std::optional<std::string> FindInDirectory(const std::string& dir, const std::string& name,
+                                           int* look_error = nullptr);
 // The path as given when it names a file (NamesAFile); else the same directory's case-insensitive
 // match of its last component. DOS names are case-insensitive; host paths are kept as found.
-std::optional<std::string> ResolveDosName(const std::string& path);
+std::optional<std::string> ResolveDosName(const std::string& path, int* look_error = nullptr);
 // Directory part of a host path ("" when it has none; "/" for a file in the root).
 std::string DirectoryOf(const std::string& path);
 std::string JoinPath(const std::string& dir, const std::string& name);

@@ -6,6 +6,7 @@
 #include <pwd.h>
 #include <signal.h>
 #include <stdio.h>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,6 +69,11 @@ FileEdit& FileEdit::Expect(int64_t offset, std::vector<uint8_t> bytes) {
   return *this;
 }
 
+FileEdit& FileEdit::ExpectWhenPresent(std::vector<uint8_t> beginning) {
+  beginning_ = std::move(beginning);
+  return *this;
+}
+
 FileEdit& FileEdit::ExpectIdentity(FileIdentity opened) {
   expected_identity_ = opened;
   return *this;
@@ -75,6 +81,11 @@ FileEdit& FileEdit::ExpectIdentity(FileIdentity opened) {
 
 FileEdit& FileEdit::StampTodayWithTimeOf(uint32_t dos_stamp) {
   stamp_ = dos_stamp;
+  return *this;
+}
+
+FileEdit& FileEdit::Part(std::string part) {
+  parts_.push_back(std::move(part));
   return *this;
 }
 
@@ -117,76 +128,34 @@ namespace {
 
 constexpr size_t kBlock = 64 * 1024;
 
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  void Reset(int fd) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
-  int Close() {
-    int rc = fd_ >= 0 && ::close(fd_) != 0 ? errno : 0;
-    fd_ = -1;
-    return rc;
-  }
+using Fd = UniqueFd;
 
- private:
-  int fd_;
-};
-
-// The file a path names, found as the directory's owner.
+// The file a path names, as the walk found it: every name below is relative to w.dir.
 struct Target {
-  std::string real;  // the file itself: a link's target for a link
-  bool is_link = false;
+  WalkedPath w;
   bool exists = false;
   struct stat st {};
 };
 
-// lstat first: a link is followed only to an existing regular file, never created through.
+// A link is followed only to an existing regular file, never created through.
 int Resolve(const std::string& path, bool may_create, bool only_if_new, Target* t) {
-  struct stat lst {};
-  if (::lstat(path.c_str(), &lst) == 0 && only_if_new) return EEXIST;
-  if (::lstat(path.c_str(), &lst) != 0) {
-    if (errno != ENOENT) return errno;
-    if (!may_create) return ENOENT;
-    t->real = path;
-    return 0;
-  }
-  t->real = path;
-  t->st = lst;
-  if (S_ISLNK(lst.st_mode)) {
-    t->is_link = true;
-    char* real = ::realpath(path.c_str(), nullptr);
-    if (!real) return kLinkRefused;
-    t->real = real;
-    std::free(real);
-    if (::lstat(t->real.c_str(), &t->st) != 0) return kLinkRefused;
-  }
-  if (!S_ISREG(t->st.st_mode)) {
-    if (t->is_link) return kLinkRefused;
-    return S_ISDIR(t->st.st_mode) ? EISDIR : kNotRegular;
-  }
-  if ((t->st.st_mode & 0222) == 0) return kReadOnly;
+  if (int rc = WalkPath(path, &t->w)) return rc;
+  const WalkedPath& w = t->w;
+  // Anything of that name counts, a link to nothing too.
+  if (only_if_new && (w.exists() || w.through_link || w.leaf.empty())) return EEXIST;
+  if (!w.exists() && !w.leaf.empty() && !w.through_link) return may_create ? 0 : ENOENT;
+  if (int rc = CheckWalkedFile(w, path, true)) return rc;
+  t->st = w.file_st;
   t->exists = true;
   return 0;
 }
 
 // Opened for writing as well: the kernel then says whether the owner may change it.
-int OpenOld(const Target& t, Fd* out) {
-  int fd = ::open(t.real.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return t.is_link && errno != EMFILE && errno != ENFILE ? kLinkRefused : errno;
+int OpenOld(const std::string& path, const Target& t, Fd* out) {
+  int fd = -1;
+  int rc = OpenWalkedFile(t.w, path, O_RDWR, &fd);
   out->Reset(fd);
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return errno;
-  if (!S_ISREG(st.st_mode) || st.st_dev != t.st.st_dev || st.st_ino != t.st.st_ino) return kChanged;
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  return 0;
+  return rc;
 }
 
 int CheckExpectations(const FileEdit& edit, const WriteSession* session, int fd,
@@ -204,6 +173,14 @@ int CheckExpectations(const FileEdit& edit, const WriteSession* session, int fd,
     if (got != found.size() || found != e.bytes) return kChanged;
   }
   return 0;
+}
+
+int CheckBeginning(const FileEdit& edit, int fd) {
+  if (edit.beginning().empty()) return 0;
+  std::vector<uint8_t> found(edit.beginning().size());
+  size_t got = 0;
+  if (int rc = ReadFully(fd, 0, found.data(), found.size(), &got)) return rc;
+  return got == found.size() && found == edit.beginning() ? 0 : kNotOurs;
 }
 
 // Lays the patches that meet [pos, pos + n) over the block.
@@ -259,6 +236,7 @@ int WriteContent(const FileEdit& edit, int src, int64_t old_size, int dst) {
       if (got < kBlock) return 0;
     }
   }
+
   const int64_t base = BaseSize(edit, old_size);
   std::vector<uint8_t> block(kBlock);
   for (int64_t pos = 0; pos < base; pos += static_cast<int64_t>(kBlock)) {
@@ -295,11 +273,6 @@ int ApplyStamp(const FileEdit& edit, int fd) {
   return ::futimens(fd, times) != 0 ? errno : 0;
 }
 
-std::string BaseName(const std::string& path) {
-  size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 constexpr std::string_view kScratchEnd = ".vxqnew";
 
 // The process that made a scratch file: ".NAME.<pid>-<n>-<random>.vxqnew".
@@ -315,33 +288,39 @@ pid_t ScratchOwner(std::string_view file_name, std::string_view base) {
   return i > 0 && i < rest.size() && rest[i] == '-' ? static_cast<pid_t>(pid) : 0;
 }
 
-// What a killed run left beside the file: its scratch files, which nobody will finish.
-void RemoveDeadScratch(const std::string& beside) {
-  const std::string dir = DirectoryOf(beside);
-  const std::string base = BaseName(beside);
-  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+// What a killed run left beside the file: its scratch files, which nobody will finish. Only
+// regular files of the identity this write runs as are removed: in a shared directory a
+// name of that shape may be anybody's.
+void RemoveDeadScratch(int dir, const std::string& base) {
+  UniqueFd listing(Reopen(dir, O_RDONLY | O_DIRECTORY));
+  if (!listing.valid()) return;
+  DIR* d = ::fdopendir(listing.get());
   if (!d) return;
+  listing.Release();
+  const uid_t self = static_cast<uid_t>(::setfsuid(static_cast<uid_t>(-1)));
   std::vector<std::string> dead;
   while (dirent* e = ::readdir(d)) {
     pid_t pid = ScratchOwner(e->d_name, base);
-    if (pid > 0 && pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH)
-      dead.push_back(JoinPath(dir, e->d_name));
+    struct stat st {};
+    if (pid > 0 && pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH &&
+        ::fstatat(dir, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+        st.st_uid == self)
+      dead.push_back(e->d_name);
   }
   ::closedir(d);
-  for (const std::string& name : dead) ::unlink(name.c_str());
+  for (const std::string& name : dead) ::unlinkat(dir, name.c_str(), 0);
 }
 
 // A name nobody else uses, opened O_EXCL|O_NOFOLLOW: never an existing file, never a link.
-int CreateScratch(const std::string& beside, std::string* name, Fd* out) {
+int CreateScratch(int dir, const std::string& beside, std::string* name, Fd* out) {
   static unsigned counter = 0;
   std::random_device rd;
-  const std::string dir = DirectoryOf(beside);
   for (int attempt = 0; attempt < 16; ++attempt) {
     char middle[64];
-    std::snprintf(middle, sizeof middle, ".%ld-%u-%08x", static_cast<long>(::getpid()), ++counter,
-                  static_cast<unsigned>(rd()));
-    *name = JoinPath(dir, "." + BaseName(beside) + middle + std::string(kScratchEnd));
-    int fd = ::open(name->c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    std::snprintf(middle, sizeof middle, ".%ld-%u-%08x%08x", static_cast<long>(::getpid()),
+                  ++counter, static_cast<unsigned>(rd()), static_cast<unsigned>(rd()));
+    *name = "." + beside + middle + std::string(kScratchEnd);
+    int fd = ::openat(dir, name->c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd >= 0) {
       out->Reset(fd);
       return 0;
@@ -357,14 +336,11 @@ FileIdentity IdentityOf(int fd) {
   return FileIdentity{st.st_dev, st.st_ino, st.st_size};
 }
 
-// The file's name with its directory resolved: "VX.EXE" and "/r/VX.EXE" are one file.
-std::string CanonicalName(const std::string& path) {
-  const std::string dir = DirectoryOf(path);
-  char* real = ::realpath(dir.empty() ? "." : dir.c_str(), nullptr);
-  if (!real) return path;
-  std::string name = JoinPath(real, BaseName(path));
-  std::free(real);
-  return name;
+// One name for one file however the path spelled it: its directory's device and inode with
+// the leaf, so "VX.EXE" and "/r/VX.EXE" are one file.
+std::string CanonicalName(const Target& t) {
+  return std::to_string(t.w.dir_st.st_dev) + ":" + std::to_string(t.w.dir_st.st_ino) + "/" +
+         t.w.leaf;
 }
 
 // A refusal that means the file system cannot hold the value (FAT keeps no owners and fixes
@@ -372,14 +348,6 @@ std::string CanonicalName(const std::string& path) {
 // the file is still whole and safe, so the write goes on and the user is told.
 bool CannotRepresent(int code) {
   return code == EPERM || code == EINVAL || code == EOPNOTSUPP || code == ENOSYS;
-}
-
-std::string UserName(uid_t uid) {
-  struct passwd pw {};
-  struct passwd* found = nullptr;
-  char buf[1024];
-  if (::getpwuid_r(uid, &pw, buf, sizeof buf, &found) == 0 && found) return found->pw_name;
-  return std::to_string(uid);
 }
 
 std::string GroupName(gid_t gid) {
@@ -398,25 +366,23 @@ std::string Octal(mode_t mode) {
 
 // The old file's owner, group and permission bits on the scratch file, before it takes the
 // old one's place; a new file gets what the umask leaves. Only what differs is changed, so
-// a file system that holds nothing of it is never asked. A group the kernel refuses falls
-// back to the directory's group, else the one the file was made with; set-id bits are kept
-// only with the owner and group they belong to. A real failure stops the write; what could
-// not be given is said once a run through the session.
+// a file system that holds none of it is never asked. A group the kernel refuses falls back
+// to the directory's group, else the one the file was made with; set-id bits stay only with
+// the owner and group they belong to. A real failure stops the write; what could not be
+// given is said once a run through the session.
 int TakeOwnerAndMode(const Target& t, int fd, const std::string& path, WriteSession* session) {
   struct stat now {};
   if (::fstat(fd, &now) != 0) return errno;
   mode_t want = 0;
   if (t.exists) {
     want = t.st.st_mode & 07777;
-    if (now.st_uid != t.st.st_uid && ::fchown(fd, t.st.st_uid, static_cast<gid_t>(-1)) != 0) {
-      if (!CannotRepresent(errno)) return errno;
-    }
+    if (now.st_uid != t.st.st_uid && ::fchown(fd, t.st.st_uid, static_cast<gid_t>(-1)) != 0 &&
+        !CannotRepresent(errno))
+      return errno;
     if (now.st_gid != t.st.st_gid && ::fchown(fd, static_cast<uid_t>(-1), t.st.st_gid) != 0) {
       if (!CannotRepresent(errno)) return errno;
-      struct stat dir {};
-      const std::string d = DirectoryOf(t.real);
-      if (::stat(d.empty() ? "." : d.c_str(), &dir) == 0 && dir.st_gid != now.st_gid)
-        (void)::fchown(fd, static_cast<uid_t>(-1), dir.st_gid);
+      if (t.w.dir_st.st_gid != now.st_gid)
+        (void)::fchown(fd, static_cast<uid_t>(-1), t.w.dir_st.st_gid);
     }
     if (::fstat(fd, &now) != 0) return errno;
     if (now.st_uid != t.st.st_uid) want &= ~static_cast<mode_t>(S_ISUID);
@@ -432,7 +398,7 @@ int TakeOwnerAndMode(const Target& t, int fd, const std::string& path, WriteSess
   if (::fstat(fd, &now) != 0) return errno;
   std::vector<std::string> parts;
   if (now.st_uid != t.st.st_uid)
-    parts.push_back("belongs to " + UserName(now.st_uid) + ", not " + UserName(t.st.st_uid));
+    parts.push_back("belongs to " + OwnerName(now.st_uid) + ", not " + OwnerName(t.st.st_uid));
   if (now.st_gid != t.st.st_gid)
     parts.push_back("has group " + GroupName(now.st_gid) + ", not " + GroupName(t.st.st_gid));
   if ((now.st_mode & 07777) != (t.st.st_mode & 07777))
@@ -442,72 +408,94 @@ int TakeOwnerAndMode(const Target& t, int fd, const std::string& path, WriteSess
   for (size_t i = 0; i < parts.size(); ++i)
     sentence += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];
   sentence += ": the file system or this user's rights allow no closer";
-  session->Notify(CanonicalName(t.real) + "\nowner", std::move(sentence));
+  session->Notify(CanonicalName(t) + " owner", std::move(sentence));
   return 0;
 }
 
-// The rename reaches the disk only with its directory. A file system without directory
+// The renames reach the disk only with their directory. A file system without directory
 // flushes says EINVAL: there is nothing more to wait for there.
-int SyncDirectory(const std::string& file) {
-  const std::string dir = DirectoryOf(file);
-  int dfd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd < 0) return errno;
-  int rc = ::fsync(dfd) != 0 && errno != EINVAL ? errno : 0;
-  ::close(dfd);
-  return rc;
+int SyncDirectory(int dir) {
+  UniqueFd readable(Reopen(dir, O_RDONLY | O_DIRECTORY));
+  if (!readable.valid()) return errno;
+  return ::fsync(readable.get()) != 0 && errno != EINVAL ? errno : 0;
 }
 
-// Whether new names may be made in the directory of file, asked of the kernel as the
-// directory's owner: 0, or the code that says why not.
-int DirectoryTakesNewFile(const std::string& file) {
-  const std::string dir = DirectoryOf(file);
-  return ::faccessat(AT_FDCWD, dir.empty() ? "." : dir.c_str(), W_OK | X_OK, AT_EACCESS) == 0
-             ? 0
-             : errno;
+// Whether new names may be made in the directory, asked of the kernel as the identity the
+// write runs as: 0, or the code that says why not.
+int DirectoryTakesNewFile(int dir) {
+  return ::faccessat(dir, ".", W_OK | X_OK, AT_EACCESS) == 0 ? 0 : errno;
 }
 
-// A scratch-named second name of the old file beside `beside`: a hard link where the file
-// system has them, else a copy with the same owner, mode and time, flushed.
+bool TakesNoFile(int rc) { return rc == EACCES || rc == EPERM || rc == EROFS; }
+
+// A scratch-named second name of the old file beside `beside` (a name in the file's
+// directory): a hard link where the file system has them, else a copy with the same owner,
+// mode and time, flushed. Linked through the descriptor of the old file, so it is the file
+// that was read.
 int LinkOrCopy(const Target& t, int src, const std::string& beside, std::string* scratch) {
-  RemoveDeadScratch(beside);
+  const int dir = t.w.dir.get();
+  RemoveDeadScratch(dir, beside);
   Fd copy;
-  if (int rc = CreateScratch(beside, scratch, &copy)) return rc;
-  copy.Close();
-  ::unlink(scratch->c_str());
-  if (::link(t.real.c_str(), scratch->c_str()) == 0) return 0;
-  if (int made = CreateScratch(beside, scratch, &copy)) return made;
+  if (int rc = CreateScratch(dir, beside, scratch, &copy)) return rc;
+  // The name is ours now; the link takes it over once it is free again. Where it cannot be
+  // freed, or the link is refused, the copy goes into a file of our own.
+  if (::unlinkat(dir, scratch->c_str(), 0) == 0) {
+    if (::linkat(AT_FDCWD, DescriptorPath(src).c_str(), dir, scratch->c_str(), AT_SYMLINK_FOLLOW) ==
+        0)
+      return 0;
+    if (int made = CreateScratch(dir, beside, scratch, &copy)) return made;
+  }
   int rc = WriteContent(FileEdit::OfOldFile(), src, t.st.st_size, copy.get());
-  if (rc == 0) rc = TakeOwnerAndMode(t, copy.get(), t.real, nullptr);
+  if (rc == 0) rc = TakeOwnerAndMode(t, copy.get(), t.w.leaf, nullptr);
   if (rc == 0) {
     struct timespec times[2] = {t.st.st_atim, t.st.st_mtim};
     ::futimens(copy.get(), times);
     if (::fsync(copy.get()) != 0) rc = errno;
   }
   if (int closed = copy.Close(); rc == 0) rc = closed;
-  if (rc != 0) ::unlink(scratch->c_str());
+  if (rc != 0) ::unlinkat(dir, scratch->c_str(), 0);
   return rc;
 }
 
+// The name of a copy beside the file as the user should see it.
+std::string Shown(const std::string& path, const std::string& name) {
+  return DirectoryOf(path).empty() ? name : JoinPath(DirectoryOf(path), name);
+}
+
+// A name held by someone else is theirs: replacing or filling it would take it from them.
+int RefuseHeldName(const std::string& path, const std::string& shown, const struct stat& st) {
+  const uid_t self = static_cast<uid_t>(::setfsuid(static_cast<uid_t>(-1)));
+  if (st.st_uid == self) return 0;
+  NoteRefusal(kBackupHeld, path,
+              "the backup name " + shown + " is held by " + OwnerName(st.st_uid) + ", not by " +
+                  OwnerName(self) + "; move it away and save again");
+  return kBackupHeld;
+}
+
 // NAME.bak: the old file under that name; it replaces an older backup only once it is whole.
-int MakeBackup(const Target& t, int src, std::string* backup) {
-  const std::string bak = t.real + ".bak";
-  // A backup that already is the old file (left by a run killed right after making it)
-  // stays: renaming another link of the same file over it would do nothing and leave the
-  // link behind as a scratch file.
+int MakeBackup(const std::string& path, const Target& t, int src, std::string* backup) {
+  const int dir = t.w.dir.get();
+  const std::string bak = t.w.leaf + ".bak";
+  const std::string shown = Shown(path, bak);
   struct stat existing {};
-  if (::lstat(bak.c_str(), &existing) == 0 && existing.st_dev == t.st.st_dev &&
-      existing.st_ino == t.st.st_ino) {
-    *backup = bak;
-    return 0;
+  if (::fstatat(dir, bak.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+    // A backup that already is the old file (left by a run killed right after making it)
+    // stays: renaming another link of the same file over it would do nothing and leave the
+    // link behind as a scratch file.
+    if (existing.st_dev == t.st.st_dev && existing.st_ino == t.st.st_ino) {
+      *backup = shown;
+      return 0;
+    }
+    if (int rc = RefuseHeldName(path, shown, existing)) return rc;
   }
   std::string scratch;
   if (int rc = LinkOrCopy(t, src, bak, &scratch)) return rc;
-  if (::rename(scratch.c_str(), bak.c_str()) != 0) {
+  if (::renameat(dir, scratch.c_str(), dir, bak.c_str()) != 0) {
     int rc = errno;
-    ::unlink(scratch.c_str());
+    ::unlinkat(dir, scratch.c_str(), 0);
     return rc;
   }
-  *backup = bak;
+  *backup = shown;
   return 0;
 }
 
@@ -515,45 +503,50 @@ constexpr std::string_view kFirstEnd = ".vxqinst-first";
 
 // NAME.vxqinst-first: the file as the installer first found it. Anything of that name stays
 // as it is, so the copy is made once and never replaced.
-int MakeFirstCopy(const Target& t, int src, std::string* made) {
-  const std::string first = t.real + std::string(kFirstEnd);
+int MakeFirstCopy(const std::string& path, const Target& t, int src, std::string* made) {
+  const int dir = t.w.dir.get();
+  const std::string first = t.w.leaf + std::string(kFirstEnd);
   struct stat existing {};
-  if (::lstat(first.c_str(), &existing) == 0 || errno != ENOENT) return 0;
+  if (::fstatat(dir, first.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT)
+    return 0;
   std::string scratch;
   if (int rc = LinkOrCopy(t, src, first, &scratch)) return rc;
   int rc = 0;
-  if (::renameat2(AT_FDCWD, scratch.c_str(), AT_FDCWD, first.c_str(), RENAME_NOREPLACE) != 0) {
+  if (::renameat2(dir, scratch.c_str(), dir, first.c_str(), RENAME_NOREPLACE) != 0) {
     rc = errno;
     if (rc == EINVAL || rc == ENOSYS) {
       // No such rename here (some FUSE file systems): a link never replaces either; where
       // there are no links, the look above stands, under the directory's lock.
-      rc = ::link(scratch.c_str(), first.c_str()) == 0 ? 0 : errno;
+      rc = ::linkat(dir, scratch.c_str(), dir, first.c_str(), 0) == 0 ? 0 : errno;
       if (rc == EPERM || rc == EOPNOTSUPP)
-        rc = ::rename(scratch.c_str(), first.c_str()) == 0 ? 0 : errno;
+        rc = ::renameat(dir, scratch.c_str(), dir, first.c_str()) == 0 ? 0 : errno;
     }
   }
-  ::unlink(scratch.c_str());  // gone after a rename; after a link, the spare name
+  ::unlinkat(dir, scratch.c_str(), 0);  // gone after a rename; after a link, the spare name
   if (rc == EEXIST) return 0;
-  if (rc == 0) *made = first;
+  if (rc == 0) *made = Shown(path, first);
   return rc;
 }
 
 // The new file takes the old one's name. A new file must not replace one that appeared
 // meanwhile.
 int PutInPlace(const std::string& scratch, const Target& t, const FileIdentity& old) {
+  const int dir = t.w.dir.get();
+  const char* name = t.w.leaf.c_str();
   if (!t.exists) {
-    if (::renameat2(AT_FDCWD, scratch.c_str(), AT_FDCWD, t.real.c_str(), RENAME_NOREPLACE) == 0)
-      return 0;
+    if (::renameat2(dir, scratch.c_str(), dir, name, RENAME_NOREPLACE) == 0) return 0;
     if (errno == EEXIST) return kChanged;
     if (errno != EINVAL && errno != ENOSYS) return errno;
-    if (::link(scratch.c_str(), t.real.c_str()) == 0) return ::unlink(scratch.c_str()), 0;
+    if (::linkat(dir, scratch.c_str(), dir, name, 0) == 0)
+      return ::unlinkat(dir, scratch.c_str(), 0), 0;
     if (errno == EEXIST) return kChanged;
   } else {
     struct stat now {};
-    if (::lstat(t.real.c_str(), &now) != 0 || now.st_dev != old.dev || now.st_ino != old.ino)
+    if (::fstatat(dir, name, &now, AT_SYMLINK_NOFOLLOW) != 0 || now.st_dev != old.dev ||
+        now.st_ino != old.ino)
       return kChanged;
   }
-  return ::rename(scratch.c_str(), t.real.c_str()) != 0 ? errno : 0;
+  return ::renameat(dir, scratch.c_str(), dir, name) != 0 ? errno : 0;
 }
 
 // The directory takes no new file: the changed bytes go over the old ones, and what a
@@ -606,8 +599,6 @@ int WriteInPlace(const FileEdit& edit, int fd, int64_t old_size) {
   return rc;
 }
 
-bool TakesNoFile(int rc) { return rc == EACCES || rc == EPERM || rc == EROFS; }
-
 }  // namespace
 
 bool IsScratchName(std::string_view file_name) {
@@ -619,22 +610,23 @@ bool IsScratchName(std::string_view file_name) {
 
 struct WriteBatch::Prepared {
   std::string path;  // as the caller named it
-  std::string key;   // the canonical name of the file itself
+  std::string key;   // one name for the file however it was named
   Target t;
   Fd old;
   FileIdentity old_id{};
   bool in_place = false;
   std::optional<FileEdit> edit;  // kept for a write in place, made at the commit
-  std::string scratch;           // the new file, until it is in place
+  std::string scratch;           // the new file (a name in t.w.dir), until it is in place
   FileIdentity new_id{};
   std::string keep;  // a second name of the old file while other renames are pending
   WriteReport report;
+  std::vector<std::string> parts;  // what the write changes, for the session's account
 
   ~Prepared() {
     if (scratch.empty() && keep.empty()) return;
-    OwnerIdentity as_owner(path);
-    if (!scratch.empty()) ::unlink(scratch.c_str());
-    if (!keep.empty()) ::unlink(keep.c_str());
+    OwnerIdentity as_owner(t.w);
+    if (!scratch.empty()) ::unlinkat(t.w.dir.get(), scratch.c_str(), 0);
+    if (!keep.empty()) ::unlinkat(t.w.dir.get(), keep.c_str(), 0);
   }
 };
 
@@ -642,35 +634,38 @@ namespace {
 
 int Prepare(const std::string& path, const FileEdit& edit, WriteSession* session,
             WriteBatch::Prepared* p) {
-  OwnerIdentity as_owner(path);
   p->path = path;
   p->report.path = path;
+  p->parts = edit.parts();
   Target& t = p->t;
   if (int rc = Resolve(path, edit.create_if_missing(), edit.only_if_new(), &t)) return rc;
+  OwnerIdentity as_owner(t.w);
+  if (int rc = as_owner.error()) return rc;
+  const int dir = t.w.dir.get();
   int64_t old_size = 0;
   if (t.exists) {
-    if (int rc = OpenOld(t, &p->old)) return rc;
+    if (int rc = OpenOld(path, t, &p->old)) return rc;
     p->old_id = IdentityOf(p->old.get());
     old_size = p->old_id.size;
     if (int rc = CheckExpectations(edit, session, p->old.get(), p->old_id)) return rc;
+    if (int rc = CheckBeginning(edit, p->old.get())) return rc;
   } else if (edit.expected_identity() || !edit.expectations().empty()) {
     return kChanged;  // the file read earlier is gone
   }
-  // One backup per file and run, however the file is named.
-  p->key = CanonicalName(t.real);
+  p->key = CanonicalName(t);
 
   // Decided here, from the directory, and only here: a scratch file refused later is a
   // failed write, never a reason to write over the old bytes.
-  if (int rc = DirectoryTakesNewFile(t.real)) {
+  if (int rc = DirectoryTakesNewFile(dir)) {
     if (!TakesNoFile(rc) || !t.exists || edit.copy_of() >= 0) return rc;
     p->in_place = true;
     p->edit = edit;
     return 0;
   }
 
-  RemoveDeadScratch(t.real);
+  RemoveDeadScratch(dir, t.w.leaf);
   Fd fresh;
-  int rc = CreateScratch(t.real, &p->scratch, &fresh);
+  int rc = CreateScratch(dir, t.w.leaf, &p->scratch, &fresh);
   if (rc != 0) {
     p->scratch.clear();
     return rc;
@@ -681,24 +676,28 @@ int Prepare(const std::string& path, const FileEdit& edit, WriteSession* session
   if (rc == 0 && ::fsync(fresh.get()) != 0) rc = errno;
   p->new_id = IdentityOf(fresh.get());
   if (int closed = fresh.Close(); rc == 0) rc = closed;
+  // One backup per file and run, however the file is named; the first ever is kept too.
   if (rc == 0 && session && t.exists && !session->HasBackup(p->key)) {
-    rc = MakeBackup(t, p->old.get(), &p->report.backup);
-    if (rc == 0) rc = MakeFirstCopy(t, p->old.get(), &p->report.first_copy);
+    rc = MakeBackup(path, t, p->old.get(), &p->report.backup);
+    if (rc == 0) rc = MakeFirstCopy(path, t, p->old.get(), &p->report.first_copy);
     // The backup now holds the file as the run found it, whatever the batch does next.
     if (!p->report.backup.empty()) session->NoteBackup(p->key);
   }
   return rc;
 }
 
-// Puts the old file back at its name after its rename (a new file: takes it away).
+// After its rename: the old file back at its name (a file that was new: taken away).
 int PutBack(WriteBatch::Prepared& p) {
-  OwnerIdentity as_owner(p.path);
+  OwnerIdentity as_owner(p.t.w);
+  const int dir = p.t.w.dir.get();
+  const char* name = p.t.w.leaf.c_str();
   if (!p.t.exists) {
     struct stat now {};
-    if (::lstat(p.t.real.c_str(), &now) != 0 || now.st_ino != p.new_id.ino) return kChanged;
-    return ::unlink(p.t.real.c_str()) != 0 ? errno : 0;
+    if (::fstatat(dir, name, &now, AT_SYMLINK_NOFOLLOW) != 0 || now.st_ino != p.new_id.ino)
+      return kChanged;
+    return ::unlinkat(dir, name, 0) != 0 ? errno : 0;
   }
-  if (::rename(p.keep.c_str(), p.t.real.c_str()) != 0) return errno;
+  if (::renameat(dir, p.keep.c_str(), dir, name) != 0) return errno;
   p.keep.clear();
   return 0;
 }
@@ -747,8 +746,10 @@ int WriteBatch::Commit(BatchResult* result) {
   for (size_t i = 0; i + 1 < renamed.size(); ++i) {
     Prepared& p = *renamed[i];
     if (!p.t.exists) continue;
-    OwnerIdentity as_owner(p.path);
-    if (int rc = LinkOrCopy(p.t, p.old.get(), p.t.real, &p.keep)) {
+    OwnerIdentity as_owner(p.t.w);
+    int rc = as_owner.error();
+    if (rc == 0) rc = LinkOrCopy(p.t, p.old.get(), p.t.w.leaf, &p.keep);
+    if (rc != 0) {
       p.keep.clear();
       return fail(rc, p.path);
     }
@@ -757,44 +758,50 @@ int WriteBatch::Commit(BatchResult* result) {
     Prepared& p = *renamed[i];
     int rc = 0;
     {
-      OwnerIdentity as_owner(p.path);
-      rc = PutInPlace(p.scratch, p.t, p.old_id);
+      OwnerIdentity as_owner(p.t.w);
+      rc = as_owner.error();
+      if (rc == 0) rc = PutInPlace(p.scratch, p.t, p.old_id);
     }
     if (rc != 0) {
-      // The earlier files get their old selves back, the last renamed first.
-      std::vector<std::string> stuck;
+      // The earlier files get their old selves back, the last renamed first; written keeps
+      // only those that could not be put back.
+      r.written.clear();
       for (size_t j = i; j-- > 0;)
-        if (PutBack(*renamed[j]) != 0) stuck.insert(stuck.begin(), renamed[j]->path);
-      for (size_t j = 0; j < i; ++j) (void)SyncDirectory(renamed[j]->t.real);
-      r.written = stuck;
+        if (PutBack(*renamed[j]) != 0) r.written.insert(r.written.begin(), renamed[j]->path);
+      for (size_t j = 0; j < i; ++j) {
+        OwnerIdentity as_owner(renamed[j]->t.w);
+        (void)SyncDirectory(renamed[j]->t.w.dir.get());
+      }
       return fail(rc, p.path);
     }
     p.scratch.clear();
     r.written.push_back(p.path);
   }
-  // The keeps are not needed any more: every rename is done.
-  for (Prepared* p : renamed)
+  for (Prepared* p : renamed) {
     if (!p->keep.empty()) {
-      OwnerIdentity as_owner(p->path);
-      ::unlink(p->keep.c_str());
+      OwnerIdentity as_owner(p->t.w);
+      ::unlinkat(p->t.w.dir.get(), p->keep.c_str(), 0);
       p->keep.clear();
     }
-  for (Prepared* p : renamed) {
     if (session_ && p->t.exists) session_->NoteReplaced(p->old_id, p->new_id);
     p->report.written = p->new_id;
   }
-  std::set<std::string> flushed;
+  std::set<std::pair<dev_t, ino_t>> flushed;
   for (Prepared* p : renamed) {
-    const std::string dir = DirectoryOf(p->t.real);
-    if (!flushed.insert(dir).second) continue;
-    OwnerIdentity as_owner(p->path);
-    if (int rc = SyncDirectory(p->t.real)) return fail(rc, p->path);
+    if (!flushed.insert({p->t.w.dir_st.st_dev, p->t.w.dir_st.st_ino}).second) continue;
+    OwnerIdentity as_owner(p->t.w);
+    if (int rc = SyncDirectory(p->t.w.dir.get())) return fail(rc, p->path);
   }
+  if (session_)
+    for (Prepared* p : renamed)
+      session_->NoteWritten(p->key, p->path, p->parts, p->report, !p->t.exists);
 
   // Last, what cannot be put back.
   for (Prepared* p : in_place) {
-    OwnerIdentity as_owner(p->path);
-    if (int rc = WriteInPlace(*p->edit, p->old.get(), p->old_id.size)) return fail(rc, p->path);
+    OwnerIdentity as_owner(p->t.w);
+    int rc = as_owner.error();
+    if (rc == 0) rc = WriteInPlace(*p->edit, p->old.get(), p->old_id.size);
+    if (rc != 0) return fail(rc, p->path);
     const FileIdentity now = IdentityOf(p->old.get());
     if (session_) {
       session_->NoteNoBackup(p->path);
@@ -803,6 +810,7 @@ int WriteBatch::Commit(BatchResult* result) {
     }
     p->report.in_place = true;
     p->report.written = now;
+    if (session_) session_->NoteWritten(p->key, p->path, p->parts, p->report, false);
     r.written.push_back(p->path);
   }
   for (const auto& p : files_) r.reports.push_back(p->report);
@@ -819,12 +827,31 @@ int SafeWrite(const std::string& path, const FileEdit& edit, WriteSession* sessi
   return rc;
 }
 
+void WriteSession::NoteWritten(const std::string& key, const std::string& path,
+                               const std::vector<std::string>& parts, const WriteReport& report,
+                               bool created) {
+  auto at = std::find(written_keys_.begin(), written_keys_.end(), key);
+  if (at == written_keys_.end()) {
+    written_keys_.push_back(key);
+    written_.push_back(
+        Written{path, {}, report.backup, report.first_copy, report.in_place, created});
+    at = written_keys_.end() - 1;
+  }
+  Written& w = written_[static_cast<size_t>(at - written_keys_.begin())];
+  for (const std::string& part : parts)
+    if (std::find(w.parts.begin(), w.parts.end(), part) == w.parts.end()) w.parts.push_back(part);
+  // The first write says where the file as it was before the run is: a backup a later
+  // write made would hold this run's own changes.
+  w.in_place = w.in_place || report.in_place;
+}
+
 int CheckWritable(const std::string& path) {
-  OwnerIdentity as_owner(path);
   Target t;
   if (int rc = Resolve(path, false, false, &t)) return rc;
+  OwnerIdentity as_owner(t.w);
+  if (int rc = as_owner.error()) return rc;
   Fd old;
-  return OpenOld(t, &old);
+  return OpenOld(path, t, &old);
 }
 
 }  // namespace vxq::platform

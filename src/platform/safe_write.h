@@ -74,12 +74,19 @@ class FileEdit {
   // Written only when these bytes still stand at offset (an identification string in
   // front of its area). Otherwise the result is kChanged and nothing is written.
   FileEdit& Expect(int64_t offset, std::vector<uint8_t> bytes);
+  // An existing file is replaced only when it begins with these bytes (a file that only this
+  // program writes, such as an export); otherwise kNotOurs and nothing is written. A missing
+  // file is written.
+  FileEdit& ExpectWhenPresent(std::vector<uint8_t> beginning);
   // Written only when the file at the path is still the one the caller read (same device,
   // inode and size), or what this session's own writes put in its place. Else kChanged.
   FileEdit& ExpectIdentity(FileIdentity opened);
   // The new file gets today's date with the time of day of this DOS stamp (the target
   // executable's rule); without it the file simply has the time of the write.
   FileEdit& StampTodayWithTimeOf(uint32_t dos_stamp);
+  // What of the file this write changes, in the user's words ("options", "keys"), for the
+  // session's account of the run.
+  FileEdit& Part(std::string part);
 
   // Read by the routine.
   bool whole() const { return whole_; }
@@ -91,8 +98,10 @@ class FileEdit {
   bool create_if_missing() const { return create_if_missing_; }
   bool only_if_new() const { return only_if_new_; }
   const std::vector<Expectation>& expectations() const { return expectations_; }
+  const std::vector<uint8_t>& beginning() const { return beginning_; }
   std::optional<FileIdentity> expected_identity() const { return expected_identity_; }
   std::optional<uint32_t> stamp() const { return stamp_; }
+  const std::vector<std::string>& parts() const { return parts_; }
 
  private:
   bool whole_ = false;
@@ -104,9 +113,13 @@ class FileEdit {
   bool create_if_missing_ = false;
   bool only_if_new_ = false;
   std::vector<Expectation> expectations_;
+  std::vector<uint8_t> beginning_;
   std::optional<FileIdentity> expected_identity_;
   std::optional<uint32_t> stamp_;
+  std::vector<std::string> parts_;
 };
+
+struct WriteReport;
 
 // What one run has written: which files it has already changed (their backup, if any, was
 // made then; a later write never makes one from the changed file), which files its own
@@ -120,6 +133,21 @@ class WriteSession {
   // The next sentence to show, oldest first, such as that no backup could be made or which
   // group a new file got; nullopt when none is due.
   std::optional<std::string> TakeNotice();
+
+  // One file the run wrote, however often: the account the user gets at the end.
+  struct Written {
+    std::string path;                // as the first write named it
+    std::vector<std::string> parts;  // what its writes changed, in order, each once
+    std::string backup;              // the file as it was before the run; empty when none
+    std::string first_copy;          // NAME.vxqinst-first made by this run; empty when none
+    bool in_place = false;           // a write went over the old bytes: no backup
+    bool created = false;            // the run made the file
+  };
+  const std::vector<Written>& written() const { return written_; }
+  // Called by the safe write after each successful write of path; key is the file's
+  // canonical name, so two spellings of one file are one entry.
+  void NoteWritten(const std::string& key, const std::string& path,
+                   const std::vector<std::string>& parts, const WriteReport& report, bool created);
 
   // Used by the safe write. real_path is the file's canonical name.
   bool HasBackup(const std::string& real_path) const { return changed_.count(real_path) > 0; }
@@ -135,6 +163,8 @@ class WriteSession {
   bool no_backup_told_ = false;
   std::set<std::string> told_;
   std::vector<std::string> notices_;
+  std::vector<Written> written_;
+  std::vector<std::string> written_keys_;  // the canonical name of each entry of written_
 };
 
 // How a successful write went, for callers and tests that care.

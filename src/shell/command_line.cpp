@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "areas/visible_text.h"
@@ -28,12 +29,14 @@ struct OptionRow {
 
 void SetError(CommandLine& line, std::string error);
 std::string CommandOptions();
+std::string Quoted(std::string_view text);
 
 // One settings command a run; --set and --get may come more than once.
 void TakeSettings(CommandLine& line, cli::SettingsAction action, const char* arg) {
   if (line.action == CommandAction::kUsageError || line.action == CommandAction::kHelp) return;
   const bool repeats = action == cli::SettingsAction::kSet || action == cli::SettingsAction::kGet;
-  if (line.action == CommandAction::kSettings && (line.settings != action || !repeats)) {
+  if (line.action == CommandAction::kRestore ||
+      (line.action == CommandAction::kSettings && (line.settings != action || !repeats))) {
     SetError(line, "only one of " + CommandOptions() + " can be given");
     return;
   }
@@ -51,6 +54,30 @@ void TakeSettings(CommandLine& line, cli::SettingsAction action, const char* arg
 }
 
 void ShowHelp(CommandLine& line, const char*) { line.action = CommandAction::kHelp; }
+
+// The step's word, for --restore=STEP and its first operand.
+std::optional<cli::RestoreStep> RestoreStepNamed(std::string_view word) {
+  if (word == "bak") return cli::RestoreStep::kBackup;
+  if (word == "first") return cli::RestoreStep::kFirst;
+  return std::nullopt;
+}
+
+void TakeRestore(CommandLine& line, const char* arg) {
+  if (line.action == CommandAction::kUsageError || line.action == CommandAction::kHelp) return;
+  if (line.action == CommandAction::kSettings || line.action == CommandAction::kRestore) {
+    SetError(line, "only one of " + CommandOptions() + " can be given");
+    return;
+  }
+  line.action = CommandAction::kRestore;
+  if (!arg) return;
+  std::optional<cli::RestoreStep> step = RestoreStepNamed(arg);
+  if (!step) {
+    SetError(line, "--restore takes bak or first, not " + Quoted(arg));
+    return;
+  }
+  line.restore_step = *step;
+  line.restore_step_given = true;
+}
 
 // The options, in the order the usage lists them.
 constexpr OptionRow kOptions[] = {
@@ -107,6 +134,8 @@ constexpr OptionRow kOptions[] = {
        TakeSettings(line, cli::SettingsAction::kCheck, nullptr);
      },
      true},
+    {"restore", 0, optional_argument, "bak|first",
+     "the reader's files back from .bak or .vxqinst-first", TakeRestore, true},
 };
 constexpr size_t kOptionCount = std::size(kOptions);
 
@@ -114,14 +143,19 @@ constexpr size_t kOptionCount = std::size(kOptions);
 // a short option can never be taken for one of them.
 constexpr int kFirstVal = 256;
 
+// "a, b and c", or "a, b or c" with last "or".
+std::string Joined(const std::vector<std::string>& names, const std::string& last) {
+  std::string text;
+  for (size_t i = 0; i < names.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == names.size() ? " " + last + " " : ", ") + names[i];
+  return text;
+}
+
 std::string CommandOptions() {
   std::vector<std::string> names;
   for (const OptionRow& row : kOptions)
     if (row.command) names.push_back(std::string("--") + row.name);
-  std::string text;
-  for (size_t i = 0; i < names.size(); ++i)
-    text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
-  return text;
+  return Joined(names, "and");
 }
 
 // The index of the row with this one-letter form, -1 when none has it.
@@ -152,6 +186,17 @@ std::string OptionSpelling(const OptionRow& row) {
 
 std::string Quoted(std::string_view text) { return "'" + areas::VisibleText(text) + "'"; }
 
+// The options that a long option abbreviated to typed ("--d", "--s=x") may stand for.
+std::vector<std::string> OptionsStartingWith(std::string_view typed) {
+  std::vector<std::string> names;
+  if (!typed.starts_with("--")) return names;
+  typed = typed.substr(2, typed.find('=') - 2);
+  for (const OptionRow& row : kOptions)
+    if (std::string_view(row.name).starts_with(typed))
+      names.push_back(std::string("--") + row.name);
+  return names;
+}
+
 void SetError(CommandLine& line, std::string error) {
   line.action = CommandAction::kUsageError;
   line.error = std::move(error);
@@ -177,6 +222,20 @@ void TakeOperands(CommandLine& line, std::vector<std::string> operands) {
       line.settings_file = operands.front();
       operands.erase(operands.begin());
     }
+    if (line.settings == cli::SettingsAction::kSet) {
+      // "--set NAME VALUE" and "--set NAME = VALUE", as the export reads: the value would
+      // be taken for DIR, and the run would end on a directory that is none.
+      std::vector<std::string> no_equals;
+      for (const std::string& item : line.settings_items)
+        if (item.find('=') == std::string::npos) no_equals.push_back(item);
+      for (const std::string& op : operands)
+        if (op.find('=') == std::string::npos && LooksLikeSettingName(op)) no_equals.push_back(op);
+      if (!no_equals.empty()) {
+        SetError(line, "--set " + Quoted(no_equals.front()) +
+                           " has no =; give each NAME=VALUE as one argument");
+        return;
+      }
+    }
     if (line.settings == cli::SettingsAction::kSet || line.settings == cli::SettingsAction::kGet) {
       const bool set = line.settings == cli::SettingsAction::kSet;
       std::vector<std::string> rest;
@@ -199,6 +258,13 @@ void TakeOperands(CommandLine& line, std::vector<std::string> operands) {
         SetError(line, "unexpected argument " + Quoted(operands.front()) +
                            " (--list takes one PREFIX and no directory)");
         return;
+      }
+    }
+  } else if (line.action == CommandAction::kRestore) {
+    if (!line.restore_step_given && !operands.empty()) {
+      if (std::optional<cli::RestoreStep> step = RestoreStepNamed(operands.front())) {
+        line.restore_step = *step;
+        operands.erase(operands.begin());
       }
     }
   } else if (line.action != CommandAction::kRun) {
@@ -278,6 +344,11 @@ CommandLine ParseCommandLine(int argc, char** argv) {
                "option --" + std::string(kOptions[optopt - kFirstVal].name) + " takes no argument");
     } else if (optopt != 0) {
       SetError(line, "unknown option " + Quoted(std::string("-") + static_cast<char>(optopt)));
+    } else if (const std::vector<std::string> near = OptionsStartingWith(arg_seen);
+               near.size() > 1) {
+      const std::string_view seen(arg_seen);
+      SetError(line, "option " + Quoted(seen.substr(0, seen.find('='))) +
+                         " is ambiguous: " + Joined(near, "or"));
     } else {
       SetError(line, "unknown option " + Quoted(arg_seen));
     }
@@ -313,6 +384,7 @@ std::string UsageText() {
   text += std::string("       ") + kProgram + " --describe NAME [DIR]\n";
   text += std::string("       ") + kProgram + " --list [PREFIX]\n";
   text += std::string("       ") + kProgram + " --load | --store | --check [DIR]\n";
+  text += std::string("       ") + kProgram + " --restore [bak|first] [DIR]\n";
   text +=
       "Sets up the Vexmail mail reader in DIR (default: the current directory): its\n"
       "options, colours, external editor and key assignments, kept in VX.EXE,\n"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/restore_command.h"
 #include "cli/settings_command.h"
 
 namespace vxq::shell {
@@ -17,6 +18,7 @@ enum class CommandAction {
   kVersion,     // "vxqinst VERSION" on standard output, exit code 0
   kUsageError,  // error and the usage on standard error, exit code 2
   kSettings,    // a settings command (--export, --get, --set, --check, ...), without a screen
+  kRestore,     // --restore: the reader's files back from their copies, without a screen
 };
 
 struct CommandLine {
@@ -29,6 +31,9 @@ struct CommandLine {
   bool settings_file_given = false;  // --export=FILE, --list=PREFIX (else an operand may be it)
   std::vector<std::string> settings_items;  // --set: in the order they were typed
   bool dry_run = false;                     // --dry-run: --set and --import write nothing
+  // kRestore: which copies; given as --restore=STEP or as the first operand.
+  cli::RestoreStep restore_step = cli::RestoreStep::kBackup;
+  bool restore_step_given = false;
 };
 
 inline constexpr int kUsageExitCode = 2;

@@ -36,12 +36,14 @@ void StoreConfigFile(areas::Installer& inst, toolkit::Ui& ui) {
   ShowWriteNotices(inst, ui);
 }
 
-void WriteAreas(areas::Installer& inst, toolkit::Ui& ui) {
-  if (!areas::TargetOpen(inst)) return;
-  if (!toolkit::AskYesNo(ui, "Save changes to VX.EXE?", 'Y')) return;
+QuitWrite WriteAreas(areas::Installer& inst, toolkit::Ui& ui) {
+  if (!areas::TargetOpen(inst)) return QuitWrite::kNotWritten;
+  if (!toolkit::AskYesNo(ui, "Save changes to VX.EXE?", 'Y')) return QuitWrite::kNotWritten;
   toolkit::WriteProgress(ui, kStoring);
-  ShowResult(ui, areas::WriteRecordsToTarget(inst));
+  const areas::FileResult result = areas::WriteRecordsToTarget(inst);
+  ShowResult(ui, result);
   ShowWriteNotices(inst, ui);
+  return result.Done() ? QuitWrite::kSaved : QuitWrite::kFailed;
 }
 
 }  // namespace vxq::shell

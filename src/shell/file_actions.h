@@ -18,7 +18,9 @@ void ShowWriteNotices(areas::Installer& inst, toolkit::Ui& ui);
 void LoadConfigFile(areas::Installer& inst, toolkit::Ui& ui);
 // "Store": writes both records to VXMAIN.CFG after a yes.
 void StoreConfigFile(areas::Installer& inst, toolkit::Ui& ui);
+enum class QuitWrite { kNotWritten, kSaved, kFailed };
 // "Quit" with changed records: asks, then writes both records into VX.EXE and closes it.
-void WriteAreas(areas::Installer& inst, toolkit::Ui& ui);
+// kNotWritten when the answer was no (or the file is no longer open).
+QuitWrite WriteAreas(areas::Installer& inst, toolkit::Ui& ui);
 
 }  // namespace vxq::shell

@@ -41,7 +41,11 @@ toolkit::Menu BuildMainMenu(toolkit::Ui& ui) {
 }
 
 void UpdateEnabling(toolkit::Menu& menu, areas::Installer& inst) {
-  menu.SetEnabled(kLoadKey, areas::FindOnPath(inst.config_name, inst.own_directory));
+  // A look-up that could not look does not make the file missing: Load stays offered, and
+  // its open then names the cause.
+  int look_error = 0;
+  const bool found = areas::FindOnPath(inst.config_name, inst.own_directory, &look_error);
+  menu.SetEnabled(kLoadKey, found || look_error != 0);
   bool work_path = !areas::StringEmpty(inst.main_record, areas::kWorkPathOffset);
   menu.SetEnabled(kStoreKey, work_path);
   menu.SetEnabled(kOptionsKey, work_path);

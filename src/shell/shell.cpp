@@ -10,6 +10,7 @@
 #include "shell/file_actions.h"
 #include "shell/help_setup.h"
 #include "shell/main_menu.h"
+#include "shell/run_summary.h"
 #include "toolkit/colour_set.h"
 #include "toolkit/status_line.h"
 
@@ -74,6 +75,7 @@ int Shell::RunMainMenu() {
 
   toolkit::Menu menu = BuildMainMenu(ui_);
   int command = 0;
+  int exit_code = 0;
   do {
     // A terminal resized while a screen was open gets its rows once that screen has closed.
     if (const int rows = ui_.console.PreferredRows(); rows != s.Rows()) {
@@ -110,7 +112,12 @@ int Shell::RunMainMenu() {
         if (Configured(inst_, ui_, areas::kSupportPathOffset)) options::EditOptions(inst_, ui_);
         break;
       case kQuitKey:
-        if (inst_.records_changed) WriteAreas(inst_, ui_);
+        if (inst_.records_changed) {
+          const QuitWrite wrote = WriteAreas(inst_, ui_);
+          records_saved_ = wrote == QuitWrite::kSaved;
+          // The user asked for the records to be saved and they were not: not a normal end.
+          if (wrote == QuitWrite::kFailed) exit_code = 1;
+        }
         command = toolkit::cmd::kDone;
         break;
       default:
@@ -126,7 +133,13 @@ int Shell::RunMainMenu() {
   s.SetWindow(Rect{1, 1, s.Rows(), s.Cols()});
   s.ClearWindow();
   s.SetNormalCursor();
-  return 0;
+  return exit_code;
+}
+
+std::string Shell::ClosingLine() const {
+  std::vector<std::string> dropped;
+  if (inst_.records_changed && !records_saved_) dropped = areas::ChangedParts(inst_);
+  return RunSummary(inst_.writes.written(), dropped, inst_.target_name);
 }
 
 int RunInstaller(areas::Installer& inst, toolkit::Ui& ui, std::ostream& out) {

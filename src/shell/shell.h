@@ -4,6 +4,7 @@
 
 #include <iostream>
 #include <ostream>
+#include <string>
 
 #include "areas/installer.h"
 #include "keyboard/keyboard_installer.h"
@@ -20,6 +21,9 @@ class Shell {
   void StartUp();
   // The shaded screen, the menu loop and the shutdown; the exit code of a normal end.
   int RunMainMenu();
+  // What the run wrote and what it left unsaved, for standard output once the terminal is
+  // given back; empty when there is nothing to say.
+  std::string ClosingLine() const;
 
  private:
   void PrepareTarget();
@@ -31,6 +35,7 @@ class Shell {
   keyboard::KeyboardInstaller keyboard_;
   // Records changed and not yet written back: the console must not drop them silently.
   platform::UnsavedWhile records_unsaved_;
+  bool records_saved_ = false;  // Quit wrote the records into VX.EXE
 };
 
 // Start-up and main menu in one, for runs that have no terminal to take over.

@@ -11,13 +11,34 @@ failures=0
 # shellcheck source=/dev/null
 source "$completion"
 
+# compopt works only while bash completes; here it records what the completion asked for.
+compopt() {
+  local IFS=" "
+  COMPOPT="$*"
+}
+
 # The replies for a command line whose last word is being completed, one a line.
 replies() {
   COMP_WORDS=("$@")
   COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
   COMPREPLY=()
+  COMPOPT=
   _vxqinst
   ((${#COMPREPLY[@]})) && printf '%s\n' "${COMPREPLY[@]}"
+}
+
+# expect_paths "what" words...: no reply of its own, and bash told to complete a path.
+expect_paths() {
+  local what=$1
+  shift
+  local got
+  got=$(replies "$@")
+  replies "$@" >/dev/null
+  if [[ -n $got || $COMPOPT != "-o default" ]]; then
+    printf 'FAIL %s\n  words: %s\n  want: a path\n  got:  %s (compopt %s)\n' "$what" "$*" \
+      "${got//$'\n'/ }" "$COMPOPT"
+    failures=$((failures + 1))
+  fi
 }
 
 # expect "what" "expected replies, one a line" words...
@@ -49,6 +70,8 @@ expect "a further name of --get" $'keys.word-left.primary\nkeys.word-left.second
   "$binary" --get options.use-tag-lines keys.word-l
 expect "the other spelling of a section" $'colours.menu-text\ncolours.menu-text-mono' \
   "$binary" --describe colors.menu-t
+expect "the other spelling of a section before its dot" "$(replies "$binary" --get colours)" \
+  "$binary" --get color
 expect "a name of --set takes its =" $'colours.menu-text=\ncolours.menu-text-mono=' \
   "$binary" --set colours.menu-t
 expect "a further name of --set" "options.use-tag-lines=" \
@@ -58,7 +81,19 @@ expect "--list=PREFIX, split at =" "palette.border" "$binary" --list = palette.b
 expect "nothing after the prefix of --list" "" "$binary" --list palette.b ''
 expect "only one name for --describe" "" "$binary" --describe palette.border pal
 expect "no value guessed after NAME=" "" "$binary" --set options.use-tag-lines = ''
-expect "no name that is none" "" "$binary" --get zzz
+expect "no name that is none" "" "$binary" --list zzz
+# vxqinst takes an operand of --get or --set that is no name as the directory.
+expect_paths "the directory after the names of --get" "$binary" --get options.use-tag-lines rea
+expect_paths "the directory after the assignments of --set" \
+  "$binary" --set options.use-tag-lines = yes rea
+expect_paths "a directory named like no setting" "$binary" --get zzz
+expect_paths "the file of --import" "$binary" --import ''
+expect "the name of --describe is never a path" "" "$binary" --describe zzz
+replies "$binary" --describe zzz >/dev/null
+[[ $COMPOPT != "-o default" ]] || {
+  echo "FAIL a word after --describe completes as a path"
+  failures=$((failures + 1))
+}
 count=$(replies "$binary" --list '' | wc -l)
 [[ $count == 582 ]] || {
   echo "FAIL --list offers $count names, not every one"

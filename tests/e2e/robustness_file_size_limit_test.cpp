@@ -50,10 +50,7 @@ void CheckUnderLimit(const SaveDrive& save, const std::function<void(ReaderRig&)
   }
   const int code = run->WaitExit();
   EXPECT_GE(code, 0) << "ended by a signal";
-  // The colour library refuses an insert without a word; every other save says so.
-  if (std::string(save.name) != "ColourInsertAppendsToLibrary") {
-    EXPECT_TRUE(told || run->Output().find("rror") != std::string::npos) << run->ScreenText();
-  }
+  EXPECT_TRUE(told || run->Output().find("rror") != std::string::npos) << run->ScreenText();
   EXPECT_FALSE(run->AltScreen());
   EXPECT_EQ(run->MouseMode(), 0);
   EXPECT_TRUE(run->CursorVisible());

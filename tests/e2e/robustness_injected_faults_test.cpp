@@ -91,13 +91,13 @@ TEST(InjectedFaults, SetOfAnOptionSaysWhatFailedAndLeavesWhatItSays) {
       // A directory that takes new files and refuses one once: no switch to writing over
       // the old bytes (which would leave no backup), but a failed save.
       {"scratch file refused once",
-       {"VXQ_FAIL_CALL=open", "VXQ_FAIL_PATH=.vxqnew", "VXQ_FAIL_AT=1", "VXQ_FAIL_ERRNO=13"},
+       {"VXQ_FAIL_CALL=open,openat", "VXQ_FAIL_PATH=.vxqnew", "VXQ_FAIL_AT=1", "VXQ_FAIL_ERRNO=13"},
        1,
        Cause(EACCES),
        After::kOld,
        false},
       {"no room for the scratch file",
-       {"VXQ_FAIL_CALL=open", "VXQ_FAIL_PATH=.vxqnew", "VXQ_FAIL_ERRNO=28"},
+       {"VXQ_FAIL_CALL=open,openat", "VXQ_FAIL_PATH=.vxqnew", "VXQ_FAIL_ERRNO=28"},
        1,
        Cause(ENOSPC),
        After::kOld,

@@ -46,7 +46,8 @@ TEST(RobustnessWriteFaultsEndToEnd, QuitWithTheDiskFullInsideTheMainRecordKeepsV
   run->SendKey(CharKey('Y'));
   EXPECT_TRUE(run->WaitForText("Error writing to EXE file")) << run->ScreenText();
   run->SendKey(keys::kEnter);
-  EXPECT_EQ(run->WaitExit(), 0);
+  // The records the user asked to save are lost: not a normal end.
+  EXPECT_EQ(run->WaitExit(), 1);
   const auto after = SnapshotDir(rig.dir.path());
   EXPECT_TRUE(ChangedFiles(before, after).empty()) << ChangedFiles(before, after).front();
 }

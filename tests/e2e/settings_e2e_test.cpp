@@ -183,12 +183,23 @@ TEST(SettingsEndToEnd, RefusalsAndUsageErrorsChangeNothing) {
        1,
        "Nothing written: ../reader/VX.HLP is the reader's VX.HLP; give the export another "
        "name\n"},
+      // Files the reader looks for there and would take as damaged, also before they exist.
+      {"export onto a colour library not made yet",
+       {"--export", "../reader/vxcolors.lib"},
+       1,
+       "Nothing written: ../reader/vxcolors.lib is the reader's VXCOLORS.LIB; give the export "
+       "another name\n"},
+      {"export onto the stored configuration",
+       {"--export", "../reader/VXMAIN.CFG"},
+       1,
+       "Nothing written: ../reader/VXMAIN.CFG is the reader's VXMAIN.CFG; give the export "
+       "another name\n"},
       {"two commands",
        {"--export", "-", "--get", "x"},
        2,
-       "vxqinst: only one of --export, --import, --get, --set, --list, --describe, --load, --store "
-       "and --check can be "
-       "given\n"},
+       "vxqinst: only one of --export, --import, --get, --set, --list, --describe, --load, "
+       "--store, "
+       "--check and --restore can be given\n"},
       {"unknown option",
        {"--set", "palette.border=1", "--frobnicate"},
        2,

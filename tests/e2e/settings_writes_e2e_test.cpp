@@ -1,13 +1,16 @@
 // The settings commands' writes through the real binary: one copy of VX.EXE for the key
 // table and both records, nothing changed when a later file cannot take its write, the
 // file named when VX.EXE comes from PATH, and output that did not arrive.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <string>
 
 #include "support/file_calls.h"
+#include "support/process_io.h"
 #include "support/pty_harness.h"
 #include "support/robustness_rig.h"
 
@@ -64,6 +67,51 @@ TEST(SettingsWrites, OptionAndKeyAreOneCopyOfTheExecutable) {
   EXPECT_EQ(renamed["VX.HLP"], 1);
 }
 
+// An option and a key on a 64 MiB VX.EXE: the areas and the keyboard area are found in one
+// pass, and the copy is the only write. Sparse, the copy reads and writes only the data and
+// the pass is all there is to read; filled, the copy reads the file once more.
+TEST(SettingsWrites, AnOptionAndAKeyReadALargeExecutableOnce) {
+  constexpr int64_t kSize = int64_t{64} << 20;
+  struct Case {
+    const char* name;
+    bool hole_in_front, filled;
+    double max_reads, max_writes;  // in sizes of the file
+  } cases[] = {
+      {"sparse, the hole in front of the areas", true, false, 1.1, 1.1},
+      {"sparse, the hole behind the areas", false, false, 1.1, 1.1},
+      {"filled in front of the areas", true, true, 2.1, 1.1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReaderRig rig;
+    const std::string exe = rig / "VX.EXE";
+    {
+      int fd = open(exe.c_str(), O_WRONLY | O_TRUNC);
+      ASSERT_GE(fd, 0);
+      const int64_t at = c.hole_in_front ? kSize - static_cast<int64_t>(rig.exe.size()) : 0;
+      if (c.filled) {
+        const std::vector<uint8_t> filler = fixtures::Filler(static_cast<size_t>(at), 4);
+        ASSERT_EQ(pwrite(fd, filler.data(), filler.size(), 0), static_cast<ssize_t>(filler.size()));
+      }
+      ASSERT_EQ(pwrite(fd, rig.exe.data(), rig.exe.size(), at),
+                static_cast<ssize_t>(rig.exe.size()));
+      ASSERT_EQ(ftruncate(fd, kSize), 0);
+      close(fd);
+    }
+    const IoCount before = ProcessIo();
+    const Outcome set = RunIn(
+        rig.dir.path(), {"--set", "options.page-length=66", "keys.word-left.secondary=<AltF11>"});
+    const IoCount after = ProcessIo();
+    ASSERT_EQ(set.exit_code, 0) << set.err;
+    EXPECT_EQ(std::filesystem::file_size(exe), static_cast<uintmax_t>(kSize));
+    EXPECT_LE(after.read - before.read, static_cast<int64_t>(c.max_reads * kSize));
+    EXPECT_LE(after.written - before.written, static_cast<int64_t>(c.max_writes * kSize));
+    const Outcome get =
+        RunIn(rig.dir.path(), {"--get", "options.page-length", "keys.word-left.secondary"});
+    EXPECT_EQ(get.out, "options.page-length = 66\nkeys.word-left.secondary = <AltF11>\n");
+  }
+}
+
 // The reproduction: a key, an option and an editor field under a file size limit that
 // the first copies pass and a later one does not. Nothing is changed, the message gives
 // the cause, and the same command without the limit then changes all three files.
@@ -118,15 +166,45 @@ TEST(SettingsWrites, AReaderFoundAlongPathIsNamed) {
   EXPECT_EQ(set.err, "Changing " + (rig / "VX.EXE") + ", found in PATH\n");
 }
 
+// Load writes VX.EXE and Store writes VXMAIN.CFG: each names the file it changes when that
+// file was found along PATH, as --set does.
+TEST(SettingsWrites, LoadAndStoreNameAFileFoundAlongPath) {
+  ReaderRig rig;
+  fixtures::TempDir empty;
+  const std::vector<std::string> env = {"PATH=" + rig.dir.path()};
+  ASSERT_EQ(RunIn(rig.dir.path(), {"--store"}).exit_code, 0);
+  ASSERT_EQ(RunIn(rig.dir.path(), {"--set", "options.page-length=66"}).exit_code, 0);
+  const Outcome load = RunIn(empty.path(), {"--load"}, env);
+  EXPECT_EQ(load.exit_code, 0) << load.err;
+  EXPECT_EQ(load.err, "Changing " + (rig / "VX.EXE") + ", found in PATH\n");
+  ASSERT_EQ(RunIn(rig.dir.path(), {"--set", "options.page-length=67"}).exit_code, 0);
+  const Outcome store = RunIn(empty.path(), {"--store"}, env);
+  EXPECT_EQ(store.exit_code, 0) << store.err;
+  EXPECT_EQ(store.err, "Changing " + (rig / "VXMAIN.CFG") + ", found in PATH\n");
+  // Nothing to change, nothing to say.
+  const Outcome again = RunIn(empty.path(), {"--store"}, env);
+  EXPECT_EQ(again.exit_code, 0) << again.err;
+  EXPECT_EQ(again.err, "");
+}
+
+// Every command that prints, on a full disk: exit 1 and the cause, whatever it prints.
 TEST(SettingsWrites, OutputThatCannotBeWrittenIsAFailure) {
   ReaderRig rig;
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--get", "options.page-length"},
-        std::vector<std::string>{"--export"}, std::vector<std::string>{"--check"}}) {
-    SCOPED_TRACE(args.front());
+  const std::vector<std::string> cases[] = {
+      {"--get", "options.page-length"},
+      {"--export"},
+      {"--check"},
+      {"--list", "palette."},
+      {"--describe", "palette.border"},
+      {"--dry-run", "--set", "options.page-length=66"},
+  };
+  for (const std::vector<std::string>& args : cases) {
+    SCOPED_TRACE(args.back());
     const Outcome r = RunIn(rig.dir.path(), args, {}, {}, "/dev/full");
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_NE(r.err.find("Error writing standard output"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Error writing standard output: No space left on device"),
+              std::string::npos)
+        << r.err;
   }
 }
 

@@ -285,6 +285,7 @@ TEST(ColourLibraryScreen, NamesGoIntoCellsAsBytes) {
   EXPECT_EQ(rig.console.Remaining(), 0u);
 }
 
+// Stepping through a file that is no library shows nothing; inserting into it says why not.
 TEST(ColourLibraryScreen, RefusedLibraryMakesTheKeysDoNothing) {
   LibraryRig rig;
   Bytes wrong = ColourLibraryFile({ColourLibraryEntry("A", 1)});
@@ -295,6 +296,11 @@ TEST(ColourLibraryScreen, RefusedLibraryMakesTheKeysDoNothing) {
   rig.console.Type("+-");
   rig.console.Then([&](TextScreen& s) { EXPECT_EQ(s.Save(Rect{1, 1, 25, 80}).cells, before); });
   rig.console.Key(CtrlKey('i')).Type("abc").Key(keys::kEnter);
+  rig.console.Then([](TextScreen& s) {
+    EXPECT_EQ(s.Text(25).substr(0, 57),
+              "VXCOLORS.LIB is not a colour library. Press any key...   ");
+  });
+  rig.console.Key(keys::kEnter);  // the message's key
   rig.console.Key(keys::kEnter);  // nothing changed: no question
   rig.Run();
   EXPECT_EQ(rig.console.Remaining(), 0u);

@@ -12,7 +12,8 @@
 // It can also make counted calls fail, as a full disk, a failing device or a file system
 // without links or owners answers them:
 //
-//   VXQ_FAIL_CALL   names of the calls that fail, separated by commas ("fsync", "link,linkat")
+//   VXQ_FAIL_CALL   names of the calls that fail, separated by commas ("fsync", "link,linkat"),
+//                   or "*" for every counted call (with VXQ_FAIL_AT: the Nth counted call)
 //   VXQ_FAIL_AT     N: only the Nth of those calls fails (0 or unset: every one)
 //   VXQ_FAIL_ERRNO  the errno they fail with; 0 makes them succeed without doing anything
 //                   (a mode change the file system ignores)
@@ -104,6 +105,7 @@ static void SetUpFailures(void) {
 }
 
 static bool NameIn(const char* names, const char* name) {
+  if (strcmp(names, "*") == 0) return true;
   size_t n = strlen(name);
   for (const char* p = names; *p;) {
     const char* comma = strchr(p, ',');

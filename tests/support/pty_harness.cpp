@@ -157,6 +157,12 @@ PtyRun::PtyRun(const RunOptions& options)
       rl.rlim_cur = static_cast<rlim_t>(*options.file_size_limit);
       if (setrlimit(RLIMIT_FSIZE, &rl) != 0) _exit(126);
     }
+    if (options.open_file_limit) {
+      struct rlimit rl {};
+      if (getrlimit(RLIMIT_NOFILE, &rl) != 0) _exit(126);
+      rl.rlim_cur = static_cast<rlim_t>(*options.open_file_limit);
+      if (setrlimit(RLIMIT_NOFILE, &rl) != 0) _exit(126);
+    }
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }

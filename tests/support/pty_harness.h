@@ -35,6 +35,8 @@ struct RunOptions {
   // (which ends the process) unless it is ignored, as it is set before the program starts.
   std::optional<uint64_t> file_size_limit;
   bool file_size_signal_ignored = false;
+  // RLIMIT_NOFILE for the run, as a shell's ulimit -n sets it.
+  std::optional<uint64_t> open_file_limit;
 };
 
 // One cell of the emulated terminal, mapped back to the PC attribute where it can be.

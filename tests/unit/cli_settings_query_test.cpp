@@ -160,6 +160,10 @@ TEST(SettingsList, NamesByPrefixWithoutAReader) {
       {"", 582, "options.support-path"},
       {"keys.", 442, "keys.character-left.primary"},
       {"colors.menu-t", 2, "colours.menu-text"},
+      // The menu's spelling while it is still being typed, before its dot.
+      {"color", 32, "colours.normal-text"},
+      {"colors", 32, "colours.normal-text"},
+      {"colo", 32, "colours.normal-text"},
       {"keys.word-left.", 2, "keys.word-left.primary"},
       {"options.use-tag-lines", 1, "options.use-tag-lines"},
   };

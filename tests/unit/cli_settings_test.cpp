@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <set>
 #include <sstream>
 
@@ -167,6 +169,41 @@ TEST(SettingValues, WhatIsRefusedAndWhatIsTakenAsTyped) {
   }
 }
 
+// A key named as people name it, or in another case, is refused with the key editor's name
+// for it; a name that is no key gets no guess.
+TEST(SettingValues, KeyNamesTypedOtherwiseAreAnsweredWithTheEditorsName) {
+  struct Case {
+    const char* typed;
+    const char* meant;  // "" for no guess
+  } cases[] = {
+      {"<f9>", "<F9>"},
+      {"<ctrlw>", "<CtrlW>"},
+      {"<Ctrl-W>", "<CtrlW>"},
+      {"<Left>", "<Lft>"},
+      {"<Ctrl+Left>", "<CtrlLft>"},
+      {"<PageDown>", "<PgDn>"},
+      {"<shift-f10>", "<ShiftF10>"},
+      {"<Enter>", "<CtrlM>"},
+      {"<Tab>", "<CtrlI>"},
+      {"<Shift-Tab>", "<ShiftTab>"},
+      {"<Backspace>", "<CtrlH>"},
+      {"<Escape>", "<Esc>"},
+      {"<Space>", "\\x20"},
+      {"<Shift>", ""},
+      {"<?>", ""},
+  };
+  const Setting& key = *FindSetting("keys.word-left.primary");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const ParsedValue p = ParseValue(key, c.typed);
+    EXPECT_FALSE(p.value.has_value());
+    std::string expect = "value '" + std::string(c.typed) + "' refused: " + c.typed +
+                         " is not a key the key editor shows";
+    if (*c.meant) expect += std::string("; did you mean ") + c.meant + "?";
+    EXPECT_EQ(p.error, expect);
+  }
+}
+
 TEST(SettingsText, LinesCommentsAndValues) {
   const ParsedText p = ParseSettingsText(
       "# comment\r\n"
@@ -186,7 +223,8 @@ TEST(SettingsText, LinesCommentsAndValues) {
   EXPECT_EQ(p.assignments[2].name, "c");
   EXPECT_EQ(p.assignments[2].origin.line, 8);  // the last line needs no newline
   ASSERT_EQ(p.errors.size(), 2u);
-  EXPECT_EQ(FormatDiagnostic(p.errors[0]), "f.txt:6: a setting is written NAME = VALUE");
+  EXPECT_EQ(FormatDiagnostic(p.errors[0]),
+            "f.txt:6: line '=' refused: a setting is written NAME = VALUE");
   EXPECT_EQ(p.errors[1].origin.line, 7);
   // Outside bytes in a diagnostic are shown as glyphs, never sent as control bytes.
   const std::string shown = FormatDiagnostic({{"a\x1B[2Jb", 1}, "x\x07"});
@@ -371,7 +409,12 @@ TEST(SettingsCommand, ErrorsNameTheirLineAndChangeNothing) {
       {"duplicate line",
        "palette.border = 1\npalette.border = 2\n",
        {"2: palette.border is set twice; first on line 1"}},
-      {"not a setting line", "options.use-tag-lines\n", {"1: a setting is written NAME = VALUE"}},
+      {"the same setting under the section's other spelling",
+       "colours.menu-text = 0x17\ncolors.menu-text = 0x1F\n",
+       {"2: colours.menu-text is set twice (here as colors.menu-text); first on line 1"}},
+      {"not a setting line",
+       "options.use-tag-lines\n",
+       {"1: line 'options.use-tag-lines' refused: a setting is written NAME = VALUE"}},
       {"dependent option",
        "# x\n\noptions.enable-smart-shell-swapping = yes\n",
        {"3: options.enable-smart-shell-swapping = yes needs options.allow-disk-shell-swap = yes; "
@@ -494,12 +537,13 @@ TEST(SettingsCommand, KeyTheKeyEditorRefusesIsRefused) {
 }
 
 // An export that cannot be written whole (a file size limit stands in for a full disk)
-// keeps the file that was there; a device takes the text as it comes.
+// keeps the earlier export that was there.
 TEST(SettingsCommand, FailedExportKeepsTheFileBeforeIt) {
   Reader r;
   fixtures::TempDir elsewhere;
   const std::string file = elsewhere / "vx.conf";
-  const Bytes old{'o', 'l', 'd', '\n'};
+  const std::string earlier = "# Settings of an older reader\n";
+  const Bytes old(earlier.begin(), earlier.end());
   fixtures::WriteFile(file, old);
   EXPECT_EQ(fixtures::RunInChild([&] {
               fixtures::LimitFileSize(100);
@@ -511,7 +555,6 @@ TEST(SettingsCommand, FailedExportKeepsTheFileBeforeIt) {
             0);
   EXPECT_EQ(fixtures::ReadFile(file), old);
   EXPECT_EQ(SnapshotDir(elsewhere.path()).size(), 1u);  // no scratch file is left
-  EXPECT_EQ(r.Run(SettingsAction::kExport, {}, "/dev/null"), 0) << r.err.str();
   EXPECT_EQ(r.Run(SettingsAction::kExport, {}, file), 0) << r.err.str();
   EXPECT_EQ(fixtures::ReadFile(file).size(), r.Export().size());
 }
@@ -569,6 +612,26 @@ TEST(SettingsCommand, SetArgumentsAreNumberedAndAValueAlreadyHeldIsNoChange) {
             "--get:1: unknown setting options.nothing; vxqinst --list shows every name\n");
 }
 
+// A shell takes the double quotes off --set options.quote-prefix="AB>": the message says
+// how to keep them. In a file the quotes are the user's own, and the sentence is the plain one.
+TEST(SettingsCommand, TextWithoutItsQuotesOnTheCommandLineSaysWhereTheyWent) {
+  Reader r;
+  const auto before = r.Files();
+  EXPECT_EQ(r.Run(SettingsAction::kSet, {"options.quote-prefix=AB>"}), 1);
+  EXPECT_EQ(r.err.str(),
+            "--set:1: options.quote-prefix: value 'AB>' refused: a text must stand in double "
+            "quotes; the shell takes them off unless the whole argument is quoted: "
+            "'options.quote-prefix=\"AB>\"'\n");
+  fixtures::TempDir elsewhere;
+  const std::string line = "options.quote-prefix = AB>\n";
+  fixtures::WriteFile(elsewhere / "in.txt", Bytes(line.begin(), line.end()));
+  EXPECT_EQ(r.Run(SettingsAction::kImport, {}, elsewhere / "in.txt"), 1);
+  EXPECT_EQ(r.err.str(), elsewhere / "in.txt" +
+                             ":1: options.quote-prefix: value 'AB>' refused: a text must stand "
+                             "in double quotes\n");
+  EXPECT_EQ(r.ChangedSince(before), std::vector<std::string>{});
+}
+
 // Export and get only read: a VX.EXE the user may only read gives its settings all the
 // same, while a set on it is refused with the full screen's sentence and changes nothing.
 TEST(SettingsCommand, ExportAndGetOfAReaderTheUserMayOnlyRead) {
@@ -604,6 +667,42 @@ TEST(SettingsCommand, ReaderThatCannotBeFoundIsRefused) {
   EXPECT_EQ(RunSettingsCommand(r, out, err), 1);
   EXPECT_EQ(err.str(), "VX.EXE not found\n");
   EXPECT_EQ(out.str(), "");
+}
+
+}  // namespace
+}  // namespace vxq::cli
+
+namespace vxq::cli {
+namespace {
+
+// The file layer names some causes itself and leaves others to the settings commands; each
+// failure gets its cause exactly once.
+TEST(SettingsFileError, EveryCauseIsNamedOnce) {
+  fixtures::TempDir dir;
+  const std::string link = dir / "VXEXTED.CFG";
+  ASSERT_EQ(symlink("elsewhere.cfg", link.c_str()), 0);
+  const std::string file = dir / "VX.EXE";
+  struct Case {
+    int code;
+    std::string path, cause;
+  } cases[] = {
+      {ENOSPC, file, std::strerror(ENOSPC)},
+      {EACCES, file, std::strerror(EACCES)},
+      {platform::kShortTransfer, file, "fewer bytes were moved than asked"},
+      {platform::kReadOnly, file, "the file is read-only"},
+      {platform::kTooLarge, file, "too large for the reader's 32-bit positions"},
+      {platform::kUnsafeOwner, file, "it belongs to another user than its directory"},
+      {platform::kManyLinks, file, "it has more than one name"},
+      {platform::kLinkRefused, link, "a link to elsewhere.cfg"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    const std::string sentence = FileError("Error writing " + c.path, c.code, c.path);
+    EXPECT_EQ(sentence.rfind("Error writing " + c.path + ": ", 0), 0u) << sentence;
+    EXPECT_NE(sentence.find(c.cause), std::string::npos) << sentence;
+    // One cause: nothing after it repeats the separator.
+    EXPECT_EQ(sentence.find(": ", sentence.find(c.cause)), std::string::npos) << sentence;
+  }
 }
 
 }  // namespace

@@ -2,11 +2,13 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "colours/colour_library.h"
 #include "fixtures/colours_fixture.h"
 #include "fixtures/process_env.h"
 #include "fixtures/reader_dir.h"
+#include "platform/files.h"
 
 namespace vxq::colours {
 namespace {
@@ -260,6 +262,7 @@ class FailingFile : public LibraryFile {
  public:
   bool fail_entry_read = false;
   bool fail_header_write = false;
+  bool fail_append = false;
   int Open(const std::string& p) override { return inner_->Open(p); }
   int Size(int64_t* b) override { return inner_->Size(b); }
   int ReadAt(int64_t offset, LibraryRecord& r) override {
@@ -269,6 +272,7 @@ class FailingFile : public LibraryFile {
   void Close() override { inner_->Close(); }
   int Save(const std::string& p, const platform::FileEdit& edit) override {
     if (fail_header_write && edit.whole()) return 28;  // ENOSPC
+    if (fail_append && !edit.whole()) return 28;
     return inner_->Save(p, edit);
   }
 
@@ -299,6 +303,42 @@ TEST(ColourLibrary, FailedHeaderWriteLeavesNoFile) {
   EXPECT_FALSE(lib.Step(+1));
   EXPECT_EQ(f.questions, 1);
   EXPECT_TRUE(std::filesystem::is_empty(f.cwd_dir.path()));
+}
+
+// An insert that writes nothing says why, except when the user declined to create the library.
+TEST(ColourLibrary, FailedInsertSaysWhy) {
+  Bytes wrong = ColourLibraryFile({});
+  wrong[0] = 'W';
+  struct Case {
+    const char* name;
+    std::optional<Bytes> content;  // none: no library anywhere
+    bool answer = true;
+    bool fail_header_write = false;
+    bool fail_append = false;
+    std::string failure;
+  } cases[] = {
+      {"not a library", wrong, true, false, false, "VXCOLORS.LIB is not a colour library"},
+      {"the append fails", ColourLibraryFile(ThreeEntries()), true, false, true,
+       platform::FileMessage("Error writing VXCOLORS.LIB", 28, "VXCOLORS.LIB")},
+      {"the new library's header fails", std::nullopt, true, true, false,
+       platform::FileMessage("Error writing VXCOLORS.LIB", 28, "VXCOLORS.LIB")},
+      {"creation declined", std::nullopt, false, false, false, ""},
+  };
+  for (const auto& c : cases) {
+    LibraryFixture f;
+    f.answer = c.answer;
+    if (c.content) WriteFile("VXCOLORS.LIB", *c.content);
+    auto file = std::make_unique<FailingFile>();
+    file->fail_header_write = c.fail_header_write;
+    file->fail_append = c.fail_append;
+    ColourLibrary lib = f.Make(std::move(file));
+    LibraryRecord entry{};
+    EXPECT_FALSE(lib.Insert(entry)) << c.name;
+    EXPECT_EQ(lib.Failure(), c.failure) << c.name;
+    if (c.content) {
+      EXPECT_EQ(ReadFile("VXCOLORS.LIB"), *c.content) << c.name;
+    }
+  }
 }
 
 TEST(ColourLibrary, ReadOnlyLibraryIsLeftAlone) {

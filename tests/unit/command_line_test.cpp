@@ -34,6 +34,17 @@ const ParseCase kParseCases[] = {
      CommandAction::kUsageError,
      "",
      "unknown option '--colour'"},
+    // A prefix of two options is no unknown option: the user needs the names to choose from.
+    {"AmbiguousAbbreviation",
+     {"--d", "palette.border"},
+     CommandAction::kUsageError,
+     "",
+     "option '--d' is ambiguous: --describe or --dry-run"},
+    {"AmbiguousAbbreviationWithItsArgument",
+     {"--s=x"},
+     CommandAction::kUsageError,
+     "",
+     "option '--s' is ambiguous: --set or --store"},
     {"ShortHelp", {"-h"}, CommandAction::kHelp, "", ""},
     {"ShortHelpAmongOthers", {"--export", "-h"}, CommandAction::kHelp, "", ""},
     {"UnknownShortOption", {"-x"}, CommandAction::kUsageError, "", "unknown option '-x'"},
@@ -188,6 +199,40 @@ const SettingsCase kSettingsCases[] = {
      {"a=1", "b=2", "a=1"},
      "",
      ""},
+    // Typed as the export writes it, with blanks: the value would be taken for DIR.
+    {"SetWithTheValueAfterABlank",
+     {"--set", "options.use-tag-lines", "yes"},
+     CommandAction::kUsageError,
+     cli::SettingsAction::kSet,
+     "",
+     {},
+     "",
+     "--set 'options.use-tag-lines' has no =; give each NAME=VALUE as one argument"},
+    {"SetWithBlanksAroundTheEquals",
+     {"--set", "a=1", "options.use-tag-lines", "=", "yes"},
+     CommandAction::kUsageError,
+     cli::SettingsAction::kSet,
+     "",
+     {},
+     "",
+     "--set 'options.use-tag-lines' has no =; give each NAME=VALUE as one argument"},
+    {"SetWithAnEqualsAlone",
+     {"--set", "a", "=1"},
+     CommandAction::kUsageError,
+     cli::SettingsAction::kSet,
+     "",
+     {},
+     "",
+     "--set 'a' has no =; give each NAME=VALUE as one argument"},
+    // A blank inside one quoted argument is the user's own and is fine.
+    {"SetQuotedWithBlanks",
+     {"--set", "options.use-tag-lines = yes"},
+     CommandAction::kSettings,
+     cli::SettingsAction::kSet,
+     "",
+     {"options.use-tag-lines = yes"},
+     "",
+     ""},
     {"Load",
      {"--load", "reader"},
      CommandAction::kSettings,
@@ -236,8 +281,8 @@ const SettingsCase kSettingsCases[] = {
      "",
      {},
      "",
-     "only one of --export, --import, --get, --set, --list, --describe, --load, --store and "
-     "--check can be given"},
+     "only one of --export, --import, --get, --set, --list, --describe, --load, --store, --check "
+     "and --restore can be given"},
     {"TwoCommands",
      {"--get", "a", "--set", "b=1"},
      CommandAction::kUsageError,
@@ -245,8 +290,8 @@ const SettingsCase kSettingsCases[] = {
      "",
      {"a"},
      "",
-     "only one of --export, --import, --get, --set, --list, --describe, --load, --store and "
-     "--check can be given"},
+     "only one of --export, --import, --get, --set, --list, --describe, --load, --store, --check "
+     "and --restore can be given"},
     {"GetTwice",
      {"--get", "a", "--get", "b"},
      CommandAction::kSettings,
@@ -335,8 +380,8 @@ const SettingsCase kSettingsCases[] = {
      "",
      {},
      "",
-     "only one of --export, --import, --get, --set, --list, --describe, --load, --store and "
-     "--check can be given"},
+     "only one of --export, --import, --get, --set, --list, --describe, --load, --store, --check "
+     "and --restore can be given"},
     {"DescribeWithoutName",
      {"--describe"},
      CommandAction::kUsageError,
@@ -390,6 +435,102 @@ TEST_P(ParseSettingsTest, GivesTheCommandAndItsValues) {
 
 INSTANTIATE_TEST_SUITE_P(Forms, ParseSettingsTest, ::testing::ValuesIn(kSettingsCases),
                          [](const ::testing::TestParamInfo<SettingsCase>& param) {
+                           return std::string(param.param.name);
+                         });
+
+}  // namespace
+}  // namespace vxq::shell
+
+namespace vxq::shell {
+namespace {
+
+// --restore: which copies, and what DIR is among the operands.
+struct RestoreCase {
+  const char* name;
+  std::vector<std::string> args;
+  CommandAction action;
+  cli::RestoreStep step;
+  const char* directory;
+  const char* error;
+};
+
+const RestoreCase kRestoreCases[] = {
+    {"Alone", {"--restore"}, CommandAction::kRestore, cli::RestoreStep::kBackup, "", ""},
+    {"StepOperand",
+     {"--restore", "first"},
+     CommandAction::kRestore,
+     cli::RestoreStep::kFirst,
+     "",
+     ""},
+    {"StepAndDirectory",
+     {"--restore", "bak", "reader"},
+     CommandAction::kRestore,
+     cli::RestoreStep::kBackup,
+     "reader",
+     ""},
+    {"StepArgument",
+     {"--restore=first", "reader"},
+     CommandAction::kRestore,
+     cli::RestoreStep::kFirst,
+     "reader",
+     ""},
+    // Only the first operand can be the step: after it comes the directory.
+    {"DirectoryOnly",
+     {"--restore", "reader"},
+     CommandAction::kRestore,
+     cli::RestoreStep::kBackup,
+     "reader",
+     ""},
+    {"DirectoryNamedLikeAStep",
+     {"--restore=bak", "first"},
+     CommandAction::kRestore,
+     cli::RestoreStep::kBackup,
+     "first",
+     ""},
+    {"UnknownStep",
+     {"--restore=last"},
+     CommandAction::kUsageError,
+     cli::RestoreStep::kBackup,
+     "",
+     "--restore takes bak or first, not 'last'"},
+    {"WithASettingsCommand",
+     {"--set", "a=1", "--restore"},
+     CommandAction::kUsageError,
+     cli::RestoreStep::kBackup,
+     "",
+     "only one of --export, --import, --get, --set, --list, --describe, --load, --store, --check "
+     "and --restore can be given"},
+    {"BeforeASettingsCommand",
+     {"--restore", "--export"},
+     CommandAction::kUsageError,
+     cli::RestoreStep::kBackup,
+     "",
+     "only one of --export, --import, --get, --set, --list, --describe, --load, --store, --check "
+     "and --restore can be given"},
+    {"TwoDirectories",
+     {"--restore", "first", "a", "b"},
+     CommandAction::kUsageError,
+     cli::RestoreStep::kFirst,
+     "",
+     "unexpected argument 'b' (only one directory)"},
+};
+
+class ParseRestoreTest : public ::testing::TestWithParam<RestoreCase> {};
+
+TEST_P(ParseRestoreTest, GivesTheStepAndTheDirectory) {
+  const RestoreCase& c = GetParam();
+  std::vector<std::string> args{"vxqinst"};
+  args.insert(args.end(), c.args.begin(), c.args.end());
+  CommandLine line = ParseCommandLine(args);
+  EXPECT_EQ(line.action, c.action);
+  EXPECT_EQ(line.error, c.error);
+  if (line.action != CommandAction::kRestore) return;
+  EXPECT_EQ(line.restore_step, c.step);
+  EXPECT_EQ(line.directory, c.directory);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, ParseRestoreTest, ::testing::ValuesIn(kRestoreCases),
+                         [](const ::testing::TestParamInfo<RestoreCase>& param) {
                            return std::string(param.param.name);
                          });
 

@@ -5,12 +5,15 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "fixtures/process_env.h"
 #include "fixtures/reader_dir.h"
 #include "platform/fatal.h"
+#include "platform/files.h"
 #include "platform/scripted_console.h"
+#include "support/descriptors_used_up.h"
 #include "support/help_fixture.h"
 
 namespace vxq::shell {
@@ -116,15 +119,36 @@ TEST_F(HelpSetup, LookUpOrderAndFailureLines) {
   }
 }
 
-// A file that is there but cannot be opened is no missing file: its line shows the errno.
+// A file that is there but cannot be opened is no missing file: its line shows the errno and
+// what it means.
 TEST_F(HelpSetup, AnUnreadableFileShowsItsErrorCode) {
   WriteFile(root / "bin/VXQINST.HLP", Good());
   fixtures::OpenToAll(root.path());
   ::chmod((root / "bin/VXQINST.HLP").c_str(), 0);
-  const int rc = fixtures::RunUnprivileged(
-      [&] { return Create() == "Help initialization error " + std::to_string(EACCES) ? 0 : 1; });
+  const std::string line =
+      platform::FileMessage("Help initialization error " + std::to_string(EACCES), EACCES, "");
+  const int rc = fixtures::RunUnprivileged([&] { return Create() == line ? 0 : 1; });
   if (rc == -1) GTEST_SKIP() << "cannot run a child as an unprivileged user here";
   EXPECT_EQ(rc, 0);
+}
+
+// Out of descriptors, the help file is neither found nor missing: the line says what ran out,
+// whether the file had to be looked for or only opened.
+TEST_F(HelpSetup, NoDescriptorLeftIsNoMissingFile) {
+  const std::string line =
+      platform::FileMessage("Help initialization error " + std::to_string(EMFILE), EMFILE, "");
+  for (const char* where : {"cwd", "bin"}) {
+    for (const char* dir : {"cwd", "bin"})
+      for (const auto& entry : fs::directory_iterator(root / dir)) fs::remove(entry.path());
+    WriteFile(root / where + "/VXQINST.HLP", Good());
+    // The window holds its file open: each run lets it go before the next.
+    const std::string got = testing::Warmed([&] {
+      std::string created = Create();
+      ui.help = nullptr;
+      return created;
+    });
+    EXPECT_EQ(got, line) << where;
+  }
 }
 
 TEST_F(HelpSetup, TheHookShowsTopicsAndIgnoresZero) {

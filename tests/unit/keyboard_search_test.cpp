@@ -118,6 +118,47 @@ TEST(Search, LaterSearchesLookInTheLoadedWindowThenRereadFromTheStart) {
   EXPECT_EQ(target.Search(other, b, 4), 1000 + other.size());
 }
 
+// A place found by an earlier pass stands in for the search, for that text in that file
+// only. The place given is not where the text is, so it shows whether it was taken.
+TEST(Search, APlaceFoundBeforeIsTakenOnlyForItsTextAndFile) {
+  TempDir dir;
+  std::vector<uint8_t> file = Filler(150000, 6);
+  std::memcpy(file.data() + 100000, kText.data(), kL);
+  fixtures::WriteFile(dir / "VX.EXE", file);
+  fixtures::WriteFile(dir / "OTHER.EXE", file);
+  platform::FileIdentity same{}, other{};
+  for (auto [name, id] : {std::pair{"VX.EXE", &same}, std::pair{"OTHER.EXE", &other}}) {
+    platform::DosFile f;
+    ASSERT_EQ(f.Open(dir / name, platform::OpenMode::kRead), 0);
+    ASSERT_EQ(f.Identity(id), 0);
+  }
+  struct Case {
+    const char* name;
+    std::string text;
+    int64_t at;
+    const platform::FileIdentity* of;
+    uint32_t expected;
+  } cases[] = {
+      {"taken", kText, 5000, &same, 5000 + kL},
+      {"absent, as the pass found", kText, -1, &same, 0},
+      {"found in another file", kText, 5000, &other, 100000 + kL},
+      {"another text", kText.substr(0, 20), 5000, &same, 100000 + 20},
+  };
+  platform::TextScreen screen;
+  KbdScreen kbd(screen);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TargetFile target(kbd);
+    target.Open(dir / "VX.EXE");
+    target.KnowFirst(kText, c.at, *c.of);
+    uint8_t b[4] = {};
+    ASSERT_EQ(target.Search(c.text, b, 4), c.expected);
+    if (c.expected != 0) {
+      EXPECT_EQ(std::memcmp(b, file.data() + c.expected, 4), 0);
+    }
+  }
+}
+
 TEST(TargetOpen, MissingFileIsFatal) {
   TempDir dir;
   platform::TextScreen screen;

@@ -353,7 +353,7 @@ TEST_F(AsDirectoryOwner, NewFilesAndBackupsBelongToTheOwner) {
   // A file of root's in the user's directory is not the user's to change.
   WriteFile(user / "VX.HLP", Bytes(10, 1));
   ::chmod((user / "VX.HLP").c_str(), 0644);
-  EXPECT_EQ(SafeWrite(user / "VX.HLP", FileEdit::OfOldFile().Put(0, Bytes{2}), &run), EACCES);
+  EXPECT_EQ(SafeWrite(user / "VX.HLP", FileEdit::OfOldFile().Put(0, Bytes{2}), &run), kUnsafeOwner);
   EXPECT_EQ(ReadFile(user / "VX.HLP"), Bytes(10, 1));
   // The identity is given back afterwards: root's own directory is root's again.
   EXPECT_EQ(SafeWrite(root_only / "secret", FileEdit::OfOldFile().Put(0, Bytes{'t'}), nullptr), 0);
