@@ -1,7 +1,8 @@
-# bash completion for vxqinst: its options, and the setting names after --get, --set,
-# --describe and --list. The names come from "vxqinst --list" and the options from
-# "vxqinst --help"; neither opens a file, so pressing Tab reads nothing in the directory
-# it is pressed in, whoever presses it. FILE and DIR complete as paths, as usual.
+# bash completion for vxqinst: its options, the setting names after --get, --set,
+# --describe and --list, and the step after --restore. The names come from "vxqinst --list"
+# and the options from "vxqinst --help"; neither opens a file, so pressing Tab reads
+# nothing in the directory it is pressed in, whoever presses it. FILE and DIR complete as
+# paths, as usual.
 
 _vxqinst() {
   local cmd=${COMP_WORDS[0]} cur=${COMP_WORDS[COMP_CWORD]}
@@ -54,6 +55,11 @@ _vxqinst() {
     # takes it; the name of --describe and the prefix of --list are never one.
     ((${#COMPREPLY[@]})) && return
     [[ $option == --get || $option == --set ]] || return
+  fi
+  # The step of --restore comes first, then the directory.
+  if [[ $option == --restore && $prev == --restore ]]; then
+    COMPREPLY=($(compgen -W "bak first" -- "$cur"))
+    ((${#COMPREPLY[@]})) && return
   fi
   # --list takes nothing more; the other words are files and directories.
   [[ $option == --list ]] && return

@@ -15,6 +15,7 @@
 #include "areas/visible_text.h"
 #include "cli/restore_command.h"
 #include "cli/settings_command.h"
+#include "cli/settings_query.h"
 #include "platform/fatal.h"
 #include "platform/files.h"
 #include "platform/plain_text.h"
@@ -79,12 +80,11 @@ int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
   const shell::CommandLine line = shell::ParseCommandLine(argc, argv);
   switch (line.action) {
+    // A script that asks for the usage or the version must learn when it did not get it.
     case shell::CommandAction::kHelp:
-      std::cout << shell::UsageText();
-      return 0;
+      return cli::PrintOutput(std::cout, std::cerr, shell::UsageText());
     case shell::CommandAction::kVersion:
-      std::cout << shell::VersionText();
-      return 0;
+      return cli::PrintOutput(std::cout, std::cerr, shell::VersionText());
     case shell::CommandAction::kUsageError:
       std::cerr << "vxqinst: " << line.error << "\n" << shell::UsageText();
       return shell::kUsageExitCode;

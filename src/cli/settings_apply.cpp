@@ -19,6 +19,22 @@ struct Change {
   const Assignment* assignment;
 };
 
+// The assignment that names each setting, kept by the setting's place in the table: an
+// import asks this for every line, and a tree would allocate a node for each.
+class NamedSettings {
+ public:
+  NamedSettings() : by_place_(AllSettings().size(), nullptr) {}
+  const Assignment*& operator[](const Setting* s) {
+    return by_place_[static_cast<size_t>(s - AllSettings().data())];
+  }
+  bool Has(const Setting* s) const {
+    return by_place_[static_cast<size_t>(s - AllSettings().data())] != nullptr;
+  }
+
+ private:
+  std::vector<const Assignment*> by_place_;
+};
+
 std::string Described(const Origin& o) {
   return o.file == kSetOrigin ? "in argument " + std::to_string(o.line)
                               : "on line " + std::to_string(o.line);
@@ -71,16 +87,16 @@ std::string YesNo(bool on) { return on ? "yes" : "no"; }
 // that other setting too, both values are taken as given: a whole configuration copied
 // from a reader whose record breaks a chain comes across as it was.
 void CheckRules(const ReaderSettings& reader, const std::vector<Change>& changes,
-                const std::set<const Setting*>& named, std::vector<Diagnostic>& errors) {
+                const NamedSettings& named, std::vector<Diagnostic>& errors) {
   for (const Change& c : changes) {
     const Setting& s = *c.setting;
     if (s.kind != Kind::kYesNo) continue;
     const bool value = reader.Get(s).number != 0;
     auto require = [&](const Setting& target, bool on) {
-      if (named.count(&target) || (reader.Get(target).number != 0) == on) return;
-      errors.push_back({c.assignment->origin, s.name + " = " + YesNo(value) + " needs " +
-                                                  target.name + " = " + YesNo(on) +
-                                                  "; set it as well"});
+      if (named.Has(&target) || (reader.Get(target).number != 0) == on) return;
+      errors.push_back({c.assignment->origin, std::string(s.name) + " = " + YesNo(value) +
+                                                  " needs " + std::string(target.name) + " = " +
+                                                  YesNo(on) + "; set it as well"});
     };
     if (s.section == Section::kOptions) {
       options::ApplyOptionRules(s.label, value, [&](std::string_view label, bool on) {
@@ -103,7 +119,7 @@ const Setting* KeySetting(int code, bool secondary) {
 }
 
 std::string SlotName(int code, bool secondary) {
-  if (const Setting* s = KeySetting(code, secondary)) return s->name;
+  if (const Setting* s = KeySetting(code, secondary)) return std::string(s->name);
   return std::string("the ") + (secondary ? "secondary" : "primary") + " key of command code " +
          std::to_string(code);
 }
@@ -124,7 +140,7 @@ void CheckKeys(ReaderSettings& reader, const std::vector<Change>& changes,
     const keyboard::CommandRecord& r = keys[c.setting->offset];
     if (!r.primary.sequence.empty() && r.primary.sequence == r.secondary.sequence) {
       errors.push_back({c.assignment->origin,
-                        c.setting->name + " is the same as " +
+                        std::string(c.setting->name) + " is the same as " +
                             SlotName(static_cast<int>(c.setting->offset), !c.setting->secondary)});
     }
   }
@@ -150,7 +166,8 @@ void CheckKeys(ReaderSettings& reader, const std::vector<Change>& changes,
     if (errors.size() == before) {
       for (const Change& c : changes) {
         if (c.setting->kind != Kind::kKey) continue;
-        errors.push_back({c.assignment->origin, c.setting->name + ": the key table has clashes"});
+        errors.push_back(
+            {c.assignment->origin, std::string(c.setting->name) + ": the key table has clashes"});
         break;
       }
     }
@@ -213,7 +230,7 @@ std::string KeyText(const std::string& sequence) {
 // stored otherwise than given. A table with no room or a help file that cannot follow is
 // an error.
 void SettleKeys(ReaderSettings& reader, const keyboard::CommandRecords& requested,
-                const std::vector<Change>& changes, const std::set<const Setting*>& named,
+                const std::vector<Change>& changes, const NamedSettings& named,
                 std::map<const Setting*, std::string>& reasons, ApplyResult& result) {
   for (const ReaderSettings::KeyOutcome& o : reader.SettleKeys(requested)) {
     if (o.entry) {
@@ -221,9 +238,9 @@ void SettleKeys(ReaderSettings& reader, const keyboard::CommandRecords& requeste
       continue;
     }
     const Setting* s = KeySetting(o.code, o.secondary);
-    if (s && named.count(s)) {
-      result.notes.push_back(s->name + " = " + KeyText(o.from) + " is stored as " + KeyText(o.to) +
-                             " (" + o.reason + ")");
+    if (s && named.Has(s)) {
+      result.notes.push_back(std::string(s->name) + " = " + KeyText(o.from) + " is stored as " +
+                             KeyText(o.to) + " (" + o.reason + ")");
     } else if (s) {
       reasons[s] = o.reason;  // shown among the settings, in their order
     } else {
@@ -250,20 +267,21 @@ ApplyResult ApplyAssignments(ReaderSettings& reader, const std::vector<Assignmen
   std::vector<std::pair<const Setting*, const Assignment*>> named;
   // By the setting, not the spelling: colors.X and colours.X, or an old name and the new
   // one, are the same bytes, and the later value would win unsaid.
-  std::map<const Setting*, const Assignment*> first;
+  NamedSettings first;
   for (const Assignment& a : assignments) {
     const Setting* s = FindSetting(a.name);
     if (!s) {
       errors.push_back({a.origin, UnknownSettingSentence(a.name)});
       continue;
     }
-    auto [it, fresh] = first.emplace(s, &a);
-    if (!fresh) {
+    const Assignment*& earlier = first[s];
+    if (earlier) {
       const std::string spelled = a.name == s->name ? "" : " (here as " + a.name + ")";
-      errors.push_back({a.origin, s->name + " is set twice" + spelled + "; first " +
-                                      Described(it->second->origin)});
+      errors.push_back({a.origin, std::string(s->name) + " is set twice" + spelled + "; first " +
+                                      Described(earlier->origin)});
       continue;
     }
+    earlier = &a;
     named.emplace_back(s, &a);
   }
 
@@ -289,31 +307,33 @@ ApplyResult ApplyAssignments(ReaderSettings& reader, const std::vector<Assignmen
     ParsedValue parsed = ParseValue(*s, a->value);
     const Value current = reader.Get(*s);
     if (!parsed.value) {
-      std::string sentence = s->name + ": " + parsed.error;
+      std::string sentence = std::string(s->name) + ": " + parsed.error;
       // --set NAME="TEXT" typed as it reads loses its quotes to the shell before we see it.
       if (s->kind == Kind::kText && a->origin.file == kSetOrigin && !a->value.starts_with('"'))
-        sentence += "; the shell takes them off unless the whole argument is quoted: '" + s->name +
-                    "=\"" + a->value + "\"'";
+        sentence += "; the shell takes them off unless the whole argument is quoted: '" +
+                    std::string(s->name) + "=\"" + a->value + "\"'";
       errors.push_back({a->origin, sentence});
       continue;
     }
     Value v = *parsed.value;
     if (v == current) continue;
     if (parsed.raw) {
-      errors.push_back({a->origin, s->name + ": " + parsed.error});
+      errors.push_back({a->origin, std::string(s->name) + ": " + parsed.error});
       continue;
     }
     if (s->kind == Kind::kText && s->trim) {
       const Value given = v;
       v.bytes = Trim(v.bytes);
       if (v != given) {
-        result.notes.push_back(s->name + " = " + FormatValue(*s, given) + " is stored as " +
-                               FormatValue(*s, v) + " (the screen keeps no blanks around it)");
+        result.notes.push_back(std::string(s->name) + " = " + FormatValue(*s, given) +
+                               " is stored as " + FormatValue(*s, v) +
+                               " (the screen keeps no blanks around it)");
       }
       if (v == current) continue;
     }
     if (std::string problem = CheckValue(*s, v); !problem.empty()) {
-      errors.push_back({a->origin, s->name + ": " + RefusalSentence(a->value, problem, false)});
+      errors.push_back(
+          {a->origin, std::string(s->name) + ": " + RefusalSentence(a->value, problem, false)});
       continue;
     }
     reader.Put(*s, v);
@@ -324,8 +344,7 @@ ApplyResult ApplyAssignments(ReaderSettings& reader, const std::vector<Assignmen
     for (const auto& [s, a] : named)
       if (s->section == Section::kEditor && !reader.EditorExists()) reader.Put(*s, reader.Get(*s));
 
-  std::set<const Setting*> named_settings;
-  for (const auto& [s, a] : named) named_settings.insert(s);
+  const NamedSettings& named_settings = first;
   // Every check runs, so one run reports every error of the input.
   CheckRules(reader, changes, named_settings, errors);
   std::map<const Setting*, std::string> reasons;
@@ -345,11 +364,12 @@ ApplyResult ApplyAssignments(ReaderSettings& reader, const std::vector<Assignmen
     const Value was = reader.GetAsRead(s), now = reader.Get(s);
     if (was == now) continue;
     std::string reason;
-    if (!named_settings.count(&s)) {
+    if (!named_settings.Has(&s)) {
       auto it = reasons.find(&s);
       reason = it != reasons.end() ? it->second : "follows from the other settings";
     }
-    result.changes.push_back({s.name, ChangeValueText(s, was), ChangeValueText(s, now), reason});
+    result.changes.push_back(
+        {std::string(s.name), ChangeValueText(s, was), ChangeValueText(s, now), reason});
   }
   // The entries no setting names go last, as the table holds them.
   std::stable_partition(result.changes.begin(), result.changes.end(),

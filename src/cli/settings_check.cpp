@@ -141,7 +141,7 @@ void CheckConfig(ReaderSettings& reader, Report& report) {
     const Value in_exe = ValueIn(s, inst.main_record, inst.screen_record, {}, no_keys);
     if (in_cfg == in_exe) continue;
     ++named;
-    report.Line(cfg, s.name + " = " + FormatValue(s, in_cfg) + ", " +
+    report.Line(cfg, std::string(s.name) + " = " + FormatValue(s, in_cfg) + ", " +
                          BaseName(reader.TargetName()) + " has " + FormatValue(s, in_exe));
   }
   if (named > 0) return;

@@ -208,11 +208,11 @@ std::string ExportText(ReaderSettings& reader, const std::string& version) {
     if (!seen) text += "\n# === " + SectionHeading(s.section) + " ===\n";
     seen = true;
     const Value v = reader.Get(s);
-    text += "\n# " + areas::VisibleText(s.comment);
+    text += "\n# " + areas::VisibleText(SettingComment(s));
     if (s.kind == Kind::kAttribute) text += ": " + AttributeColours(static_cast<uint8_t>(v.number));
     // An empty value leaves no blank at the end of its line.
     const std::string value = FormatValue(s, v);
-    text += "\n" + s.name + (value.empty() ? " =" : " = " + value) + "\n";
+    text += "\n" + std::string(s.name) + (value.empty() ? " =" : " = " + value) + "\n";
   }
   return text;
 }

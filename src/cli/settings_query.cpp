@@ -138,7 +138,7 @@ int ListSettings(std::string_view prefix, std::ostream& out, std::ostream& err) 
     return 1;
   }
   std::string text;
-  for (const Setting* s : found) text += s->name + "\n";
+  for (const Setting* s : found) (text += s->name) += "\n";
   return PrintOutput(out, err, text);
 }
 
@@ -182,7 +182,7 @@ int GetSettings(ReaderSettings& reader, const std::vector<std::string>& items, s
 }
 
 std::string DescriptionText(const Setting& s) {
-  std::string text = Line("name", s.name);
+  std::string text = Line("name", std::string(s.name));
   if (!s.label.empty()) text += Line("label", Trimmed(s.label));
   if (!s.prompt.empty()) text += Line("prompt", std::string(s.prompt));
   text += Line("type", TypeText(s));

@@ -1,6 +1,9 @@
 #include "cli/settings_table.h"
 
-#include <unordered_map>
+#include <array>
+#include <functional>
+#include <stdexcept>
+#include <utility>
 
 #include "areas/main_record_fields.h"
 #include "cli/setting_names.h"
@@ -14,27 +17,86 @@ namespace vxq::cli {
 
 namespace {
 
-std::string Trimmed(std::string_view s) {
+std::string_view Trimmed(std::string_view s) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return std::string(s);
-}
-
-Setting Make(std::string name, std::string comment, Section section, Kind kind) {
-  Setting s;
-  s.name = std::move(name);
-  s.comment = std::move(comment);
-  s.section = section;
-  s.kind = kind;
   return s;
 }
 
-std::string Name(Section section, std::string_view word) {
+// The settings and the characters of their names. Every command looks at least one setting
+// up, so the table is made once with one buffer for all names instead of a string each;
+// the comments, which only the export shows, are made when asked for.
+struct Table {
+  std::string names;
+  std::vector<Setting> settings;
+  // Imports look up every line, so names are found through an open-addressed hash of the
+  // settings' positions (0 for a free slot, else position + 1): one array, no node to
+  // allocate for each name.
+  static constexpr size_t kSlots = 2048;
+  std::array<uint16_t, kSlots> index{};
+
+  static size_t Slot(std::string_view name) {
+    return std::hash<std::string_view>{}(name) & (kSlots - 1);
+  }
+  void Index() {
+    // Kept at most half full, so that a probe ends soon at a free slot.
+    if (settings.size() * 2 > kSlots) throw std::logic_error("the settings outgrow their index");
+    for (size_t i = 0; i < settings.size(); ++i) {
+      const std::string_view name = settings[i].name;
+      if (name.empty()) continue;
+      size_t slot = Slot(name);
+      // The first of two settings of one name is the one found.
+      while (index[slot] != 0 && settings[index[slot] - 1].name != name)
+        slot = (slot + 1) & (kSlots - 1);
+      if (index[slot] == 0) index[slot] = static_cast<uint16_t>(i + 1);
+    }
+  }
+  const Setting* Find(std::string_view name) const {
+    for (size_t slot = Slot(name); index[slot] != 0; slot = (slot + 1) & (kSlots - 1))
+      if (settings[index[slot] - 1].name == name) return &settings[index[slot] - 1];
+    return nullptr;
+  }
+};
+
+class Builder {
+ public:
+  explicit Builder(Table& table) : table_(table) {
+    table_.settings.reserve(600);
+    table_.names.reserve(600 * 32);
+    for (const KeyNameRow& row : kKeyNames) key_words_[row.code] = row.name;
+  }
+
   // A row missing from the name column leaves the setting without a name: nothing finds
   // it, and the test of the whole list shows it.
-  if (word.empty()) return {};
-  return std::string(SectionName(section)) + "." + std::string(word);
-}
+  Setting& Add(Section section, Kind kind, std::string_view word, std::string_view suffix = {}) {
+    const size_t begin = table_.names.size();
+    if (!word.empty()) {
+      table_.names += SectionName(section);
+      table_.names += '.';
+      table_.names += word;
+      table_.names += suffix;
+    }
+    spans_.push_back({begin, table_.names.size() - begin});
+    Setting& s = table_.settings.emplace_back();
+    s.section = section;
+    s.kind = kind;
+    return s;
+  }
+
+  std::string_view KeyWord(int code) const { return key_words_[static_cast<uint8_t>(code)]; }
+
+  // The names' views once the buffer no longer grows.
+  void Finish() {
+    const std::string_view all = table_.names;
+    for (size_t i = 0; i < spans_.size(); ++i)
+      table_.settings[i].name = all.substr(spans_[i].first, spans_[i].second);
+  }
+
+ private:
+  Table& table_;
+  std::vector<std::pair<size_t, size_t>> spans_;
+  std::array<std::string_view, 256> key_words_{};
+};
 
 std::string_view OptionWord(const areas::MainField& mf) {
   for (const OptionNameRow& row : kOptionNames)
@@ -48,18 +110,10 @@ std::string_view EditorWord(size_t offset) {
   return {};
 }
 
-std::string_view KeyWord(int code) {
-  for (const KeyNameRow& row : kKeyNames)
-    if (row.code == code) return row.name;
-  return {};
-}
-
-void AddOptions(std::vector<Setting>& out) {
+void AddOptions(Builder& out) {
   for (const options::OptionField& of : options::kOptionFields) {
     const areas::MainField mf = *areas::FindMainField(of.label);
-    Setting s =
-        Make(Name(Section::kOptions, OptionWord(mf)),
-             std::string(of.label) + ": " + std::string(of.prompt), Section::kOptions, Kind::kText);
+    Setting& s = out.Add(Section::kOptions, Kind::kText, OptionWord(mf));
     s.offset = mf.offset;
     s.label = of.label;
     s.prompt = of.prompt;
@@ -88,23 +142,13 @@ void AddOptions(std::vector<Setting>& out) {
         s.choices = options::ChoicesOf(of.kind);
         break;
     }
-    if (!s.choices.texts.empty()) {
-      s.comment += " (";
-      for (size_t i = 0; i < s.choices.texts.size(); ++i)
-        s.comment += (i ? ", " : "") + std::string(s.choices.texts[i]);
-      s.comment += ")";
-    }
-    out.push_back(std::move(s));
   }
 }
 
-void AddEditor(std::vector<Setting>& out) {
+void AddEditor(Builder& out) {
   int id = 0;
   for (const exted::ExtedField& ef : exted::kExtedFields) {
-    Setting s =
-        Make(Name(Section::kEditor, EditorWord(ef.offset)),
-             Trimmed(ef.label.substr(0, ef.label.find(':'))) + ": " + std::string(ef.prompt),
-             Section::kEditor, Kind::kText);
+    Setting& s = out.Add(Section::kEditor, Kind::kText, EditorWord(ef.offset));
     s.offset = ef.offset;
     s.label = ef.label;
     s.prompt = ef.prompt;
@@ -124,59 +168,46 @@ void AddEditor(std::vector<Setting>& out) {
         s.max = exted::kNumberMax;
         break;
     }
-    out.push_back(std::move(s));
   }
 }
 
-void AddColours(std::vector<Setting>& out) {
+void AddColours(Builder& out) {
   // The colour set first: it is the one most displays use.
   for (size_t set : {colours::kColourSetOffset, colours::kMonoSetOffset}) {
     const bool mono = set == colours::kMonoSetOffset;
     for (size_t role = 0; role < colours::kShownRoles; ++role) {
-      std::string_view label = colours::kRoleLabels[role];
-      Setting s = Make(Name(Section::kColours, kRoleNames[role]) + (mono ? kMonoSuffix : ""),
-                       Trimmed(label) + (mono ? ", monochrome set" : ", colour set"),
-                       Section::kColours, Kind::kAttribute);
+      Setting& s =
+          out.Add(Section::kColours, Kind::kAttribute, kRoleNames[role], mono ? kMonoSuffix : "");
       s.offset = set + role;
-      s.label = label;
-      out.push_back(std::move(s));
+      s.label = colours::kRoleLabels[role];
     }
   }
 }
 
-void AddPalette(std::vector<Setting>& out) {
+void AddPalette(Builder& out) {
   for (size_t r = 0; r < colours::kPaletteRegisters; ++r) {
-    std::string_view colour = colours::kColourNames[r];
-    Setting s = Make(Name(Section::kPalette, kRegisterNames[r]),
-                     "Palette register " + std::to_string(r) + " (" + Trimmed(colour) + "), 0-63",
-                     Section::kPalette, Kind::kRegister);
+    Setting& s = out.Add(Section::kPalette, Kind::kRegister, kRegisterNames[r]);
     s.offset = colours::kPaletteOffset + r;
-    s.label = colour;
+    s.label = colours::kColourNames[r];
     s.max = 63;
-    out.push_back(std::move(s));
   }
-  Setting border = Make(Name(Section::kPalette, kBorderName), "Border (overscan) register, 0-63",
-                        Section::kPalette, Kind::kRegister);
+  Setting& border = out.Add(Section::kPalette, Kind::kRegister, kBorderName);
   border.offset = colours::kBorderOffset;
   border.label = "Border";
   border.max = 63;
-  out.push_back(std::move(border));
 }
 
-void AddKey(std::vector<Setting>& out, int code) {
-  std::string_view name = keyboard::kCommandNames[static_cast<size_t>(code)];
+void AddKey(Builder& out, int code) {
+  const std::string_view word = out.KeyWord(code);
   for (bool secondary : {false, true}) {
-    Setting s = Make(Name(Section::kKeys, KeyWord(code)) + (secondary ? ".secondary" : ".primary"),
-                     std::string(name) + (secondary ? ", secondary" : ", primary"), Section::kKeys,
-                     Kind::kKey);
+    Setting& s = out.Add(Section::kKeys, Kind::kKey, word, secondary ? ".secondary" : ".primary");
     s.offset = static_cast<size_t>(code);
-    s.label = name;
+    s.label = keyboard::kCommandNames[static_cast<size_t>(code)];
     s.secondary = secondary;
-    out.push_back(std::move(s));
   }
 }
 
-void AddKeys(std::vector<Setting>& out) {
+void AddKeys(Builder& out) {
   // In the editor's order first, then the named commands it does not list; codes 253 and
   // 254 never go back into the table, so they are not settings.
   bool listed[keyboard::kCommandCount] = {};
@@ -190,35 +221,69 @@ void AddKeys(std::vector<Setting>& out) {
       AddKey(out, code);
 }
 
-std::vector<Setting> BuildSettings() {
-  std::vector<Setting> out;
+Table BuildTable() {
+  Table table;
+  Builder out(table);
   AddOptions(out);
   AddEditor(out);
   AddColours(out);
   AddPalette(out);
   AddKeys(out);
-  return out;
+  out.Finish();
+  table.Index();
+  return table;
+}
+
+const Table& TheTable() {
+  static const Table table = BuildTable();
+  return table;
 }
 
 }  // namespace
 
-const std::vector<Setting>& AllSettings() {
-  static const std::vector<Setting> settings = BuildSettings();
-  return settings;
+const std::vector<Setting>& AllSettings() { return TheTable().settings; }
+
+std::string SettingComment(const Setting& s) {
+  std::string text;
+  switch (s.section) {
+    case Section::kOptions:
+      text = std::string(s.label) + ": " + std::string(s.prompt);
+      if (!s.choices.texts.empty()) {
+        text += " (";
+        for (size_t i = 0; i < s.choices.texts.size(); ++i) {
+          if (i) text += ", ";
+          text += s.choices.texts[i];
+        }
+        text += ")";
+      }
+      break;
+    case Section::kEditor:
+      text =
+          std::string(Trimmed(s.label.substr(0, s.label.find(':')))) + ": " + std::string(s.prompt);
+      break;
+    case Section::kColours:
+      text = std::string(Trimmed(s.label)) +
+             (s.offset < colours::kColourSetOffset ? ", monochrome set" : ", colour set");
+      break;
+    case Section::kPalette:
+      if (s.offset == colours::kBorderOffset) {
+        text = "Border (overscan) register, 0-63";
+      } else {
+        text = "Palette register " + std::to_string(s.offset - colours::kPaletteOffset) + " (" +
+               std::string(Trimmed(s.label)) + "), 0-63";
+      }
+      break;
+    case Section::kKeys:
+      text = std::string(s.label) + (s.secondary ? ", secondary" : ", primary");
+      break;
+  }
+  return text;
 }
 
 const Setting* FindSettingNamed(std::string_view name, std::span<const SettingAlias> renamed) {
-  // Imports look up every line; an index keeps that from growing with the square of it.
-  static const std::unordered_map<std::string_view, const Setting*> index = [] {
-    std::unordered_map<std::string_view, const Setting*> m;
-    for (const Setting& s : AllSettings())
-      if (!s.name.empty()) m.emplace(s.name, &s);
-    return m;
-  }();
-  auto it = index.find(name);
-  if (it != index.end()) return it->second;
-  it = index.find(CurrentSettingName(name, renamed));
-  return it == index.end() ? nullptr : it->second;
+  const Table& table = TheTable();
+  if (const Setting* s = table.Find(name)) return s;
+  return table.Find(CurrentSettingName(name, renamed));
 }
 
 const Setting* FindSetting(std::string_view name) {

@@ -29,8 +29,7 @@ enum class Kind {
 };
 
 struct Setting {
-  std::string name;
-  std::string comment;  // the screen's prompt, or the label where the screen has none
+  std::string_view name;  // kept by the table for the program's life
   Section section = Section::kOptions;
   Kind kind = Kind::kText;
   size_t offset = 0;  // in its record; for a key, the command code
@@ -50,6 +49,9 @@ struct Setting {
 inline constexpr char kMonoSuffix[] = "-mono";
 
 const std::vector<Setting>& AllSettings();
+// The export's comment line of a setting: the screen's prompt, or the label where the
+// screen has none.
+std::string SettingComment(const Setting& s);
 // nullptr when no setting has that name. "colors." stands for "colours.", and an old name of
 // a renamed setting for its new one.
 const Setting* FindSetting(std::string_view name);

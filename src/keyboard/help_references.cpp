@@ -27,8 +27,9 @@ std::string HelpReferencesName(const std::string& help_name) { return help_name 
 
 namespace {
 
-std::vector<std::string_view> Words(std::string_view line) {
-  std::vector<std::string_view> words;
+// Into a vector kept across the lines, so that a line costs no allocation.
+void Words(std::string_view line, std::vector<std::string_view>& words) {
+  words.clear();
   size_t i = 0;
   while (i < line.size()) {
     while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
@@ -36,7 +37,6 @@ std::vector<std::string_view> Words(std::string_view line) {
     while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
     if (i > start) words.push_back(line.substr(start, i - start));
   }
-  return words;
 }
 
 }  // namespace
@@ -51,10 +51,11 @@ HelpReferencesParse ParseHelpReferences(std::string_view text, uint64_t help_siz
     result.reason = std::move(reason);
     return result;
   };
+  std::vector<std::string_view> words;
   for (std::string_view line : platform::SplitLines(text, platform::CarriageReturns::kDrop)) {
     ++line_no;
     if (size_t hash = line.find('#'); hash != line.npos) line = line.substr(0, hash);
-    std::vector<std::string_view> words = Words(line);
+    Words(line, words);
     if (words.empty()) continue;
     auto position = [&](std::string_view word, uint32_t& pos) -> std::string {
       const std::optional<uint64_t> v = platform::ParseDecimal(word, 0xFFFFFFFFu);
@@ -75,6 +76,7 @@ HelpReferencesParse ParseHelpReferences(std::string_view text, uint64_t help_siz
       if (count < 1 || count > static_cast<size_t>(kMaxRunLength))
         return refuse("a run holds 1 to 4 positions");
       seen[code][static_cast<size_t>(slot)] = true;
+      refs.positions[code][static_cast<size_t>(slot)].reserve(count);
       for (size_t w = 2; w < words.size(); ++w) {
         uint32_t pos = 0;
         if (std::string why = position(words[w], pos); !why.empty()) return refuse(why);

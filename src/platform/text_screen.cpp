@@ -169,6 +169,8 @@ ScreenStateGuard::~ScreenStateGuard() {
   if (text_attr_) screen_.SetTextAttr(*text_attr_);
   if (cursor_) screen_.SetCursor(cursor_->first, cursor_->second);
   if (cursor_shape_) screen_.SetCursorShape(*cursor_shape_);
+  // After the cells, whose return would drop it again.
+  if (hint_row_) screen_.SetHintRow(*hint_row_);
 }
 
 }  // namespace vxq::platform

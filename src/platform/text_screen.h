@@ -213,6 +213,13 @@ class ScreenStateGuard {
     cursor_shape_ = screen_.GetCursorShape();
     return *this;
   }
+  // Takes the hint row away until the guard ends: a window over the screen has nothing to
+  // do with the status line's text, which would otherwise pull a short view after it.
+  ScreenStateGuard& SetHintRowAside() {
+    hint_row_ = screen_.HintRow();
+    screen_.SetHintRow(0);
+    return *this;
+  }
 
  private:
   TextScreen& screen_;
@@ -221,6 +228,7 @@ class ScreenStateGuard {
   std::optional<uint8_t> text_attr_;
   std::optional<std::pair<int, int>> cursor_;  // row, column
   std::optional<CursorShape> cursor_shape_;
+  std::optional<int> hint_row_;
 };
 
 }  // namespace vxq::platform

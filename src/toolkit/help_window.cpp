@@ -43,9 +43,10 @@ uint8_t AttributeColour(const TextScreen& s, uint8_t attribute) {
   }
 }
 
-// Gives back the covered cells and the cursor however the window is left.
+// Gives back the covered cells and the cursor however the window is left. While it is open,
+// the status line's text beneath is no hint for the help's cursor.
 void KeepCover(platform::ScreenStateGuard& keep, const Rect& interior) {
-  keep.KeepCells(FramedArea(interior, true)).KeepCursor().KeepCursorShape();
+  keep.KeepCells(FramedArea(interior, true)).KeepCursor().KeepCursorShape().SetHintRowAside();
 }
 
 }  // namespace

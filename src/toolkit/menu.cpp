@@ -96,6 +96,11 @@ int Menu::Process(Ui& ui) {
   }
   if (!beneath_) beneath_ = s.Save(area);
 
+  // The bar marks the current item; a text cursor left where the last screen had it would
+  // blink in the middle of the menu, and on a short terminal pull the view after it.
+  platform::ScreenStateGuard keep(s);
+  keep.KeepCursorShape();
+  s.SetCursorShape(platform::CursorShape::kHidden);
   Draw(s);
   SetCurrent(current_);
   for (;;) {

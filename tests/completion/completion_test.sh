@@ -82,6 +82,9 @@ expect "nothing after the prefix of --list" "" "$binary" --list palette.b ''
 expect "only one name for --describe" "" "$binary" --describe palette.border pal
 expect "no value guessed after NAME=" "" "$binary" --set options.use-tag-lines = ''
 expect "no name that is none" "" "$binary" --list zzz
+expect "the step of --restore" $'bak\nfirst' "$binary" --restore ''
+expect "one step of --restore" "first" "$binary" --restore f
+expect_paths "the directory after the step of --restore" "$binary" --restore bak rea
 # vxqinst takes an operand of --get or --set that is no name as the directory.
 expect_paths "the directory after the names of --get" "$binary" --get options.use-tag-lines rea
 expect_paths "the directory after the assignments of --set" \

@@ -197,6 +197,8 @@ TEST(SettingsWrites, OutputThatCannotBeWrittenIsAFailure) {
       {"--list", "palette."},
       {"--describe", "palette.border"},
       {"--dry-run", "--set", "options.page-length=66"},
+      {"--help"},
+      {"--version"},
   };
   for (const std::vector<std::string>& args : cases) {
     SCOPED_TRACE(args.back());

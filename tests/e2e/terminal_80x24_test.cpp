@@ -101,7 +101,9 @@ class Walk {
   std::string log_;
 };
 
-Walk::Expect Menu() { return {"Load            │", 9, "", "", false}; }
+// The menu hides the cursor, so nothing pulls the view off its title, whichever screen ran
+// before.
+Walk::Expect Menu() { return {"Vexmail Installation Program", 1, "", "", true}; }
 Walk::Expect Waiting(const std::string& question) { return {question, 25, question, "", false}; }
 
 TEST(TerminalAt80x24, EveryScreenKeepsTheCursorAndWhatWaitsInSight) {
@@ -214,9 +216,10 @@ TEST(TerminalAt80x24, EveryScreenKeepsTheCursorAndWhatWaitsInSight) {
   w.Step("main menu after Options", {keys::kEsc}, Menu());
 
   // The help window and its index.
-  w.Step("help window", {keys::kF1}, {"╒═", 7, "", "", true});
+  // The topic's first page shows a cross reference, where the cursor stands.
+  w.Step("help window", {keys::kF1}, {"╒═", 7, "", "See also"});
   w.Step("help: topic index", {keys::kF1}, {" Help Topic Index ", 7, "", "", true});
-  w.Step("help window again", {keys::kEsc}, {"╒═", 7, "", "", true});
+  w.Step("help window again", {keys::kEsc}, {"╒═", 7, "", "See also"});
   w.Step("main menu after help", {keys::kEsc}, Menu());
 
   run.SendKey(CharKey('Q'));
@@ -224,6 +227,42 @@ TEST(TerminalAt80x24, EveryScreenKeepsTheCursorAndWhatWaitsInSight) {
   EXPECT_TRUE(ChangedFiles(before, SnapshotDir(rig.dir.path())).empty());
   std::printf("The screens at 80 x 24, and the screen rows the terminal showed:\n%s",
               w.Log().c_str());
+}
+
+// The help window opened over the menu stands still while it pages, whether the page shows
+// a cross reference (and so the cursor) or not: the menu's status line is no reason to move.
+TEST(TerminalAt80x24, HelpStaysWhereItOpenedWhilePaging) {
+  ReaderRig rig;
+  RunOptions o;
+  o.dir = rig.dir.path();
+  o.rows = kRows;
+  o.env = {"PATH=" + (rig / "nowhere")};
+  PtyRun run(o);
+  ASSERT_TRUE(run.WaitForText("Load            │")) << run.ScreenText();
+  auto step = [&](const std::string& name, std::vector<Key> keys, const std::string& header,
+                  bool cursor) {
+    SCOPED_TRACE(name);
+    for (Key k : keys) {
+      run.SendKey(k);
+      run.Settle(30ms);
+    }
+    ASSERT_TRUE(run.WaitForText(header)) << run.ScreenText();
+    run.Settle();
+    EXPECT_NE(run.RowText(1).find("Vexmail Installation Program"), std::string::npos)
+        << run.ScreenText();
+    EXPECT_NE(run.RowText(7).find(header), std::string::npos) << run.ScreenText();
+    EXPECT_EQ(run.CursorVisible(), cursor) << run.ScreenText();
+  };
+  step("the index", {keys::kF1, keys::kF1}, " Help Topic Index ", false);
+  step("the first topic, no cross reference on its first page", {keys::kHome, keys::kEnter},
+       "╒═ Overview ", false);
+  step("its second page, with cross references", {keys::kPgDn}, "╒═ Overview ", true);
+  step("the next cross reference", {keys::kTab}, "╒═ Overview ", true);
+  step("back to the first page", {keys::kPgUp}, "╒═ Overview ", false);
+  run.SendKey(keys::kEsc);
+  ASSERT_TRUE(run.WaitForText("Load            │")) << run.ScreenText();
+  run.SendKey(CharKey('Q'));
+  EXPECT_EQ(run.WaitExit(), 0);
 }
 
 }  // namespace

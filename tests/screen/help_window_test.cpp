@@ -158,6 +158,22 @@ TEST(HelpWindow, EscapeRestoresEverythingBeneath) {
   }
 }
 
+// The status line's text belongs to the screen beneath: while help (or its index) is open,
+// a cross reference's cursor must not carry it along, or a 24-row view shifts with every
+// page that has one.
+TEST(HelpWindow, TheStatusLineHintStaysAsideWhileHelpIsOpen) {
+  Fixture f;
+  f.screen.Write(25, 1, "Edit configuration options", 0x1F);
+  f.screen.SetHintRow(25);
+  auto aside = [](TextScreen& s) { EXPECT_EQ(s.HintRow(), 0); };
+  f.console.Then(aside).Key(keys::kF1);  // topic 1, a cross reference chosen
+  f.console.Then(aside).Key(keys::kEsc);
+  f.console.Then(aside).Key(keys::kEsc);
+  f.ui.Help(1);
+  EXPECT_EQ(f.console.Remaining(), 0u);
+  EXPECT_EQ(f.screen.HintRow(), 25);
+}
+
 TEST(HelpWindow, CrossReferencesAreChosenFollowedAndUndone) {
   Fixture f;
   // "Go to Twenty or Nowhere or Ten": the references start at columns 15, 25 and 36.

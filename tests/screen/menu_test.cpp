@@ -111,6 +111,42 @@ TEST(Menu, F1AsksForHelpAndTheMenuGoesOn) {
   EXPECT_EQ(topics, (std::vector<int>{310, 320}));
 }
 
+// The last screen's cursor must not stay lit inside the menu, and whoever the menu returns
+// to gets the cursor back as it was.
+TEST(Menu, HidesTheTextCursorWhileItWaitsAndGivesItBack) {
+  struct Case {
+    const char* name;
+    platform::KeyEvent last;
+    int command;
+  } cases[] = {
+      {"enter", {keys::kEnter}, cmd::kSelect},
+      {"a letter", {CharKey('b')}, cmd::kSelect},
+      {"a click", {keys::kMouseLeft, 7, 12}, cmd::kSelect},
+      {"escape", {keys::kEsc}, cmd::kQuit},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MenuRun run;
+    run.screen.SetCursor(6, 15);
+    run.screen.SetCursorShape(platform::CursorShape::kHalf);
+    run.ui.help = [&](int) {
+      EXPECT_EQ(run.screen.GetCursorShape(), platform::CursorShape::kHidden);
+    };
+    auto hidden = [](TextScreen& s) {
+      EXPECT_EQ(s.GetCursorShape(), platform::CursorShape::kHidden);
+    };
+    run.console.Then(hidden).Key(keys::kDown).Then(hidden).Key(keys::kF1).Then(hidden);
+    if (c.last.key == keys::kMouseLeft) {
+      run.console.Click(c.last.row, c.last.col);
+    } else {
+      run.console.Key(c.last.key);
+    }
+    EXPECT_EQ(run.menu.Process(run.ui), c.command);
+    EXPECT_EQ(run.screen.GetCursorShape(), platform::CursorShape::kHalf);
+    EXPECT_EQ(run.console.Remaining(), 0u);
+  }
+}
+
 TEST(Menu, ShownAndErasedOverWhatWasThere) {
   MenuRun run;
   run.screen.Fill(platform::Rect{1, 1, 25, 80}, 'x', 0x07);

@@ -128,8 +128,8 @@ TEST(SettingsConvergence, RandomEditsConvergeAfterOneImport) {
           v = "0x" + std::string(1, "0123456789ABCDEF"[rng() % 16]) + "F";
           break;
       }
-      edited = WithLine(edited, s.name, v);
-      given[s.name] = v;
+      edited = WithLine(edited, std::string(s.name), v);
+      given[std::string(s.name)] = v;
     }
     const auto before = r.Files();
     if (Import(r, edited) != 0) {

@@ -605,7 +605,7 @@ TEST(SettingNameList, EveryNameStaysAsExportsKnowIt) {
   for (std::string line; std::getline(lines, line);)
     if (!line.empty()) golden.push_back(line);
   std::vector<std::string> now;
-  for (const Setting& s : AllSettings()) now.push_back(s.name);
+  for (const Setting& s : AllSettings()) now.emplace_back(s.name);
   EXPECT_EQ(now, golden);
 }
 

@@ -52,7 +52,7 @@ TEST(SettingNames, EveryNameIsUniqueAndEverySectionComplete) {
   std::set<std::string> names;
   std::map<Section, int> per_section;
   for (const Setting& s : AllSettings()) {
-    EXPECT_TRUE(names.insert(s.name).second) << "twice: " << s.name;
+    EXPECT_TRUE(names.emplace(s.name).second) << "twice: " << s.name;
     EXPECT_EQ(s.name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-."), std::string::npos)
         << s.name;
     EXPECT_EQ(FindSetting(s.name), &s);
@@ -69,6 +69,31 @@ TEST(SettingNames, EveryNameIsUniqueAndEverySectionComplete) {
 }
 
 // Every kind of value: what the export writes, and that it reads back to the same value.
+// The export's comment line of each kind of row: a saved export's comments stay as they were.
+TEST(SettingNames, CommentsNameTheScreensWords) {
+  struct Case {
+    const char* name;
+    const char* comment;
+  } cases[] = {
+      {"options.page-length", "Page length: Enter length of page for printing"},
+      {"options.include-vxks-in-saved-qwks",
+       "Include VXKs in saved QWKs: Press <Space> to select (No, Yes, Ask)"},
+      {"editor.use-2-file-names",
+       "Use 2 file names: Does your editor accept 2 file names on the command line?"},
+      {"colours.normal-text", "Normal Text, colour set"},
+      {"colours.normal-text-mono", "Normal Text, monochrome set"},
+      {"palette.normal-black", "Palette register 0 (Normal Black), 0-63"},
+      {"palette.border", "Border (overscan) register, 0-63"},
+      {"keys.word-left.primary", "Word left, primary"},
+      {"keys.word-left.secondary", "Word left, secondary"},
+  };
+  for (const Case& c : cases) {
+    const Setting* s = FindSetting(c.name);
+    ASSERT_NE(s, nullptr) << c.name;
+    EXPECT_EQ(SettingComment(*s), c.comment) << c.name;
+  }
+}
+
 TEST(SettingValues, FormatAndParseEveryKind) {
   struct Case {
     const char* name;

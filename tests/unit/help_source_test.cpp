@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "colours/colour_help_topics.h"
@@ -237,6 +238,19 @@ TEST_F(InstallerHelpText, CrossReferencesLeadToTopicsAndTheOverviewHasThem) {
     if (t != 0) {
       EXPECT_TRUE(file->Exists(t)) << t;
     }
+  }
+}
+
+// A page ends where the text breaks it, never because the window ran out of rows: text that
+// runs over leaves a key or its "See also" alone behind "PgDn for more".
+TEST_F(InstallerHelpText, EveryPageFitsTheWindow) {
+  for (int t = 1; t <= file->HighestTopic(); ++t) {
+    auto text = file->TopicText(t);
+    if (!text) continue;
+    const auto breaks = std::count(text->begin(), text->end(), help_byte::kPageBreak);
+    const auto layout = LayoutTopic(*text, kHelpTextWidth, kHelpWindowRows);
+    EXPECT_LE(layout.Pages(), breaks + 1)
+        << "topic " << t << " " << file->Name(t) << ": " << layout.rows.size() << " rows";
   }
 }
 

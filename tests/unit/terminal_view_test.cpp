@@ -103,6 +103,19 @@ TEST(HintRow, AnyOtherWriteToTheRowDropsIt) {
   }
 }
 
+TEST(HintRow, SetAsideUntilTheGuardEndsAndBackAfterTheCells) {
+  TextScreen s;
+  s.SetHintRow(25);
+  {
+    ScreenStateGuard keep(s);
+    keep.KeepCells(Rect{20, 1, 25, 80}).SetHintRowAside();
+    EXPECT_EQ(s.HintRow(), 0);
+    s.Put(25, 1, 'x', 7);
+  }
+  EXPECT_EQ(s.Get(25, 1), Cell{});
+  EXPECT_EQ(s.HintRow(), 25);
+}
+
 TEST(SetRows, AFreshScreenOfTheNewHeight) {
   TextScreen s(25);
   s.Put(3, 3, 'x', 0x1F);
