@@ -472,30 +472,33 @@ int RefuseHeldName(const std::string& path, const std::string& shown, const stru
   return kBackupHeld;
 }
 
-// NAME.bak: the old file under that name; it replaces an older backup only once it is whole.
-int MakeBackup(const std::string& path, const Target& t, int src, std::string* backup) {
+// NAME.bak is made in two steps, so that a batch that fails leaves the older backup as it
+// was: the old file is first given a scratch name beside the backup (before any rename), and
+// takes the backup's name only once every file of the batch is in place.
+// The first step's check: *already when the backup already is the old file (left by a run
+// killed right after making it), which then stays as it is: renaming another link of the
+// same file over it would do nothing and leave the link behind as a scratch file.
+int CheckBackupName(const std::string& path, const Target& t, bool* already) {
+  const std::string bak = t.w.leaf + ".bak";
+  struct stat existing {};
+  *already = false;
+  if (::fstatat(t.w.dir.get(), bak.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0) return 0;
+  if (existing.st_dev == t.st.st_dev && existing.st_ino == t.st.st_ino) {
+    *already = true;
+    return 0;
+  }
+  return RefuseHeldName(path, Shown(path, bak), existing);
+}
+
+int StageBackup(const Target& t, int src, std::string* stage) {
+  return LinkOrCopy(t, src, t.w.leaf + ".bak", stage);
+}
+
+int PlaceBackup(const Target& t, std::string* stage) {
   const int dir = t.w.dir.get();
   const std::string bak = t.w.leaf + ".bak";
-  const std::string shown = Shown(path, bak);
-  struct stat existing {};
-  if (::fstatat(dir, bak.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
-    // A backup that already is the old file (left by a run killed right after making it)
-    // stays: renaming another link of the same file over it would do nothing and leave the
-    // link behind as a scratch file.
-    if (existing.st_dev == t.st.st_dev && existing.st_ino == t.st.st_ino) {
-      *backup = shown;
-      return 0;
-    }
-    if (int rc = RefuseHeldName(path, shown, existing)) return rc;
-  }
-  std::string scratch;
-  if (int rc = LinkOrCopy(t, src, bak, &scratch)) return rc;
-  if (::renameat(dir, scratch.c_str(), dir, bak.c_str()) != 0) {
-    int rc = errno;
-    ::unlinkat(dir, scratch.c_str(), 0);
-    return rc;
-  }
-  *backup = shown;
+  if (::renameat(dir, stage->c_str(), dir, bak.c_str()) != 0) return errno;
+  stage->clear();
   return 0;
 }
 
@@ -618,15 +621,17 @@ struct WriteBatch::Prepared {
   std::optional<FileEdit> edit;  // kept for a write in place, made at the commit
   std::string scratch;           // the new file (a name in t.w.dir), until it is in place
   FileIdentity new_id{};
-  std::string keep;  // a second name of the old file while other renames are pending
+  std::string keep;           // a second name of the old file while other renames are pending
+  bool wants_backup = false;  // the first write of the run to this file: NAME.bak is due
+  std::string stage;          // the old file under a scratch name, until it becomes NAME.bak
   WriteReport report;
   std::vector<std::string> parts;  // what the write changes, for the session's account
 
   ~Prepared() {
-    if (scratch.empty() && keep.empty()) return;
+    if (scratch.empty() && keep.empty() && stage.empty()) return;
     OwnerIdentity as_owner(t.w);
-    if (!scratch.empty()) ::unlinkat(t.w.dir.get(), scratch.c_str(), 0);
-    if (!keep.empty()) ::unlinkat(t.w.dir.get(), keep.c_str(), 0);
+    for (const std::string* name : {&scratch, &keep, &stage})
+      if (!name->empty()) ::unlinkat(t.w.dir.get(), name->c_str(), 0);
   }
 };
 
@@ -677,11 +682,12 @@ int Prepare(const std::string& path, const FileEdit& edit, WriteSession* session
   p->new_id = IdentityOf(fresh.get());
   if (int closed = fresh.Close(); rc == 0) rc = closed;
   // One backup per file and run, however the file is named; the first ever is kept too.
+  // Both are made at the commit; a name that cannot take the backup stops the write here.
   if (rc == 0 && session && t.exists && !session->HasBackup(p->key)) {
-    rc = MakeBackup(path, t, p->old.get(), &p->report.backup);
-    if (rc == 0) rc = MakeFirstCopy(path, t, p->old.get(), &p->report.first_copy);
-    // The backup now holds the file as the run found it, whatever the batch does next.
-    if (!p->report.backup.empty()) session->NoteBackup(p->key);
+    bool already = false;
+    rc = CheckBackupName(path, t, &already);
+    p->wants_backup = rc == 0;
+    if (already) p->report.backup = Shown(path, t.w.leaf + ".bak");
   }
   return rc;
 }
@@ -743,16 +749,23 @@ int WriteBatch::Commit(BatchResult* result) {
   // Every old file but the last renamed keeps a second name until all renames are done, so
   // that a failed rename can put the earlier ones back. Made before the first rename: a
   // failure here changes nothing.
-  for (size_t i = 0; i + 1 < renamed.size(); ++i) {
+  for (size_t i = 0; i < renamed.size(); ++i) {
     Prepared& p = *renamed[i];
     if (!p.t.exists) continue;
     OwnerIdentity as_owner(p.t.w);
     int rc = as_owner.error();
-    if (rc == 0) rc = LinkOrCopy(p.t, p.old.get(), p.t.w.leaf, &p.keep);
-    if (rc != 0) {
-      p.keep.clear();
-      return fail(rc, p.path);
+    if (rc == 0 && i + 1 < renamed.size()) rc = LinkOrCopy(p.t, p.old.get(), p.t.w.leaf, &p.keep);
+    if (rc != 0) p.keep.clear();
+    if (rc == 0 && p.wants_backup && p.report.backup.empty()) {
+      rc = StageBackup(p.t, p.old.get(), &p.stage);
+      if (rc != 0) p.stage.clear();
     }
+    // The first copy holds the file as it was before any change: made before the rename, so
+    // that no kill can leave the next run to take it from a changed file. Nothing else has
+    // that name yet, and the file it copies is unchanged if the batch fails.
+    if (rc == 0 && p.wants_backup)
+      rc = MakeFirstCopy(p.path, p.t, p.old.get(), &p.report.first_copy);
+    if (rc != 0) return fail(rc, p.path);
   }
   for (size_t i = 0; i < renamed.size(); ++i) {
     Prepared& p = *renamed[i];
@@ -785,6 +798,20 @@ int WriteBatch::Commit(BatchResult* result) {
     }
     if (session_ && p->t.exists) session_->NoteReplaced(p->old_id, p->new_id);
     p->report.written = p->new_id;
+  }
+  // Every file is in place: the old ones become the backups.
+  // The save itself has succeeded by now, so a backup that cannot be kept is said, not failed.
+  for (Prepared* p : renamed) {
+    if (!p->wants_backup) continue;
+    OwnerIdentity as_owner(p->t.w);
+    int rc = as_owner.error();
+    if (rc == 0 && !p->stage.empty()) rc = PlaceBackup(p->t, &p->stage);
+    if (rc == 0) p->report.backup = Shown(p->path, p->t.w.leaf + ".bak");
+    if (rc != 0 && session_)
+      session_->Notify(
+          p->key + ".bak",
+          FileMessage("The old " + p->path + " could not be kept as its backup", rc, p->path));
+    if (session_) session_->NoteBackup(p->key);
   }
   std::set<std::pair<dev_t, ino_t>> flushed;
   for (Prepared* p : renamed) {

@@ -121,17 +121,20 @@ TEST(SettingsWrites, ALaterFileThatFailsChangesNothing) {
   for (uint64_t limit : {4096u, 20000u, 60000u}) {
     SCOPED_TRACE(limit);
     ReaderRig rig;
+    // Backups of an earlier run: a failed write must not replace them with the unchanged files.
+    for (const char* file : {"VX.EXE.bak", "VX.HLP.bak", "VXEXTED.CFG.bak"})
+      fixtures::WriteFile(rig / file, {'o', 'l', 'd'});
     const auto before = SnapshotDir(rig.dir.path());
     const Outcome failed = RunIn(rig.dir.path(), args, {}, limit);
     if (failed.exit_code == 0) continue;  // the limit let every copy through
     EXPECT_EQ(failed.exit_code, 1);
     EXPECT_NE(failed.err.find("File too large"), std::string::npos) << failed.err;
     EXPECT_NE(failed.err.find("nothing was changed"), std::string::npos) << failed.err;
-    // Backups may stand beside the files (they hold the old bytes); the files are as they were.
+    // First copies may stand beside the files (they hold the old bytes); the files and the
+    // older backups are as they were.
     std::vector<std::string> changed = ChangedFiles(before, SnapshotDir(rig.dir.path()));
-    std::erase_if(changed, [](const std::string& name) {
-      return name.ends_with(".bak") || name.ends_with(".vxqinst-first");
-    });
+    std::erase_if(changed,
+                  [](const std::string& name) { return name.ends_with(".vxqinst-first"); });
     EXPECT_EQ(changed, std::vector<std::string>{});
     const Outcome again = RunIn(rig.dir.path(), args);
     EXPECT_EQ(again.exit_code, 0) << again.err;
