@@ -32,11 +32,6 @@ struct ClosingCase {
   int exit_code = 0;
 };
 
-std::string ReadText(const std::string& path) {
-  const std::vector<uint8_t> bytes = fixtures::ReadFile(path);
-  return {bytes.begin(), bytes.end()};
-}
-
 void PrintTo(const ClosingCase& c, std::ostream* os) { *os << c.name; }
 
 void NoPreparation(ReaderRig&) {}
@@ -192,7 +187,7 @@ TEST_P(ClosingLine, SaysWhatTheRunWroteAndDropped) {
   PtyRun run(o);
   c.drive(run, rig);
   EXPECT_EQ(run.WaitExit(30s), c.exit_code) << run.ScreenText();
-  EXPECT_EQ(ReadText(out / "stdout"), kProgress + c.line);
+  EXPECT_EQ(fixtures::ReadText(out / "stdout"), kProgress + c.line);
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, ClosingLine, ::testing::ValuesIn(kCases),
@@ -213,7 +208,7 @@ TEST(ClosingLineFailedQuit, EndsWithOneAndSaysTheRecordsWereNotSaved) {
   Wait(run, platform::FileMessage("Error writing to EXE file", EFBIG, "VX.EXE"));
   run.SendKey(keys::kEnter);
   EXPECT_EQ(run.WaitExit(30s), 1);
-  EXPECT_EQ(ReadText(out / "stdout"),
+  EXPECT_EQ(fixtures::ReadText(out / "stdout"),
             std::string(kProgress) +
                 "The changes to the options and colours were not saved to VX.EXE.\n");
   EXPECT_EQ(fixtures::ReadFile(rig / "VX.EXE"), rig.exe);
@@ -255,7 +250,7 @@ TEST(ClosingLineAfterAFatalEnd, NamesWhatEarlierStepsWrote) {
   w.lead_in(run);
   run.Send(w.start);
   EXPECT_EQ(run.WaitExit(30s), 1) << run.ScreenText();
-  EXPECT_EQ(ReadText(out / "stdout"),
+  EXPECT_EQ(fixtures::ReadText(out / "stdout"),
             std::string(kProgress) +
                 "Saved VX.EXE (keys); the previous file is VX.EXE.bak. The file as it was "
                 "before VXQINST first changed it is kept as VX.EXE.vxqinst-first.\n");

@@ -13,11 +13,6 @@
 namespace vxq::testing {
 namespace {
 
-std::string Text(const std::string& path) {
-  const std::vector<uint8_t> bytes = fixtures::ReadFile(path);
-  return std::string(bytes.begin(), bytes.end());
-}
-
 // A run whose two output streams go to files of a scratch directory; the terminal gets
 // whatever is left.
 struct StreamsRun {
@@ -31,8 +26,8 @@ struct StreamsRun {
     run = std::make_unique<PtyRun>(o);
     exit_code = run->WaitExit();
   }
-  std::string Out() const { return Text(scratch / "stdout"); }
-  std::string Err() const { return Text(scratch / "stderr"); }
+  std::string Out() const { return fixtures::ReadText(scratch / "stdout"); }
+  std::string Err() const { return fixtures::ReadText(scratch / "stderr"); }
   fixtures::TempDir scratch;
   std::unique_ptr<PtyRun> run;
   int exit_code = -1;
@@ -98,7 +93,8 @@ TEST(CommandLine, FatalLineGoesToStandardErrorProgressLinesToStandardOutput) {
   EXPECT_NE(run.Output().find("Locating VX.EXE...\r\nInitializing ...\r\n"), std::string::npos)
       << run.Output();
   EXPECT_EQ(run.Output().find("not found"), std::string::npos) << run.Output();
-  EXPECT_EQ(Text(streams / "stderr"), "ID string (SCREEN INSTAL_1.01_ AREA) not found\n");
+  EXPECT_EQ(fixtures::ReadText(streams / "stderr"),
+            "ID string (SCREEN INSTAL_1.01_ AREA) not found\n");
 }
 
 TEST(CommandLine, DirectoryArgumentWorksAsIfStartedThere) {

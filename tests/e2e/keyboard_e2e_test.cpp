@@ -313,8 +313,7 @@ TEST(KeyboardEndToEnd, FatalLinesGoToStandardError) {
   WriteWithAMalformedDataFile(d, run);
   EXPECT_FALSE(run.AltScreen());
   EXPECT_EQ(run.Output().find("Installation data file not found"), std::string::npos);
-  const std::vector<uint8_t> err = fixtures::ReadFile(streams / "stderr");
-  EXPECT_EQ(std::string(err.begin(), err.end()),
+  EXPECT_EQ(fixtures::ReadText(streams / "stderr"),
             "\nInstallation data file not found\nVX.HLP.REF, line 1: unknown line: bad\n");
 }
 

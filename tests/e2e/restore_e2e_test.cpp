@@ -23,8 +23,7 @@ CommandRun RunCommand(const ReaderRig& rig, const fixtures::TempDir& scratch,
   o.stdout_path = scratch / "stdout";
   PtyRun run(o);
   const int rc = run.WaitExit();
-  const Bytes out = fixtures::ReadFile(scratch / "stdout");
-  return {rc, std::string(out.begin(), out.end())};
+  return {rc, fixtures::ReadText(scratch / "stdout")};
 }
 
 // Two saves in a row: the backup is one step back, and a restore from it undoes the second.

@@ -13,11 +13,6 @@
 namespace vxq::testing {
 namespace {
 
-std::string Text(const std::string& path) {
-  const std::vector<uint8_t> bytes = fixtures::ReadFile(path);
-  return std::string(bytes.begin(), bytes.end());
-}
-
 // A reader in root/reader, runs started from root/elsewhere with DIR ../reader.
 struct ReaderRun {
   ReaderRun() {
@@ -40,8 +35,8 @@ struct ReaderRun {
     PtyRun run(o);
     Result r;
     r.exit_code = run.WaitExit();
-    r.out = Text(root / "stdout");
-    r.err = Text(root / "stderr");
+    r.out = fixtures::ReadText(root / "stdout");
+    r.err = fixtures::ReadText(root / "stderr");
     r.terminal = run.Output();
     return r;
   }
@@ -57,7 +52,7 @@ TEST(SettingsEndToEnd, ExportThenImportChangesNoByte) {
   ReaderRun::Result exported = s.Run({"--export", "../settings.txt"});
   EXPECT_EQ(exported.exit_code, 0) << exported.err;
   EXPECT_EQ(exported.out + exported.err + exported.terminal, "");
-  const std::string text = Text(s.root / "settings.txt");
+  const std::string text = fixtures::ReadText(s.root / "settings.txt");
   EXPECT_EQ(text.rfind(
                 "# Settings of " + (s.root / "reader/VX.EXE") + ", exported by vxqinst 1.06.\n", 0),
             0u)
@@ -141,7 +136,8 @@ TEST(SettingsEndToEnd, GetSeveralNamesAndAFullOutput) {
   o.stderr_path = s.root / "stderr";
   PtyRun run(o);
   EXPECT_EQ(run.WaitExit(), 1);
-  EXPECT_EQ(Text(s.root / "stderr"), "Error writing standard output: No space left on device\n");
+  EXPECT_EQ(fixtures::ReadText(s.root / "stderr"),
+            "Error writing standard output: No space left on device\n");
 }
 
 TEST(SettingsEndToEnd, RefusalsAndUsageErrorsChangeNothing) {

@@ -17,11 +17,6 @@
 namespace vxq::testing {
 namespace {
 
-std::string Text(const std::string& path) {
-  const std::vector<uint8_t> bytes = fixtures::ReadFile(path);
-  return std::string(bytes.begin(), bytes.end());
-}
-
 struct Outcome {
   int exit_code;
   std::string out, err;
@@ -45,8 +40,8 @@ Outcome RunIn(const std::string& dir, std::vector<std::string> args,
   PtyRun run(o);
   Outcome r;
   r.exit_code = run.WaitExit();
-  r.out = stdout_path.empty() ? Text(streams / "out") : "";
-  r.err = Text(streams / "err");
+  r.out = stdout_path.empty() ? fixtures::ReadText(streams / "out") : "";
+  r.err = fixtures::ReadText(streams / "err");
   return r;
 }
 
