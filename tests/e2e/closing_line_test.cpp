@@ -226,24 +226,15 @@ TEST(ClosingLineAfterAFatalEnd, NamesWhatEarlierStepsWrote) {
     KeyboardWrite(run);
     save_drives::QuitFromMenu(run);
     ASSERT_EQ(run.WaitExit(30s), 0);
-    long copies = 0;
-    for (const FileCall& call : counter.Parse()) {
-      if ((call.name != "open" && call.name != "openat") || !call.path.ends_with(".vxqnew"))
-        continue;
-      ++copies;
-      if (call.path.find("/.VX.HLP.") != std::string::npos) {
-        help_copy = copies;
-        break;
-      }
-    }
+    help_copy = counter.NewCopyNumber("VX.HLP");
     ASSERT_GT(help_copy, 1) << counter.Text();
   }
   ReaderRig rig;
   CallCounter counter;
   fixtures::TempDir out;
   RunOptions o = InRig(rig, counter.Env(rig.dir.path()));
-  o.env.insert(o.env.end(), {"VXQ_FAIL_CALL=open,openat", "VXQ_FAIL_PATH=.vxqnew",
-                             "VXQ_FAIL_AT=" + std::to_string(help_copy), "VXQ_FAIL_ERRNO=28"});
+  const std::vector<std::string> fail = FailNewCopyEnv(help_copy, ENOSPC);
+  o.env.insert(o.env.end(), fail.begin(), fail.end());
   o.stdout_path = out / "stdout";
   PtyRun run(o);
   const SaveDrive w = save_drives::KeyboardWritesTableAndHelp();

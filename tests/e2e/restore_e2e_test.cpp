@@ -1,6 +1,7 @@
 // --restore through the real binary, after saves the settings command made.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 
 #include "support/file_calls.h"
@@ -79,16 +80,7 @@ TEST(RestoreEndToEnd, AFailureWhilePreparingLeavesEveryFileAndCopyAsItWas) {
     prepared(rig, scratch);
     CallCounter counter;
     ASSERT_EQ(RunCommand(rig, scratch, {"--restore"}, counter.Env(rig.dir.path())).exit_code, 0);
-    long copies = 0;
-    for (const FileCall& call : counter.Parse()) {
-      if ((call.name != "open" && call.name != "openat") || !call.path.ends_with(".vxqnew"))
-        continue;
-      ++copies;
-      if (call.path.find("/.VX.HLP.") != std::string::npos) {
-        hlp_copy = copies;
-        break;
-      }
-    }
+    hlp_copy = counter.NewCopyNumber("VX.HLP");
     ASSERT_GT(hlp_copy, 1) << counter.Text();
   }
   ReaderRig rig;
@@ -97,8 +89,8 @@ TEST(RestoreEndToEnd, AFailureWhilePreparingLeavesEveryFileAndCopyAsItWas) {
   const auto before = SnapshotDir(rig.dir.path());
   CallCounter counter;
   std::vector<std::string> env = counter.Env(rig.dir.path());
-  env.insert(env.end(), {"VXQ_FAIL_CALL=open,openat", "VXQ_FAIL_PATH=.vxqnew",
-                         "VXQ_FAIL_AT=" + std::to_string(hlp_copy), "VXQ_FAIL_ERRNO=28"});
+  const std::vector<std::string> fail = FailNewCopyEnv(hlp_copy, ENOSPC);
+  env.insert(env.end(), fail.begin(), fail.end());
   const CommandRun failed = RunCommand(rig, scratch, {"--restore"}, env);
   EXPECT_EQ(failed.exit_code, 1);
   EXPECT_EQ(failed.out, "");
