@@ -60,19 +60,9 @@ void KeyboardWriteLearning(PtyRun& run) {
   run.Send("k");
   Wait(run, "Written to VX.HLP.REF and used for this run. Press a key...");
   run.Send(" ");
+  save_drives::IntoKeyEditor(run);
+  save_drives::CharacterRightGetsCtrlKCtrlB(run);
   const SaveDrive w = save_drives::KeyboardWritesTableAndHelp();
-  Wait(run, "Perform fast entry of fully reconfigured keyboard?");
-  run.SendKey(keys::kEnter);
-  ASSERT_TRUE(run.WaitForTextAt(5, 1, "Character right", 30s)) << run.ScreenText();
-  run.Settle(60ms);
-  run.SendKey(keys::kDown);
-  run.SendKey(keys::kEnter);
-  Wait(run, "accept edit");
-  run.Send("c\x0B\x02");
-  run.SendKey(keys::kEnter);
-  Wait(run, "R-restore defaults");
-  run.SendKey(keys::kEsc);
-  Wait(run, "W to update VX.EXE and VX.HLP files");
   run.Send(w.start);
   w.done(run);
 }
