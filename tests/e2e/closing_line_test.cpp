@@ -118,21 +118,11 @@ const ClosingCase kCases[] = {
      "VX.EXE.vxqinst-first and VX.HLP.vxqinst-first. VX.HLP.REF is new.\n"},
     {"StoreCreatesTheConfigurationFile",
      [](ReaderRig& rig) { std::filesystem::remove(rig / "VXMAIN.CFG"); },
-     [](PtyRun& run, ReaderRig&) {
-       const SaveDrive store = save_drives::StoreWritesVxMainCfg();
-       store.lead_in(run);
-       run.Send(store.start);
-       store.done(run);
-       store.end(run);
-     },
+     [](PtyRun& run, ReaderRig&) { DriveWholeSave(run, save_drives::StoreWritesVxMainCfg()); },
      "Saved VXMAIN.CFG. VXMAIN.CFG is new.\n"},
     {"ColourInsert", NoPreparation,
      [](PtyRun& run, ReaderRig&) {
-       const SaveDrive insert = save_drives::ColourInsertAppendsToLibrary();
-       insert.lead_in(run);
-       run.Send(insert.start);
-       insert.done(run);
-       insert.end(run);
+       DriveWholeSave(run, save_drives::ColourInsertAppendsToLibrary());
      },
      "Saved VXCOLORS.LIB; the previous file is VXCOLORS.LIB.bak. The file as it was before "
      "VXQINST first changed it is kept as VXCOLORS.LIB.vxqinst-first.\n"},

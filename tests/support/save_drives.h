@@ -220,14 +220,19 @@ inline void DirectoryTakesNoFile(ReaderRig& rig) {
   ASSERT_EQ(chmod(rig.dir.path().c_str(), 0555), 0);
 }
 
-// A whole save, from start to end, with no fault; the exit code.
-inline int CleanSave(const SaveDrive& save, const ReaderRig& rig,
-                     std::vector<std::string> env = {}) {
-  PtyRun run(InRig(rig, std::move(env)));
+// The save driven from the start of the run to the keys that end it.
+inline void DriveWholeSave(PtyRun& run, const SaveDrive& save) {
   save.lead_in(run);
   run.Send(save.start);
   save.done(run);
   save.end(run);
+}
+
+// A whole save, from start to end, with no fault; the exit code.
+inline int CleanSave(const SaveDrive& save, const ReaderRig& rig,
+                     std::vector<std::string> env = {}) {
+  PtyRun run(InRig(rig, std::move(env)));
+  DriveWholeSave(run, save);
   return run.WaitExit();
 }
 }  // namespace vxq::testing
