@@ -9,6 +9,7 @@
 #include "keyboard/help_update.h"
 #include "support/pty_harness.h"
 #include "support/robustness_rig.h"
+#include "support/run_to_end.h"
 
 namespace vxq::testing {
 namespace {
@@ -20,25 +21,14 @@ struct ReaderRun {
     std::filesystem::rename(rig.dir.path(), root / "reader");
   }
   ~ReaderRun() { std::filesystem::rename(root / "reader", rig.dir.path()); }
-  struct Result {
-    int exit_code;
-    std::string out, err, terminal;
-  };
+  using Result = RunResult;
   Result Run(std::vector<std::string> args) {
     RunOptions o;
     o.dir = root / "elsewhere";
     o.env = {"PATH=" + (root / "nowhere")};
     o.args = std::move(args);
     o.args.push_back("../reader");
-    o.stdout_path = root / "stdout";
-    o.stderr_path = root / "stderr";
-    PtyRun run(o);
-    Result r;
-    r.exit_code = run.WaitExit();
-    r.out = fixtures::ReadText(root / "stdout");
-    r.err = fixtures::ReadText(root / "stderr");
-    r.terminal = run.Output();
-    return r;
+    return RunToEnd(o);
   }
   std::map<std::string, Bytes> Reader() const { return SnapshotDir(root / "reader"); }
 
@@ -133,11 +123,9 @@ TEST(SettingsEndToEnd, GetSeveralNamesAndAFullOutput) {
   o.env = {"PATH=" + (s.root / "nowhere")};
   o.args = {"--get", "options.", "keys."};
   o.stdout_path = "/dev/full";
-  o.stderr_path = s.root / "stderr";
-  PtyRun run(o);
-  EXPECT_EQ(run.WaitExit(), 1);
-  EXPECT_EQ(fixtures::ReadText(s.root / "stderr"),
-            "Error writing standard output: No space left on device\n");
+  const RunResult full = RunToEnd(o);
+  EXPECT_EQ(full.exit_code, 1);
+  EXPECT_EQ(full.err, "Error writing standard output: No space left on device\n");
 }
 
 TEST(SettingsEndToEnd, RefusalsAndUsageErrorsChangeNothing) {
