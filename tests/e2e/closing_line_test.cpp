@@ -19,6 +19,7 @@ namespace vxq::testing {
 namespace {
 
 namespace keys = platform::keys;
+using save_drives::LoadAndQuit;
 using save_drives::Menu;
 using save_drives::Wait;
 
@@ -35,17 +36,6 @@ struct ClosingCase {
 void PrintTo(const ClosingCase& c, std::ostream* os) { *os << c.name; }
 
 void NoPreparation(ReaderRig&) {}
-
-// Load puts VXMAIN.CFG's values (other options and colours) into the records, then Quit asks.
-void LoadAndQuit(PtyRun& run) {
-  Menu(run);
-  run.Send("l");
-  Wait(run, "Read VXMAIN.CFG?");
-  run.Send("y");
-  Menu(run);
-  run.Send("q");
-  Wait(run, "Save changes to VX.EXE?");
-}
 
 void KeyboardWrite(PtyRun& run) {
   const SaveDrive w = save_drives::KeyboardWritesTableAndHelp();

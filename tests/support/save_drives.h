@@ -98,22 +98,20 @@ inline void CharacterRightGetsCtrlKCtrlB(PtyRun& run) {
   TypeIntoSlotAndLeave(run, "\x0B\x02", 5, "<CtrlK><CtrlB>");
 }
 
-// Load puts VXMAIN.CFG's other values into the records, so Quit has them to write.
+// Load puts VXMAIN.CFG's values (other options and colours) into the records, so Quit has
+// them to write; then Quit asks.
+inline void LoadAndQuit(PtyRun& run) {
+  Menu(run);
+  run.Send("l");
+  Wait(run, "Read VXMAIN.CFG?");
+  run.Send("y");
+  Menu(run);
+  run.Send("q");
+  Wait(run, "Save changes to VX.EXE?");
+}
+
 inline SaveDrive QuitWritesVxExe() {
-  return {"QuitWritesVxExe",
-          {"VX.EXE"},
-          [](PtyRun& run) {
-            Menu(run);
-            run.Send("l");
-            Wait(run, "Read VXMAIN.CFG?");
-            run.Send("y");
-            Menu(run);
-            run.Send("q");
-            Wait(run, "Save changes to VX.EXE?");
-          },
-          "y",
-          [](PtyRun&) {},
-          [](PtyRun&) {},
+  return {"QuitWritesVxExe", {"VX.EXE"}, LoadAndQuit, "y", [](PtyRun&) {}, [](PtyRun&) {},
           /*ends_run=*/true};
 }
 
