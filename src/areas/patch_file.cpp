@@ -1,5 +1,7 @@
 #include "areas/patch_file.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -13,11 +15,21 @@ bool PatchFile::Open(const std::string& name, platform::OpenMode mode) {
   open_error_ = file_.Open(name, mode);
   if (open_error_ == 0) open_error_ = file_.GetStamp(&stamp_);
   if (open_error_ == 0) open_error_ = file_.Identity(&identity_);
+  struct stat st {};
+  if (open_error_ == 0 && ::fstat(file_.Fd(), &st) != 0) open_error_ = errno;
+  changed_at_ = st.st_mtim;
   if (open_error_ != 0) {
     file_.Close();
     return false;
   }
   return true;
+}
+
+bool PatchFile::ChangedSinceOpen() const {
+  struct stat st {};
+  if (!IsOpen() || ::fstat(file_.Fd(), &st) != 0) return true;
+  return st.st_size != identity_.size || st.st_mtim.tv_sec != changed_at_.tv_sec ||
+         st.st_mtim.tv_nsec != changed_at_.tv_nsec;
 }
 
 // The scan looks at the file in windows of kBufferSize bytes from its end towards its

@@ -62,6 +62,9 @@ class PatchFile {
   // The file as opened: a write back checks that the path still names it.
   const platform::FileIdentity& OpenIdentity() const { return identity_; }
   int64_t Size() const { return identity_.size; }
+  // Whether the open file was written (or cut) since it was opened:
+  // a save in place by another run, which a read would see half done.
+  bool ChangedSinceOpen() const;
 
   // Releases the buffer and closes the file; the outcome goes to the last error. The
   // records are written by a safe write of the path, which also sets the time stamp.
@@ -80,6 +83,7 @@ class PatchFile {
   platform::DosFile file_;
   uint32_t stamp_ = 0;
   platform::FileIdentity identity_{};
+  struct timespec changed_at_ {};  // the modification time at the open
   int open_error_ = 0;
   int32_t position_ = 0;
   std::vector<uint8_t> buffer_;

@@ -46,9 +46,15 @@ void LocateTarget(Installer& inst, std::ostream& out, platform::OpenMode mode,
                                           "Unable to look for " + VisibleText(inst.target_name),
                                           look_error, inst.target_name)
                                     : VisibleText(inst.target_name) + " not found");
-  // Two runs on one reader would interleave their saves: the second one stops here.
+  // Two runs on one reader would interleave their saves: the second one stops here. A run
+  // that only reads takes no lock: every save replaces whole files, so it sees the old file
+  // or the new one.
   pid_t holder = 0;
-  if (!inst.lock.Take(platform::DirectoryOf(inst.target_name), &holder)) {
+  std::string refusal;
+  if (mode == platform::OpenMode::kReadWrite &&
+      !inst.lock.Take(inst.target_name, &holder, &refusal)) {
+    if (!refusal.empty())
+      platform::Fatal(VisibleText(inst.target_name) + " cannot be locked: " + VisibleText(refusal));
     std::string who = holder > 0 ? " (process id " + std::to_string(holder) + ")" : "";
     platform::Fatal(VisibleText(inst.target_name) + " is being configured by another VXQINST" +
                     who);
@@ -99,6 +105,11 @@ void ReadAreas(Installer& inst) {
   f.ReadAt(inst.screen_data_position, screen.data(), screen.size());
   if (int rc = f.TakeError())
     platform::Fatal(platform::FileMessage("Error reading from " + VisibleText(name), rc, name));
+  // A save in place (where the directory takes no new file) changes the bytes under a read:
+  // records read across it could mix old and new settings.
+  if (f.ChangedSinceOpen())
+    platform::Fatal(VisibleText(name) +
+                    " changed while it was read (another program is writing it); try again");
   inst.main_record = main;
   inst.screen_record = screen;
   inst.main_as_read = main;

@@ -40,13 +40,10 @@ std::optional<std::string> DescriptorRefusal(const std::string& shown, int fd, b
   return std::nullopt;
 }
 
+// The message names FILE as it was typed; the cause was noted under the path opened.
 std::string ErrorSentence(const std::string& what, int rc, const std::string& shown,
                           const std::string& path) {
-  // The message names FILE as it was typed; the cause was noted under the path opened.
-  std::string sentence = platform::FileMessage(what + shown, rc, path);
-  if (sentence == what + shown && rc > 0 && rc < platform::kReadOnly)
-    sentence += std::string(": ") + std::strerror(rc);
-  return sentence;
+  return platform::FileMessage(what + shown, rc, path);
 }
 
 }  // namespace
@@ -65,6 +62,11 @@ std::optional<std::string> WriteSettingsFile(const std::string& shown, const std
       return ErrorSentence("Error writing ", rc, shown, path);
     return std::nullopt;
   }
+  // DOS programs take names that differ in case for one: an export beside vx.exe named
+  // VX.EXE would stand in for the reader's program.
+  if (std::optional<std::string> found = platform::ResolveDosName(path); found && *found != path)
+    return "Nothing written: " + shown + " would stand beside " + *found +
+           ", which DOS programs take for the same name; give the export another name";
   // A file is replaced whole or not at all, and only when it is an earlier export: any other
   // file of that name is somebody's data.
   const platform::FileEdit edit =
@@ -81,9 +83,8 @@ std::optional<std::string> WriteSettingsFile(const std::string& shown, const std
     return "Nothing written: " + shown + " exists and is not an export (it does not begin with \"" +
            std::string(kExportHeader) + "\"); give the export another name";
   if (rc == platform::kNotRegular)
-    return "Nothing written: " + shown +
-           " is not a regular file; a device or pipe takes the export only as -, /dev/stdout "
-           "or /dev/fd/N";
+    return ErrorSentence("Nothing written to ", rc, shown, path) +
+           "; a device or pipe takes the export only as -, /dev/stdout or /dev/fd/N";
   return ErrorSentence("Error writing ", rc, shown, path);
 }
 
@@ -114,8 +115,8 @@ SettingsFileText ReadSettingsFile(const std::string& shown, const std::string& p
     int rc = file.Open(path, platform::OpenMode::kRead);
     if (rc == EISDIR) return {std::nullopt, shown + " is a directory, not a settings file"};
     if (rc == platform::kNotRegular)
-      return {std::nullopt, "Error reading " + shown +
-                                ": not a regular file; a pipe is read only as - or /dev/fd/N"};
+      return {std::nullopt, ErrorSentence("Error reading ", rc, shown, path) +
+                                "; a pipe is read only as - or /dev/fd/N"};
     int64_t size = 0;
     if (rc == 0) rc = file.Size(&size);
     if (rc == 0 && static_cast<uint64_t>(size) > kMaxSettingsFile) return {std::nullopt, too_large};

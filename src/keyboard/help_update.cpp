@@ -137,8 +137,12 @@ HelpUpdate PrepareHelpUpdate(const std::string& target_path, const CommandRecord
     const std::string ref_wanted = HelpReferencesName(u.path);
     const std::optional<std::string> ref_path = platform::ResolveDosName(ref_wanted);
     std::optional<std::vector<uint8_t>> ref_bytes;
-    if (ref_path) ref_bytes = platform::ReadWholeFile(*ref_path, kMaxReferencesFile);
-    if (!ref_bytes) return u.Failed("Installation data file not found");
+    int read_code = ENOENT;
+    if (ref_path) ref_bytes = platform::ReadWholeFile(*ref_path, kMaxReferencesFile, &read_code);
+    // The seed line stays; what kept the file out follows on the next line.
+    if (!ref_bytes)
+      return u.Failed(FatalFileMessage("Installation data file not found", read_code,
+                                       ref_path.value_or(ref_wanted)));
     HelpReferencesParse parsed = ParseHelpReferences(
         std::string_view(reinterpret_cast<const char*>(ref_bytes->data()), ref_bytes->size()),
         help_size);

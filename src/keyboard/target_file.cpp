@@ -9,9 +9,11 @@
 namespace vxq::keyboard {
 
 std::string FatalFileMessage(const std::string& message, int code, const std::string& path) {
-  if (code == platform::kLinkRefused && !platform::LinkTarget(path).empty())
-    return message + "\n" + path + " is a link to " + platform::LinkTarget(path);
-  return platform::FileMessage(message, code, path);
+  const std::string full = platform::FileMessage(message, code, path);
+  if (full.rfind(message + ": ", 0) != 0) return full;
+  // The seed line stays as it is; the cause goes on a line of its own, naming the file.
+  const std::string cause = full.substr(message.size() + 2);
+  return message + "\n" + path + (cause.starts_with("a link to ") ? " is " : ": ") + cause;
 }
 
 int OpenTest(const std::string& path, platform::DosFile& file, platform::OpenMode mode) {

@@ -1,61 +1,147 @@
 #include "platform/directory_lock.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <cstring>
+
+#include "platform/files.h"
 
 namespace vxq::platform {
 
 namespace {
 
-// flock does not say who holds a lock; the kernel's lock table does: a line such as
-// "1: FLOCK  ADVISORY  WRITE 4242 08:01:131 0 EOF" names the holder's process and the
-// locked file's device (hexadecimal major:minor) and inode.
-pid_t LockHolder(int fd) {
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return 0;
-  char want[64];
-  std::snprintf(want, sizeof want, "%02x:%02x:%lu", major(st.st_dev), minor(st.st_dev),
-                static_cast<unsigned long>(st.st_ino));
-  std::ifstream locks("/proc/locks");
-  std::string line;
-  while (std::getline(locks, line)) {
-    std::istringstream in(line);
-    std::string number, kind, advisory, access, file;
-    long pid = 0;
-    if (!(in >> number >> kind)) continue;
-    if (kind == "->") continue;  // a process waiting for the lock, not holding it
-    if (!(in >> advisory >> access >> pid >> file)) continue;
-    if (kind == "FLOCK" && file == want && pid != ::getpid()) return static_cast<pid_t>(pid);
+// A write lock on the whole file, without waiting: 0, EAGAIN while another holds it, or
+// the code of a file system that has no locks.
+int WriteLock(int fd) {
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  for (;;) {
+    if (::fcntl(fd, F_OFD_SETLK, &lock) == 0) return 0;
+    if (errno == EINTR) continue;
+    return errno == EACCES ? EAGAIN : errno;
   }
-  return 0;
+}
+
+// Whether the lock in the way is a read lock.
+bool HeldForReading(int fd) {
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  return ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_type == F_RDLCK;
+}
+
+// The holder writes its process id into the lock file: open file description locks do not
+// say whose they are.
+pid_t HolderNamedIn(int fd) {
+  char text[32] = {};
+  size_t got = 0;
+  if (ReadFully(fd, 0, text, sizeof text - 1, &got) != 0 || got == 0) return 0;
+  long pid = 0;
+  for (size_t i = 0; i < got && text[i] >= '0' && text[i] <= '9' && pid < 1L << 30; ++i)
+    pid = pid * 10 + (text[i] - '0');
+  return static_cast<pid_t>(pid);
+}
+
+void NameSelf(int fd) {
+  const std::string text = std::to_string(::getpid()) + "\n";
+  // Flushed like every other file the run writes, though a lost name only costs the message.
+  if (::ftruncate(fd, 0) == 0 && WriteFully(fd, 0, text.data(), text.size()) == 0) ::fsync(fd);
+}
+
+// The lock file, created by the directory's owner or opened as it stands: a regular file of
+// that owner with one name, never through a link. -1 with *rc when the directory takes no
+// new file (EACCES, EROFS) or the file cannot be trusted (a refusal code).
+int OpenLockFile(const WalkedPath& dir, const std::string& dir_name, int* rc,
+                 std::string* refusal) {
+  const std::string shown = JoinPath(dir_name, kLockFileName);
+  int fd = ::openat(dir.dir.get(), kLockFileName,
+                    O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+  if (fd >= 0) {
+    // The owner's alone, whatever the umask: anyone who could open it at all could hold a
+    // read lock on it, and a read lock keeps the owner's write lock out.
+    ::fchmod(fd, 0600);
+    return fd;
+  }
+  if (errno != EEXIST) {
+    *rc = errno;
+    return -1;
+  }
+  UniqueFd found(::openat(dir.dir.get(), kLockFileName, O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  struct stat st {};
+  if (!found.valid() || ::fstat(found.get(), &st) != 0) {
+    *rc = errno;
+    return -1;
+  }
+  std::string why;
+  if (!S_ISREG(st.st_mode))
+    why = shown + " is " + FileTypeName(st.st_mode) + ", not the lock file";
+  else if (st.st_uid != dir.dir_st.st_uid)
+    why = shown + " belongs to " + OwnerName(st.st_uid) + ", not to the directory's owner " +
+          OwnerName(dir.dir_st.st_uid);
+  else if (st.st_nlink != 1)
+    why = shown + " has " + std::to_string(st.st_nlink) + " names";
+  if (!why.empty()) {
+    if (refusal) *refusal = why + "; remove it and start again";
+    *rc = kUnsafeOwner;
+    return -1;
+  }
+  fd = Reopen(found.get(), O_RDWR);
+  if (fd < 0) *rc = errno;
+  return fd;
 }
 
 }  // namespace
 
-bool DirectoryLock::Take(const std::string& dir, pid_t* holder) {
+bool DirectoryLock::Take(const std::string& target, pid_t* holder, std::string* refusal) {
   Release();
   *holder = 0;
-  int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return true;
-  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EINTR) continue;
-    if (errno == EWOULDBLOCK) {
-      *holder = LockHolder(fd);
-      ::close(fd);
+  const std::string dir_name = DirectoryOf(target);
+  WalkedPath dir;
+  if (WalkPath(dir_name.empty() ? "." : dir_name, &dir) != 0 || !dir.leaf.empty()) return true;
+  int fd = -1;
+  int rc = 0;
+  bool own_file = true;
+  {
+    OwnerIdentity as_owner(dir.dir_st.st_uid);
+    if (as_owner.error()) {
+      if (refusal) *refusal = FileMessage("No lock on " + dir_name, kIdentityFailed, dir_name);
       return false;
     }
+    fd = OpenLockFile(dir, dir_name, &rc, refusal);
+  }
+  if (fd < 0 && rc == kUnsafeOwner) return false;
+  if (fd < 0) {
+    // No new file here: saves go in place and the target itself stays, so it takes the lock.
+    WalkedPath file;
+    const size_t slash = target.rfind('/');
+    const std::string leaf = slash == std::string::npos ? target : target.substr(slash + 1);
+    if (WalkFrom(dir, leaf, &file) != 0 || CheckWalkedFile(file, target, true) != 0) return true;
+    OwnerIdentity as_owner(file);
+    if (as_owner.error() || OpenWalkedFile(file, target, O_RDWR, &fd) != 0) return true;
+    own_file = false;
+  }
+  rc = WriteLock(fd);
+  if (rc == EAGAIN && !own_file && HeldForReading(fd)) {
+    // Anyone who may read the target can hold a read lock on it; no VXQINST takes one, so
+    // it is nobody's run.
+    ::close(fd);
+    return true;
+  }
+  if (rc == EAGAIN) {
+    *holder = own_file ? HolderNamedIn(fd) : 0;
+    ::close(fd);
+    return false;
+  }
+  if (rc != 0) {
     // A file system without locks: one run cannot see another there.
     ::close(fd);
     return true;
   }
+  if (own_file) NameSelf(fd);
   fd_ = fd;
   return true;
 }

@@ -22,11 +22,14 @@ namespace vxq::platform {
 
 namespace {
 
-// What an errno code or one of our own codes means, for the end of a message.
+// What an errno code or one of the refusal codes means, for the end of a message. The codes
+// whose sentence depends on what was being done (a short transfer, a read-only file, a size)
+// are left to the caller, which knows.
 std::string CodeCause(int code) {
   switch (code) {
     case 0:
     case kChanged:
+    case kShortTransfer:  // the same number as ENETDOWN: never the errno
       return "";
     case kUnsafeOwner:
       return "it belongs to another user than its directory";
@@ -36,8 +39,10 @@ std::string CodeCause(int code) {
       return "its backup name belongs to another user";
     case kIdentityFailed:
       return "the identity of its owner could not be taken on";
+    case kNotOurs:
+      return "it is not a file of this program";
     default:
-      return "";
+      return code > 0 && code < kReadOnly ? std::strerror(code) : "";
   }
 }
 
@@ -54,6 +59,8 @@ std::string FileMessage(const std::string& message, int code, const std::string&
     std::string target = LinkTarget(path);
     if (!target.empty()) return message + ": a link to " + target;
   }
+  // "not found" already says what ENOENT would.
+  if (code == ENOENT && message.ends_with(" not found")) return message;
   std::string cause = CodeCause(code);
   return cause.empty() ? message : message + ": " + cause;
 }
@@ -501,14 +508,21 @@ std::optional<int64_t> FindFirst(DosFile& file, std::string_view text) {
   }
 }
 
-std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, size_t max_size) {
+std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path, size_t max_size,
+                                                  int* code) {
+  int unused = 0;
+  int& rc = code ? *code : unused;
   DosFile f;
-  if (f.Open(path, OpenMode::kRead) != 0) return std::nullopt;
+  if ((rc = f.Open(path, OpenMode::kRead)) != 0) return std::nullopt;
   int64_t size = 0;
-  if (f.Size(&size) != 0 || static_cast<uint64_t>(size) > max_size) return std::nullopt;
+  if ((rc = f.Size(&size)) != 0) return std::nullopt;
+  if (static_cast<uint64_t>(size) > max_size) {
+    rc = EFBIG;
+    return std::nullopt;
+  }
   std::vector<uint8_t> data(static_cast<size_t>(size));
   size_t got = 0;
-  if (f.Read(data.data(), data.size(), &got) != 0) return std::nullopt;
+  if ((rc = f.Read(data.data(), data.size(), &got)) != 0) return std::nullopt;
   data.resize(got);
   return data;
 }

@@ -164,8 +164,9 @@ int ReplaceFileContents(const std::string& path, const std::vector<uint8_t>& dat
 // nullopt when it is absent or the file cannot be read.
 std::optional<int64_t> FindFirst(DosFile& file, std::string_view text);
 
-// Reads a whole file; nullopt when it cannot be read or is larger than max_size.
+// Reads a whole file; nullopt when it cannot be read or is larger than max_size (then *code,
+// when given, is the cause: a code of the file layer, EFBIG for the size).
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::string& path,
-                                                  size_t max_size = SIZE_MAX);
+                                                  size_t max_size = SIZE_MAX, int* code = nullptr);
 
 }  // namespace vxq::platform

@@ -125,7 +125,7 @@ int Walk(UniqueFd cur, struct stat cur_st, std::string where, std::string_view p
             LinkCause(link_name, link_text, shown, guard.st_uid, Join(where, ".."), up_st.st_uid));
       if (Unsafe(guard, up_st))
         return Refuse(kUnsafeOwner, shown,
-                      (where.empty() ? std::string(".") : where) + " belongs to " +
+                      (where.empty() ? std::string("its directory") : where) + " belongs to " +
                           OwnerName(guard.st_uid) + " and the directory above it to " +
                           OwnerName(up_st.st_uid));
       cur = std::move(up);
@@ -153,7 +153,7 @@ int Walk(UniqueFd cur, struct stat cur_st, std::string where, std::string_view p
         return Refuse(kLinkRefused, shown,
                       LinkCause(link_name, link_text, shown, guard.st_uid, here, st.st_uid));
       return Refuse(kUnsafeOwner, shown,
-                    (where.empty() ? std::string(".") : where) + " belongs to " +
+                    (where.empty() ? std::string("its directory") : where) + " belongs to " +
                         OwnerName(guard.st_uid) + " and " + here + " in it to " +
                         OwnerName(st.st_uid));
     }

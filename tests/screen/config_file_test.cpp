@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "fixtures/process_env.h"
@@ -118,8 +119,9 @@ TEST(LoadConfigFile, UnreadableFiles) {
   run.console.Then([&](TextScreen& s) { shown = s.Text(25); });
   run.console.Key(keys::kEnter);
   LoadConfigFile(run.inst, run.ui);
-  EXPECT_EQ(shown.substr(0, run.Name().size() + 32),
-            "Error reading " + run.Name() + ". Press any key...");
+  const std::string expect =
+      "Error reading " + run.Name() + ": " + std::strerror(EISDIR) + ". Press any key...";
+  EXPECT_EQ(shown.substr(0, expect.size()), expect);
   EXPECT_FALSE(run.inst.records_changed);
 }
 
@@ -232,7 +234,9 @@ TEST(StoreConfigFile, StoreFailingPartWayKeepsTheOldFile) {
     run.console.Then([&](TextScreen& s) { shown = s.Text(25); });
     run.console.Key(keys::kEnter);
     StoreConfigFile(run.inst, run.ui);
-    return shown.rfind("Error writing " + run.Name() + " file. Press any key...", 0) == 0 ? 0 : 2;
+    return shown.rfind("Error writing " + run.Name() + " file: " + std::strerror(EFBIG), 0) == 0
+               ? 0
+               : 2;
   });
   EXPECT_EQ(rc, 0);
   EXPECT_EQ(fixtures::ReadFile(run.Name()), old);

@@ -144,7 +144,8 @@ int LoadConfig(ReaderRig& rig, std::string& report, const std::function<void()>&
 int CreateColourSet(ReaderRig& rig, std::string& report, const std::function<void()>&) {
   fixtures::ScopedCwd cwd(rig.dir.path());
   colours::ColourLibrary lib(rig.dir.path(), [] { return true; });
-  if (!lib.Insert(colours::MakeLibraryEntry("Third", {}, {}))) report += "not inserted\n";
+  if (!lib.Insert(colours::MakeLibraryEntry("Third", {}, {})))
+    report += "not inserted\n" + lib.Failure() + "\n";
   return 0;
 }
 
@@ -225,13 +226,20 @@ TEST_F(PlantedLinks, AreNeverWrittenThroughAndAreNamedWithTheirTarget) {
       {"VXMAIN.CFG", secret, &kLoad, 0, "Error reading {r}/VXMAIN.CFG: a link to /tmp/"},
       {"VXEXTED.CFG", secret, &kExted, 0, "Error reading {r}/VXEXTED.CFG: a link to /tmp/"},
       {"VXEXTED.CFG", dangling, &kExted, 0, "Error reading {r}/VXEXTED.CFG: a link to /tmp/"},
-      {"VXCOLORS.LIB", readable, &kLibrary, 0, "not inserted"},
-      {"VXCOLORS.LIB", device, &kCreateLibrary, 0, "not inserted"},
-      {"VXCOLORS.LIB", dangling, &kCreateLibrary, 0, "not inserted"},
+      {"VXCOLORS.LIB", readable, &kLibrary, 0,
+       "not inserted\nUnable to open VXCOLORS.LIB: a link to {t}; the link belongs to"},
+      {"VXCOLORS.LIB", device, &kCreateLibrary, 0,
+       "not inserted\nUnable to open VXCOLORS.LIB: a link to {t}; the link belongs to"},
+      {"VXCOLORS.LIB", dangling, &kCreateLibrary, 0,
+       "not inserted\nUnable to open VXCOLORS.LIB: a link to {t}; the link belongs to"},
       {"VX.HLP", secret, &kKeyboard, 1,
        "{r}/VX.HLP help file not found\n{r}/VX.HLP is a link to {t}"},
       {"VX.HLP", readable, &kKeyboard, 1,
        "{r}/VX.HLP help file not found\n{r}/VX.HLP is a link to {t}"},
+      {"VX.HLP.REF", readable, &kKeyboard, 1,
+       "Installation data file not found\n{r}/VX.HLP.REF is a link to {t}"},
+      {"VX.HLP.REF", device, &kKeyboard, 1,
+       "Installation data file not found\n{r}/VX.HLP.REF is a link to {t}"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + " -> " + c.target + " (" + c.op->name + ")");
@@ -251,9 +259,12 @@ TEST_F(PlantedLinks, AreNeverWrittenThroughAndAreNamedWithTheirTarget) {
     EXPECT_EQ(Found(r.report, message), message);
     EXPECT_EQ(SnapshotDir(root_only.path()), before_only);
     EXPECT_EQ(SnapshotDir(root_open.path()), before_open);
-    if (c.op != &kLoad && c.op != &kExted) {
+    if (c.op != &kLoad && c.op != &kExted && std::string(c.file) != "VX.HLP.REF") {
       // Nothing of the reader's changed either: the save did not happen.
-      EXPECT_TRUE(ChangedFiles(before, SnapshotDir(rig.dir.path())).empty());
+      EXPECT_EQ(ChangedFiles(before, SnapshotDir(rig.dir.path())), std::vector<std::string>{});
+    } else if (c.op == &kKeyboard) {
+      // The references are read once the table is written: only the help file is kept.
+      EXPECT_EQ(fixtures::ReadFile(rig / "VX.HLP"), rig.help);
     }
   }
 }

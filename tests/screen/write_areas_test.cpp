@@ -1,6 +1,7 @@
 // "Quit" with changed records: the question, the write-back and its failures.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <sstream>
 
 #include "areas/patch_file.h"
@@ -96,7 +97,9 @@ TEST(WriteAreas, FailedWritesAreReported) {
       t.console.Then([&](TextScreen& s) { shown = s.Text(25); });
       t.console.Key(keys::kEnter);
       WriteAreas(t.inst, t.ui);
-      if (shown != Padded("Error writing to EXE file. Press any key...")) return 2;
+      if (shown != Padded("Error writing to EXE file: " + std::string(std::strerror(EFBIG)) +
+                          ". Press any key..."))
+        return 2;
       if (t.console.Bells() != 1 || t.inst.target->IsOpen()) return 3;
       return 0;
     });

@@ -147,7 +147,8 @@ inline int InsertColourSet(ReaderRig& rig, std::string& report,
   colours::ColourPart part{};
   part.fill(0x1E);
   platform::TextScreen::Palette palette{};
-  if (!lib.Insert(colours::MakeLibraryEntry("Third", part, palette))) report += "not inserted\n";
+  if (!lib.Insert(colours::MakeLibraryEntry("Third", part, palette)))
+    report += "not inserted\n" + lib.Failure() + "\n";
   return 0;
 }
 

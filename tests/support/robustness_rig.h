@@ -29,11 +29,13 @@ namespace vxq::testing {
 
 using Bytes = std::vector<uint8_t>;
 
-// Every regular file below dir by its relative name, and every directory as "<dir>".
+// Every regular file below dir by its relative name, and every directory as "<dir>". The
+// installer's lock file is no file of the reader: it stays and names the last holder.
 inline std::map<std::string, Bytes> SnapshotDir(const std::string& dir) {
   namespace fs = std::filesystem;
   std::map<std::string, Bytes> out;
   for (const auto& e : fs::recursive_directory_iterator(dir)) {
+    if (e.path().filename() == ".vxqinst.lock") continue;
     std::string rel = fs::relative(e.path(), dir).string();
     if (e.is_directory())
       out[rel] = Bytes{'<', 'd', 'i', 'r', '>'};

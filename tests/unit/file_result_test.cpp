@@ -2,6 +2,7 @@
 // it asks to be shown, with no question answered first.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 
@@ -47,7 +48,9 @@ TEST(ReadConfigFile, OutcomesAndSentences) {
     if (!c.sentence) {
       EXPECT_TRUE(r.sentences.empty());
     } else if (std::string(c.sentence).rfind("Error", 0) == 0) {
-      EXPECT_EQ(r.sentences, Sentences{c.sentence + inst.config_name});
+      // A directory's cause follows the sentence.
+      const std::string cause = c.size < 0 ? std::string(": ") + std::strerror(EISDIR) : "";
+      EXPECT_EQ(r.sentences, Sentences{c.sentence + inst.config_name + cause});
     } else {
       EXPECT_EQ(r.sentences, Sentences{inst.config_name + c.sentence});
     }
@@ -69,7 +72,8 @@ TEST(WriteConfigFile, StoresBothRecordsOrNamesTheFile) {
   fs::create_directory(inst.config_name);
   FileResult r = WriteConfigFile(inst);
   EXPECT_EQ(r.outcome, Outcome::kFailed);
-  EXPECT_EQ(r.sentences, Sentences{"Error writing " + inst.config_name + " file"});
+  EXPECT_EQ(r.sentences,
+            Sentences{"Error writing " + inst.config_name + " file: " + std::strerror(EISDIR)});
 }
 
 TEST(WriteRecordsToTarget, WritesClosesAndReportsFailure) {
@@ -95,7 +99,9 @@ TEST(WriteRecordsToTarget, WritesClosesAndReportsFailure) {
       FileResult r = WriteRecordsToTarget(inst);
       if (TargetOpen(inst)) return 2;
       if (!limited) return r.Done() && r.sentences.empty() ? 0 : 3;
-      return r.outcome == Outcome::kFailed && r.sentences == Sentences{"Error writing to EXE file"}
+      return r.outcome == Outcome::kFailed &&
+                     r.sentences == Sentences{std::string("Error writing to EXE file: ") +
+                                              std::strerror(EFBIG)}
                  ? 0
                  : 4;
     });

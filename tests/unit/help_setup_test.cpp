@@ -12,6 +12,7 @@
 #include "fixtures/reader_dir.h"
 #include "platform/fatal.h"
 #include "platform/files.h"
+#include "platform/path_walk.h"
 #include "platform/scripted_console.h"
 #include "support/descriptors_used_up.h"
 #include "support/help_fixture.h"
@@ -130,6 +131,19 @@ TEST_F(HelpSetup, AnUnreadableFileShowsItsErrorCode) {
   const int rc = fixtures::RunUnprivileged([&] { return Create() == line ? 0 : 1; });
   if (rc == -1) GTEST_SKIP() << "cannot run a child as an unprivileged user here";
   EXPECT_EQ(rc, 0);
+}
+
+// A link that another user planted keeps its line with the code, and says which link it is.
+TEST_F(HelpSetup, ALinkOfAnotherUserShowsTheLinkAfterItsErrorCode) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs root";
+  WriteFile(root / "share/vxqinst/real.hlp", Good());
+  fs::create_symlink(root / "share/vxqinst/real.hlp", root / "bin/VXQINST.HLP");
+  ASSERT_EQ(::lchown((root / "bin/VXQINST.HLP").c_str(), 65534, 65534), 0);
+  EXPECT_EQ(Create(), "Help initialization error 1003: a link to " +
+                          root / "share/vxqinst/real.hlp" + "; the link belongs to " +
+                          platform::OwnerName(65534) +
+                          ", and a link of one user may not lead by an absolute name through "
+                          "root's /");
 }
 
 // Out of descriptors, the help file is neither found nor missing: the line says what ran out,

@@ -1,10 +1,14 @@
 #include "areas/patch_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <ctime>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <random>
 
@@ -247,6 +251,42 @@ TEST(PatchFile, OpenFailsForMissingFileAndDirectory) {
   EXPECT_FALSE(f.Open(dir / "VX.EXE"));
   EXPECT_FALSE(f.Open(dir.path()));
   EXPECT_FALSE(f.IsOpen());
+}
+
+// A save in place by another run changes the bytes under the open file without a new
+// name; a rename of a new file over the name does not touch the open one.
+TEST(PatchFile, ChangedSinceOpenSeesAWriteInPlaceOnly) {
+  fixtures::TempDir dir;
+  fixtures::WriteFile(dir / "VX.EXE", FileWith(1000, {500}));
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    bool changed;
+  } cases[] = {
+      {"nothing", [] {}, false},
+      {"a byte written in place",
+       [&] {
+         int fd = ::open((dir / "VX.EXE").c_str(), O_WRONLY);
+         ASSERT_EQ(::pwrite(fd, "x", 1, 10), 1);
+         ::close(fd);
+       },
+       true},
+      {"a new file renamed over the name",
+       [&] {
+         fixtures::WriteFile(dir / "new", FileWith(1000, {500}));
+         std::filesystem::rename(dir / "new", dir / "VX.EXE");
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PatchFile f;
+    ASSERT_TRUE(f.Open(dir / "VX.EXE", platform::OpenMode::kRead));
+    // The modification time has a coarse clock on some file systems.
+    ::usleep(20000);
+    c.change();
+    EXPECT_EQ(f.ChangedSinceOpen(), c.changed);
+  }
 }
 
 }  // namespace

@@ -34,7 +34,9 @@ struct RestoreRig {
   Files Read() const {
     Files files;
     for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
-      if (e.is_symlink() || !e.is_regular_file()) continue;
+      // The installer's lock file is no file of the reader.
+      if (e.is_symlink() || !e.is_regular_file() || e.path().filename() == ".vxqinst.lock")
+        continue;
       const Bytes b = fixtures::ReadFile(e.path());
       files[e.path().filename()] = std::string(b.begin(), b.end());
     }

@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "fixtures/process_env.h"
 #include "fixtures/reader_dir.h"
@@ -288,15 +290,40 @@ TEST(SafeWrite, InPlaceWhereTheDirectoryTakesNoNewFile) {
   EXPECT_EQ(Entries(dir.path()), 1u);
 }
 
-TEST(FileMessage, NamesALinkTargetAndAChangedFile) {
+TEST(FileMessage, NamesTheCauseAfterTheSentence) {
   TempDir dir;
   fs::create_symlink("/etc/shadow", dir / "VXMAIN.CFG");
   const std::string cfg = dir / "VXMAIN.CFG";
-  EXPECT_EQ(FileMessage("Error writing " + cfg + " file", kLinkRefused, cfg),
-            "Error writing " + cfg + " file: a link to /etc/shadow");
-  EXPECT_EQ(FileMessage("Error writing to EXE file", kChanged, "/r/VX.EXE"),
-            "/r/VX.EXE was changed by another program");
-  EXPECT_EQ(FileMessage("Error reading " + cfg, kReadOnly, cfg), "Error reading " + cfg);
+  NoteRefusal(kUnsafeOwner, "/r/VX.EXE", "/r belongs to user 61001 and /r/VX.EXE in it to root");
+  struct Case {
+    std::string message;
+    int code;
+    std::string path, shown;
+  } cases[] = {
+      // A link without a refusal noted for it names its target.
+      {"Error writing " + cfg + " file", kLinkRefused, cfg,
+       "Error writing " + cfg + " file: a link to /etc/shadow"},
+      {"Error writing to EXE file", kChanged, "/r/VX.EXE",
+       "/r/VX.EXE was changed by another program"},
+      {"Unable to open VX.EXE", kUnsafeOwner, "/r/VX.EXE",
+       "Unable to open VX.EXE: /r belongs to user 61001 and /r/VX.EXE in it to root"},
+      // A refusal noted for another path is not this one's cause.
+      {"Unable to open VX.EXE", kUnsafeOwner, "/s/VX.EXE",
+       "Unable to open VX.EXE: it belongs to another user than its directory"},
+      // A read-only file's sentence depends on what was being done: the caller says it.
+      {"Error reading " + cfg, kReadOnly, cfg, "Error reading " + cfg},
+      {"Error reading X", kShortTransfer, "X", "Error reading X"},
+      {"Error reading X", EMFILE, "X", std::string("Error reading X: ") + std::strerror(EMFILE)},
+      {"Error reading X", ENOENT, "X", std::string("Error reading X: ") + std::strerror(ENOENT)},
+      // "not found" already says what ENOENT would; never what EMFILE is.
+      {"X not found", ENOENT, "X", "X not found"},
+      {"X not found", ENFILE, "X", std::string("X not found: ") + std::strerror(ENFILE)},
+      {"Error reading X", 0, "X", "Error reading X"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    EXPECT_EQ(FileMessage(c.message, c.code, c.path), c.shown);
+  }
 }
 
 // As root on a directory that user 65534 owns: everything happens as that user would do it.
@@ -383,7 +410,7 @@ TEST(DirectoryLock, ASecondHolderIsToldTheFirstOnesProcess) {
   if (first == 0) {
     DirectoryLock lock;
     pid_t holder = 0;
-    char ok = lock.Take(dir.path(), &holder) ? 1 : 0;
+    char ok = lock.Take(dir / "VX.EXE", &holder) ? 1 : 0;
     if (::write(ready[1], &ok, 1) != 1) ::_exit(2);
     ::pause();
     ::_exit(0);
@@ -393,15 +420,84 @@ TEST(DirectoryLock, ASecondHolderIsToldTheFirstOnesProcess) {
   ASSERT_EQ(ok, 1);
   DirectoryLock second;
   pid_t holder = 0;
-  EXPECT_FALSE(second.Take(dir.path(), &holder));
+  EXPECT_FALSE(second.Take(dir / "VX.EXE", &holder));
   EXPECT_EQ(holder, first);
   // A killed holder blocks nobody.
   ::kill(first, SIGKILL);
   ::waitpid(first, nullptr, 0);
-  EXPECT_TRUE(second.Take(dir.path(), &holder));
+  EXPECT_TRUE(second.Take(dir / "VX.EXE", &holder));
   EXPECT_TRUE(second.Held());
   ::close(ready[0]);
   ::close(ready[1]);
+}
+
+// A directory that takes no new file gets no lock file: saves there go in place, so VX.EXE
+// itself carries the lock, and a read lock on it (anyone who may read it) is nobody's run.
+TEST(DirectoryLock, WhereNoFileCanBeMadeVxExeCarriesTheLock) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a directory to another user needs root";
+  TempDir dir;
+  WriteFile(dir / "VX.EXE", Bytes(10, 1));
+  ASSERT_EQ(::chown((dir / "VX.EXE").c_str(), 61001, 61001), 0);
+  ASSERT_EQ(::chown(dir.path().c_str(), 61001, 61001), 0);
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
+  int reader = ::open((dir / "VX.EXE").c_str(), O_RDONLY);
+  struct flock read_lock {};
+  read_lock.l_type = F_RDLCK;
+  ASSERT_EQ(::fcntl(reader, F_OFD_SETLK, &read_lock), 0);
+  DirectoryLock first;
+  pid_t holder = 0;
+  EXPECT_TRUE(first.Take(dir / "VX.EXE", &holder));
+  EXPECT_FALSE(first.Held());  // the read lock stands in the way, and is no run
+  ::close(reader);
+  EXPECT_TRUE(first.Take(dir / "VX.EXE", &holder));
+  EXPECT_TRUE(first.Held());
+  EXPECT_FALSE(fs::exists(dir / ".vxqinst.lock"));
+  DirectoryLock second;
+  EXPECT_FALSE(second.Take(dir / "VX.EXE", &holder));
+}
+
+// The lock file is the directory owner's alone, and one planted by someone else is not used.
+TEST(DirectoryLock, TheLockFileIsTheOwnersAndAPlantedOneIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a directory to another user needs root";
+  TempDir dir;
+  ASSERT_EQ(::chown(dir.path().c_str(), 61001, 61001), 0);
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  {
+    DirectoryLock lock;
+    pid_t holder = 0;
+    ASSERT_TRUE(lock.Take(dir / "VX.EXE", &holder));
+    EXPECT_TRUE(lock.Held());
+    struct stat st {};
+    ASSERT_EQ(::lstat((dir / ".vxqinst.lock").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 61001u);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+  }
+  struct Case {
+    const char* name;
+    std::function<void()> plant;
+    std::string said;
+  } cases[] = {
+      {"a file of another user",
+       [&] { ASSERT_EQ(::chown((dir / ".vxqinst.lock").c_str(), 61002, 61002), 0); },
+       "belongs to user 61002, not to the directory's owner user 61001"},
+      {"a link",
+       [&] {
+         fs::remove(dir / ".vxqinst.lock");
+         fs::create_symlink("/etc/passwd", dir / ".vxqinst.lock");
+         ASSERT_EQ(::lchown((dir / ".vxqinst.lock").c_str(), 61001, 61001), 0);
+       },
+       "is a link, not the lock file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.plant();
+    DirectoryLock lock;
+    pid_t holder = 0;
+    std::string refusal;
+    EXPECT_FALSE(lock.Take(dir / "VX.EXE", &holder, &refusal));
+    EXPECT_NE(refusal.find(c.said), std::string::npos) << refusal;
+    EXPECT_FALSE(lock.Held());
+  }
 }
 
 }  // namespace
