@@ -152,7 +152,8 @@ HelpUpdate PrepareHelpUpdate(const std::string& target_path, const CommandRecord
   // Every field is checked against the file first, so a failure leaves the file as it was.
   std::vector<HelpField> fields;
   auto patches = HelpPatches(help_size, refs, records, &fields);
-  if (!patches) return u.Failed("Error writing help file");
+  // The seed line stays; why no field could be written follows it.
+  if (!patches) return u.Failed("Error writing help file\n" + u.path + " ends before a key field");
   // A field that already holds its bytes is left out, so a help file in step is not
   // written at all (no new file, no backup). The span the fields cover is read at once.
   int64_t lo = 0, hi = 0;
@@ -187,9 +188,9 @@ platform::FileEdit HelpUpdateEdit(const HelpUpdate& update) {
   return edit;
 }
 
-bool WriteHelpUpdate(const HelpUpdate& update, platform::WriteSession* session) {
-  if (update.patches.empty()) return true;
-  return platform::SafeWrite(update.path, HelpUpdateEdit(update), session) == 0;
+int WriteHelpUpdate(const HelpUpdate& update, platform::WriteSession* session) {
+  if (update.patches.empty()) return 0;
+  return platform::SafeWrite(update.path, HelpUpdateEdit(update), session);
 }
 
 HelpUpdate PrepareHelpFile(KbdScreen& screen, const std::string& target_path,
@@ -204,7 +205,8 @@ void WriteHelpFile(KbdScreen& screen, KbdPrompts& prompts, const HelpUpdate& upd
   screen.ClearRow(1, 1, screen.Attr().normal);
   screen.WriteAt("Updating Help file...", 1, 1, screen.Attr().normal);
   prompts.Show();
-  if (!WriteHelpUpdate(update, session)) FatalError(screen, "Error writing help file");
+  if (int rc = WriteHelpUpdate(update, session))
+    FatalError(screen, FatalFileMessage("Error writing help file", rc, update.path));
 }
 
 void UpdateHelpFile(KbdScreen& screen, KbdPrompts& prompts, const std::string& target_path,

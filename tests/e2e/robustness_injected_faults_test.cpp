@@ -198,6 +198,26 @@ TEST(InjectedFaults, QuitWhoseDirectoryFlushFailsShowsTheError) {
   EXPECT_TRUE(run.WaitForText("Error writing to EXE file", 10s)) << run.ScreenText();
 }
 
+// The keyboard's W: a help file that cannot be put in place ends the run with the seed's line
+// and the cause beneath it, naming the file.
+TEST(InjectedFaults, KeyboardHelpWriteThatFailsNamesItsCause) {
+  ReaderRig rig;
+  CallCounter counter;
+  std::vector<std::string> env = counter.Env(rig.dir.path());
+  env.insert(env.end(), {"VXQ_FAIL_CALL=rename,renameat,renameat2", "VXQ_FAIL_PATH=/VX.HLP",
+                         "VXQ_FAIL_ERRNO=5"});
+  RunOptions o = InRig(rig, env);
+  o.stderr_path = rig / "stderr.txt";
+  PtyRun run(o);
+  const SaveDrive w = save_drives::KeyboardWritesTableAndHelp();
+  w.lead_in(run);
+  run.Send(w.start);
+  EXPECT_EQ(run.WaitExit(20s), 1) << run.ScreenText();
+  const std::string err = fixtures::ReadText(rig / "stderr.txt");
+  EXPECT_NE(err.find("Error writing help file\n"), std::string::npos) << err;
+  EXPECT_NE(err.find("VX.HLP: Input/output error"), std::string::npos) << err;
+}
+
 // Every save of the screens under the FAT answers: each ends cleanly, writes its files, and
 // leaves copies (not links) of the old files as backups.
 TEST(InjectedFaults, EverySaveWorksWithTheAnswersOfAFatFileSystem) {

@@ -360,7 +360,8 @@ INSTANTIATE_TEST_SUITE_P(
                    d.help.resize(fixtures::DemoHelpLayout().FunctionKeyPosition(3, 12) + 10);
                    d.Write();
                  },
-                 true, "Error writing help file", false, false},
+                 true, "Error writing help file\n{dir}/VX.HLP ends before a key field", false,
+                 false},
         BadInput{"names_found_ignoring_case",
                  [](ReaderDir& d) {
                    std::filesystem::rename(d.dir / "VX.HLP", d.dir / "vx.hlp");
