@@ -54,8 +54,8 @@ TEST(RestoreEndToEnd, FirstGoesBackToTheFileBeforeAnySave) {
 }
 
 // A key change writes VX.EXE and VX.HLP; the restore of both fails as VX.HLP's new copy is
-// made (the disk full). Preparing VX.EXE had already replaced VX.EXE.bak, the very copy the
-// restore came from: it is put back, and nothing else changed.
+// made (the disk full). VX.EXE.bak, the very copy VX.EXE comes back from, stays as it was,
+// and so does everything else.
 TEST(RestoreEndToEnd, AFailureWhilePreparingLeavesEveryFileAndCopyAsItWas) {
   auto prepared = [](ReaderRig& rig) {
     ASSERT_EQ(RunCommand(rig, {"--set", "keys.character-right.primary=<CtrlK><CtrlB>"}).exit_code,
