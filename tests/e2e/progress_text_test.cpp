@@ -1,14 +1,16 @@
-// The progress texts reach the terminal before the work they announce: each save runs under
-// strace, which holds back every write to the file and every rename onto it for 3 s; while
-// it waits the screen already shows the text and the file is still the old one.
+// The progress texts reach the terminal before the work they announce: each save runs with
+// the counting library preloaded, which parks the first call that would change the file (a
+// write to it in place, a rename or link onto its name) until the test lets it go. While the
+// run is parked there the screen already shows the text and the file is still the old one.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <thread>
 
 #include "platform/keys.h"
+#include "support/file_calls.h"
 #include "support/pty_harness.h"
 #include "support/robustness_rig.h"
 #include "support/save_drives.h"
@@ -19,21 +21,35 @@ namespace {
 namespace keys = platform::keys;
 using Clock = std::chrono::steady_clock;
 
-constexpr char kStrace[] = "/usr/bin/strace";
+// Every call that changes the bytes found under a name, whether the file is written in place
+// or replaced by a new copy.
+constexpr char kChanges[] =
+    "write,pwrite,pwrite64,ftruncate,ftruncate64,fallocate,sendfile,copy_file_range,"
+    "rename,renameat,renameat2,link,linkat,unlink,unlinkat,truncate";
 
-// Whether the file is written in place or replaced by a new copy, the change waits.
-RunOptions HeldChanges(const ReaderRig& rig, const std::string& file) {
-  const std::string calls = "write,pwrite64,rename,renameat,renameat2";
+// The run parks before the first change to file until gate exists.
+RunOptions HeldChanges(const ReaderRig& rig, const CallCounter& calls, const std::string& file,
+                       const std::string& gate) {
   RunOptions o;
   o.dir = rig.dir.path();
-  o.env = {"PATH=" + (rig / "nowhere")};
-  o.binary = kStrace;
-  // clang-format off
-  o.args = {"-qq", "-o", "/dev/null", "-P", rig / file,
-            "-e", "trace=" + calls, "-e", "inject=" + calls + ":delay_enter=3000000",
-            VXQ_BINARY};
-  // clang-format on
+  o.env = calls.Env(rig.dir.path());
+  o.env.push_back("PATH=" + (rig / "nowhere"));
+  o.env.push_back(std::string("VXQ_HOLD_CALL=") + kChanges);
+  o.env.push_back("VXQ_HOLD_PATH=/" + file);
+  o.env.push_back("VXQ_HOLD_UNTIL=" + gate);
   return o;
+}
+
+bool NameListed(const std::string& name) {
+  return (std::string(",") + kChanges + ",").find("," + name + ",") != std::string::npos;
+}
+
+// Whether the run has reached a held call on file (the library logs a call before it waits).
+bool Parked(const CallCounter& calls, const std::string& file) {
+  const std::vector<FileCall> log = calls.Parse();
+  return std::any_of(log.begin(), log.end(), [&](const FileCall& c) {
+    return c.path.ends_with("/" + file) && NameListed(c.name);
+  });
 }
 
 using save_drives::Menu;
@@ -47,7 +63,6 @@ struct Save {
 };
 
 TEST(ProgressText, ShowsBeforeTheSaveWritesTheFile) {
-  if (access(kStrace, X_OK) != 0) GTEST_SKIP() << "strace is not installed";
   const Save saves[] = {
       {"Store",
        [](PtyRun& run) {
@@ -79,15 +94,24 @@ TEST(ProgressText, ShowsBeforeTheSaveWritesTheFile) {
   for (const Save& s : saves) {
     SCOPED_TRACE(s.name);
     ReaderRig rig;
+    CallCounter calls;
+    fixtures::TempDir gate_dir;
+    const std::string gate = gate_dir / "go";
     const Bytes old = fixtures::ReadFile(rig / s.file);
-    PtyRun run(HeldChanges(rig, s.file));
+    PtyRun run(HeldChanges(rig, calls, s.file, gate));
     Menu(run);
     s.start(run);
-    // Well inside the hold: the text is there and the file has not changed yet.
-    EXPECT_TRUE(run.WaitForTextAt(s.row, 1, s.text, std::chrono::milliseconds(2500)))
-        << run.ScreenText();
+    // A run that never reaches the hold proves nothing about the order.
+    auto until = Clock::now() + std::chrono::seconds(10);
+    while (!Parked(calls, s.file) && Clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(Parked(calls, s.file)) << "the save never came to " << s.file << "\n"
+                                       << calls.Text();
+    // Parked, the program writes nothing more: the text is already on its way or never comes.
+    EXPECT_TRUE(run.WaitForTextAt(s.row, 1, s.text, std::chrono::seconds(2))) << run.ScreenText();
     EXPECT_EQ(fixtures::ReadFile(rig / s.file), old);
-    const auto until = Clock::now() + std::chrono::seconds(10);
+    fixtures::WriteFile(gate, {});
+    until = Clock::now() + std::chrono::seconds(10);
     while (fixtures::ReadFile(rig / s.file) == old && Clock::now() < until)
       run.WaitForText("\x01", std::chrono::milliseconds(50));
     EXPECT_NE(fixtures::ReadFile(rig / s.file), old) << "the save never happened";

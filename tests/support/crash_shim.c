@@ -21,6 +21,13 @@
 //   VXQ_FAIL_RULES  more such rules at once, separated by ';', each "names[@N]=E[:path end]",
 //                   e.g. "link,linkat=1;fchown=1;fchmod=0"
 //
+// It can hold counted calls back until the test lets them go, so the test sees the moment
+// right before a change (the call is logged before it waits):
+//
+//   VXQ_HOLD_CALL   names of the calls that wait, as VXQ_FAIL_CALL
+//   VXQ_HOLD_PATH   only calls on a path ending with this
+//   VXQ_HOLD_UNTIL  the file whose existence lets them go on
+//
 // Calls that only look (stat, access, lseek) are not counted: a kill before one of them
 // leaves the same files as a kill before the next counted call.
 #ifndef _GNU_SOURCE
@@ -58,6 +65,9 @@ static int g_signal = SIGKILL;
 static int g_log = -2;  // -2: not set up yet; -1: no log
 static const char* g_dir = NULL;
 static size_t g_dir_len = 0;
+static const char* g_hold_call = NULL;
+static const char* g_hold_path = "";
+static const char* g_hold_until = NULL;
 
 #define REAL(type, name) ((type)dlsym(RTLD_NEXT, name))
 
@@ -143,6 +153,9 @@ static void SetUp(void) {
   const char* sig = getenv("VXQ_CRASH_SIGNAL");
   if (at) g_kill_at = atol(at);
   SetUpFailures();
+  g_hold_call = getenv("VXQ_HOLD_CALL");
+  g_hold_until = getenv("VXQ_HOLD_UNTIL");
+  if (getenv("VXQ_HOLD_PATH")) g_hold_path = getenv("VXQ_HOLD_PATH");
   if (sig) g_signal = atoi(sig);
   if (log) {
     typedef int (*OpenFn)(const char*, int, ...);
@@ -200,6 +213,8 @@ static int Count(const char* name, int fd, const char* full) {
     if (len > 0) real_write(g_log, line, (size_t)len);
   }
   if (g_count == g_kill_at) raise(g_signal);
+  if (g_hold_call && g_hold_until && NameIn(g_hold_call, name) && EndsWith(full, g_hold_path))
+    while (access(g_hold_until, F_OK) != 0) usleep(10000);
   return Injected(name, full);
 }
 
