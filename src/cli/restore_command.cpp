@@ -1,9 +1,10 @@
 #include "cli/restore_command.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
-#include <climits>
-#include <cstdlib>
+#include <algorithm>
+#include <cerrno>
 #include <optional>
 #include <vector>
 
@@ -21,94 +22,148 @@ namespace {
 
 using areas::VisibleText;
 
-// A file of the reader and its copy of the step, checked and read.
+// A file of the reader and its copy of the step, checked and opened: the copy is read
+// through the descriptor that was checked, so a name swapped afterwards changes nothing.
 struct Planned {
   std::string file;
-  std::string copy;
-  std::vector<uint8_t> bytes;
+  std::string copy;             // the copy's name, for the user
+  platform::WalkedPath walked;  // the file as the walk found it; its copies are beside it
+  platform::UniqueFd copy_fd;   // the copy, open for reading
+  struct stat copy_st {};       // what was checked
 };
 
-// Where the copies of path are: beside the file itself, which for a link is its target.
-std::string CopyBase(const std::string& path) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-  char* real = ::realpath(path.c_str(), nullptr);
-  if (!real) return path;
-  std::string base = real;
-  std::free(real);
-  return base;
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Who the copy must belong to: the file's owner, or for a file that is gone its directory's.
-std::optional<uid_t> ExpectedOwner(const std::string& file) {
-  struct stat st {};
-  if (::stat(file.c_str(), &st) == 0) return st.st_uid;
-  const std::string dir = platform::DirectoryOf(file);
-  if (::stat(dir.empty() ? "." : dir.c_str(), &st) == 0) return st.st_uid;
-  return std::nullopt;
+// The copy's name for the user: beside the file as named, or, for a file reached through a
+// link, in the directory of the link's target, where the copies are.
+std::string CopyName(const std::string& file, const platform::WalkedPath& walked,
+                     const std::string& copy_leaf) {
+  if (walked.through_link) {
+    const std::string dir = platform::LinkTarget(platform::DescriptorPath(walked.dir.get()));
+    if (!dir.empty()) return platform::JoinPath(dir, copy_leaf);
+  }
+  return platform::JoinPath(platform::DirectoryOf(file), copy_leaf);
 }
 
-bool SameFile(const std::string& path, const struct stat& st) {
-  struct stat other {};
-  return ::lstat(path.c_str(), &other) == 0 && other.st_dev == st.st_dev &&
-         other.st_ino == st.st_ino;
-}
-
-// Checks the copy of file for the step and reads it. Nothing planned when there is no copy;
+// Checks the copy of file for the step and opens it. Nothing planned when there is no copy;
 // a refusal or a failure is a sentence in *problem.
 std::optional<Planned> Plan(const std::string& file, RestoreStep step, std::string* problem) {
-  const std::string base = CopyBase(file);
-  const std::string copy = base + CopyEnding(step);
-  const std::string other =
-      base + CopyEnding(step == RestoreStep::kBackup ? RestoreStep::kFirst : RestoreStep::kBackup);
-  const std::string shown = VisibleText(copy);
-  struct stat st {};
-  if (::lstat(copy.c_str(), &st) != 0) {
-    if (errno != ENOENT && errno != ENOTDIR)
-      *problem = platform::FileMessage("Unable to look at " + shown, errno, copy);
+  Planned p;
+  p.file = file;
+  const platform::WalkedPath& walked = p.walked;
+  if (int rc = platform::WalkPath(file, &p.walked)) {
+    if (rc != ENOENT && rc != ENOTDIR)
+      *problem = platform::FileMessage("Unable to look at " + VisibleText(file), rc, file);
     return std::nullopt;
   }
+  if (walked.leaf.empty()) return std::nullopt;  // a directory of that name has no copies
+  const RestoreStep other_step =
+      step == RestoreStep::kBackup ? RestoreStep::kFirst : RestoreStep::kBackup;
+  const std::string copy_leaf = walked.leaf + CopyEnding(step);
+  p.copy = CopyName(file, walked, copy_leaf);
+  const std::string shown = VisibleText(p.copy);
+  platform::WalkedPath copy;
+  if (int rc = platform::LookUpEntry(walked, copy_leaf, &copy)) {
+    if (rc != ENOENT) *problem = platform::FileMessage("Unable to look at " + shown, rc, p.copy);
+    return std::nullopt;
+  }
+  const struct stat& st = copy.file_st;
   if (S_ISLNK(st.st_mode)) {
     *problem = shown + " is a link: not restored";
     return std::nullopt;
   }
   if (!S_ISREG(st.st_mode)) {
-    *problem = shown + " is not a regular file: not restored";
+    *problem =
+        shown + " is " + platform::FileTypeName(st.st_mode) + ", not a regular file: not restored";
     return std::nullopt;
   }
-  const std::optional<uid_t> owner = ExpectedOwner(base);
-  if (!owner || st.st_uid != *owner) {
-    *problem = shown + " belongs to user " + std::to_string(st.st_uid) + ", not to the owner of " +
-               VisibleText(file) + ": not restored";
+  // Who the copy must belong to: the file's owner, or for a file that is gone its
+  // directory's.
+  const uid_t owner = walked.exists() ? walked.file_st.st_uid : walked.dir_st.st_uid;
+  if (st.st_uid != owner) {
+    *problem = shown + " belongs to " + platform::OwnerName(st.st_uid) + " and " +
+               (walked.exists() ? "" : "the directory of ") + VisibleText(file) + " to " +
+               platform::OwnerName(owner) + ": not restored";
     return std::nullopt;
   }
   // The installer's own names for the same old file (the backup and the first copy are one
   // file until the second save, and a killed save may leave the file itself linked too) are
   // the only links a copy may have: any other could be changed behind the user's back.
   nlink_t ours = 1;
-  if (SameFile(other, st)) ++ours;
-  if (SameFile(base, st)) ++ours;
+  platform::WalkedPath other;
+  if (platform::LookUpEntry(walked, walked.leaf + CopyEnding(other_step), &other) == 0 &&
+      SameFile(other.file_st, st))
+    ++ours;
+  if (walked.exists() && SameFile(walked.file_st, st)) ++ours;
   if (st.st_nlink > ours) {
     *problem =
         shown + " has other links (" + std::to_string(st.st_nlink - ours) + "): not restored";
     return std::nullopt;
   }
-  platform::DosFile in;
-  int rc = in.Open(copy, platform::OpenMode::kRead);
-  platform::FileIdentity id{};
-  if (rc == 0) rc = in.Identity(&id);
-  // What was opened must be what was checked.
-  if (rc == 0 && (id.dev != st.st_dev || id.ino != st.st_ino)) rc = platform::kChanged;
-  Planned planned{file, copy, {}};
-  if (rc == 0) {
-    planned.bytes.resize(static_cast<size_t>(id.size));
-    rc = in.ReadExact(planned.bytes.data(), planned.bytes.size());
+  int fd = -1;
+  int rc = 0;
+  {
+    platform::OwnerIdentity as_owner(copy);
+    rc = as_owner.error();
+    if (rc == 0) rc = platform::OpenWalkedFile(copy, p.copy, O_RDONLY, &fd);
   }
   if (rc != 0) {
-    *problem = platform::FileMessage("Error reading " + shown, rc, copy);
+    *problem = platform::FileMessage("Error reading " + shown, rc, p.copy);
     return std::nullopt;
   }
-  return planned;
+  p.copy_fd.Reset(fd);
+  p.copy_st = st;
+  return p;
+}
+
+constexpr size_t kBlock = 64 * 1024;
+
+// Whether the file already holds the copy's bytes, compared a block at a time. A file that
+// may not be read is taken as different: its write then says why.
+bool AlreadyAsCopy(const Planned& p) {
+  const platform::WalkedPath& walked = p.walked;
+  if (!walked.exists()) return false;
+  if (SameFile(walked.file_st, p.copy_st)) return true;
+  struct stat copy_now {};
+  if (::fstat(p.copy_fd.get(), &copy_now) != 0 || copy_now.st_size != walked.file_st.st_size ||
+      platform::CheckWalkedFile(walked, p.file, false) != 0)
+    return false;
+  int fd = -1;
+  {
+    platform::OwnerIdentity as_owner(walked);
+    if (as_owner.error() != 0 || platform::OpenWalkedFile(walked, p.file, O_RDONLY, &fd) != 0)
+      return false;
+  }
+  const platform::UniqueFd now(fd);
+  std::vector<uint8_t> a(kBlock), b(kBlock);
+  for (int64_t pos = 0;; pos += static_cast<int64_t>(kBlock)) {
+    size_t got_a = 0, got_b = 0;
+    if (platform::ReadFully(now.get(), pos, a.data(), kBlock, &got_a) != 0 ||
+        platform::ReadFully(p.copy_fd.get(), pos, b.data(), kBlock, &got_b) != 0 ||
+        got_a != got_b || !std::equal(a.begin(), a.begin() + got_a, b.begin()))
+      return false;
+    if (got_a < kBlock) return true;
+  }
+}
+
+// The new content of the file: the open copy, read in blocks as it is written; or, where
+// the file is written over its old bytes (its directory takes no new file), the copy's
+// bytes whole, the only content such a write takes.
+int RestoredContent(const Planned& p, std::optional<platform::FileEdit>* edit) {
+  if (!platform::WritesInPlace(p.walked)) {
+    edit->emplace(platform::FileEdit::CopyOf(p.copy_fd.get()));
+    return 0;
+  }
+  struct stat st {};
+  if (::fstat(p.copy_fd.get(), &st) != 0) return errno;
+  std::vector<uint8_t> bytes(static_cast<size_t>(st.st_size));
+  size_t got = 0;
+  if (int rc = platform::ReadFully(p.copy_fd.get(), 0, bytes.data(), bytes.size(), &got)) return rc;
+  if (got != bytes.size()) return platform::kChanged;
+  edit->emplace(platform::FileEdit::WholeBytes(std::move(bytes)));
+  return 0;
 }
 
 // The reader's files as the full screen finds them: VX.EXE, VX.HLP and VXEXTED.CFG beside it,
@@ -155,12 +210,13 @@ int RunRestore(const RestoreRequest& request, std::ostream& out, std::ostream& e
         << (holder > 0 ? " (process id " + std::to_string(holder) + ")" : "") << "\n";
     return 1;
   }
-  // Every copy is checked and read before the first file is written.
+  // Every copy is checked and opened before the first file is written.
   std::vector<Planned> plan;
   std::vector<std::string> problems;
   for (const std::string& file : ReaderFiles(target, request.own_directory)) {
     std::string problem;
-    if (std::optional<Planned> p = Plan(file, request.step, &problem)) plan.push_back(*p);
+    if (std::optional<Planned> p = Plan(file, request.step, &problem))
+      plan.push_back(std::move(*p));
     if (!problem.empty()) problems.push_back(problem);
   }
   for (const std::string& problem : problems) err << problem << "\n";
@@ -174,55 +230,34 @@ int RunRestore(const RestoreRequest& request, std::ostream& out, std::ostream& e
     return 1;
   }
 
-  // One batch: the files come back together or not at all. Whole bytes, not a copy of the
-  // open copy, so that a directory that takes no new file is written in place too.
+  // One batch: the files come back together or not at all. The batch stages the backups
+  // and gives them their names only once every file is in place, so a failure leaves every
+  // copy (the one restored from among them) as it was.
   std::vector<const Planned*> changed;
   std::vector<std::string> restored, unchanged;
   for (const Planned& p : plan) {
-    const std::optional<std::vector<uint8_t>> now = platform::ReadWholeFile(p.file);
-    if (now && *now == p.bytes) {
+    if (AlreadyAsCopy(p)) {
       unchanged.push_back(VisibleText(p.file));
     } else {
       changed.push_back(&p);
       restored.push_back(VisibleText(p.file) + " from " + VisibleText(p.copy));
     }
   }
-  auto refused = [&](const std::string& file, int rc) {
-    err << platform::FileMessage("Error writing " + VisibleText(file), rc, file) << "\n"
+  auto refused = [&](const std::string& message, const std::string& file, int rc) {
+    err << platform::FileMessage(message + " " + VisibleText(file), rc, file) << "\n"
         << "Nothing restored.\n";
     return 1;
-  };
-  // Checked before the first file is prepared: preparing one makes its backup, and that
-  // backup may be the very copy the files come back from.
-  for (const Planned* p : changed)
-    if (platform::NamesAFile(p->file))
-      if (int rc = platform::CheckWritable(p->file)) return refused(p->file, rc);
-  // The backups as they are, put back should the batch fail after preparing some files.
-  std::vector<std::pair<std::string, std::vector<uint8_t>>> backups_before;
-  for (const Planned* p : changed) {
-    const std::string bak = CopyBase(p->file) + CopyEnding(RestoreStep::kBackup);
-    if (std::optional<std::vector<uint8_t>> bytes = platform::ReadWholeFile(bak))
-      backups_before.emplace_back(bak, std::move(*bytes));
-  }
-  auto put_backups_back = [&] {
-    for (const auto& [bak, bytes] : backups_before)
-      if (platform::ReadWholeFile(bak) != bytes)
-        platform::SafeWrite(bak, platform::FileEdit::WholeBytes(bytes), nullptr);
   };
   platform::WriteSession session;
   platform::WriteBatch batch(&session);
   for (const Planned* p : changed) {
-    if (int rc = batch.Add(p->file, platform::FileEdit::WholeBytes(p->bytes))) {
-      put_backups_back();
-      return refused(p->file, rc);
-    }
+    std::optional<platform::FileEdit> edit;
+    if (int rc = RestoredContent(*p, &edit)) return refused("Error reading", p->copy, rc);
+    if (int rc = batch.Add(p->file, *edit)) return refused("Error writing", p->file, rc);
   }
   platform::BatchResult result;
   if (int rc = batch.Commit(&result)) {
-    if (!result.changed) {
-      put_backups_back();
-      return refused(result.failed_path, rc);
-    }
+    if (!result.changed) return refused("Error writing", result.failed_path, rc);
     // Renamed before a directory flush that failed: new, but maybe not after a power cut.
     std::vector<std::string> written;
     for (const std::string& path : result.written) written.push_back(VisibleText(path));

@@ -137,6 +137,20 @@ int OpenWalkedFile(const WalkedPath& w, const std::string& path, int flags, int*
   return 0;
 }
 
+int LookUpEntry(const WalkedPath& walked, const std::string& name, WalkedPath* out) {
+  *out = WalkedPath{};
+  if (!walked.dir.valid()) return EBADF;
+  out->dir.Reset(::fcntl(walked.dir.get(), F_DUPFD_CLOEXEC, 0));
+  if (!out->dir.valid()) return errno;
+  out->dir_st = walked.dir_st;
+  out->dir_shared = walked.dir_shared;
+  out->leaf = name;
+  UniqueFd entry(::openat(walked.dir.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  if (!entry.valid() || ::fstat(entry.get(), &out->file_st) != 0) return errno;
+  out->file = std::move(entry);
+  return 0;
+}
+
 OwnerIdentity::OwnerIdentity(const WalkedPath& walked)
     : OwnerIdentity(walked.dir_shared && walked.exists() ? walked.file_st.st_uid
                                                          : walked.dir_st.st_uid) {}

@@ -83,6 +83,11 @@ int CheckWalkedFile(const WalkedPath& walked, const std::string& path, bool for_
 // Opens exactly the walked file (through its descriptor, so a swap of the name cannot
 // redirect it) with flags, under the current identity; *fd_out is the new descriptor.
 int OpenWalkedFile(const WalkedPath& walked, const std::string& path, int flags, int* fd_out);
+// The entry name (one component) of the directory a walk ended in, never followed: *out
+// holds that directory and name and, when the entry exists, its O_PATH|O_NOFOLLOW descriptor
+// and status, a link being a link. For names beside a walked file, such as its copies. 0, or
+// the errno of the look-up (ENOENT when nothing has that name).
+int LookUpEntry(const WalkedPath& walked, const std::string& name, WalkedPath* out);
 // "a FIFO (named pipe)", "a directory", ...: what a file of this mode is, for a message.
 std::string FileTypeName(mode_t mode);
 

@@ -935,6 +935,12 @@ void WriteSession::NoteWritten(const std::string& key, const std::string& path,
   w.in_place = w.in_place || report.in_place;
 }
 
+bool WritesInPlace(const WalkedPath& walked) {
+  if (!walked.exists()) return false;
+  OwnerIdentity as_owner(walked);
+  return as_owner.error() == 0 && TakesNoFile(DirectoryTakesNewFile(walked.dir.get()));
+}
+
 int CheckWritable(const std::string& path) {
   Target t;
   if (int rc = Resolve(path, false, false, &t)) return rc;

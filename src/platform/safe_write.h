@@ -238,6 +238,11 @@ int SafeWrite(const std::string& path, const FileEdit& edit, WriteSession* sessi
 // owner). Lets a caller stop before the first of two writes that belong together.
 int CheckWritable(const std::string& path);
 
+// Whether SafeWrite would write the walked file over its old bytes instead of replacing it:
+// it exists and its directory takes no new file as the owner the write runs as. Content
+// given as FileEdit::CopyOf cannot be written so; such a file needs whole bytes.
+bool WritesInPlace(const WalkedPath& walked);
+
 // True for the name (without directory) of a scratch file of SafeWrite: a file that is
 // not the reader's, left only by a run that was killed (and removed by the next write).
 bool IsScratchName(std::string_view file_name);

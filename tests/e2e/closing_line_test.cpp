@@ -19,6 +19,7 @@ namespace vxq::testing {
 namespace {
 
 namespace keys = platform::keys;
+using save_drives::LoadAndQuit;
 using save_drives::Menu;
 using save_drives::Wait;
 
@@ -32,25 +33,9 @@ struct ClosingCase {
   int exit_code = 0;
 };
 
-std::string ReadText(const std::string& path) {
-  const std::vector<uint8_t> bytes = fixtures::ReadFile(path);
-  return {bytes.begin(), bytes.end()};
-}
-
 void PrintTo(const ClosingCase& c, std::ostream* os) { *os << c.name; }
 
 void NoPreparation(ReaderRig&) {}
-
-// Load puts VXMAIN.CFG's values (other options and colours) into the records, then Quit asks.
-void LoadAndQuit(PtyRun& run) {
-  Menu(run);
-  run.Send("l");
-  Wait(run, "Read VXMAIN.CFG?");
-  run.Send("y");
-  Menu(run);
-  run.Send("q");
-  Wait(run, "Save changes to VX.EXE?");
-}
 
 void KeyboardWrite(PtyRun& run) {
   const SaveDrive w = save_drives::KeyboardWritesTableAndHelp();
@@ -65,19 +50,9 @@ void KeyboardWriteLearning(PtyRun& run) {
   run.Send("k");
   Wait(run, "Written to VX.HLP.REF and used for this run. Press a key...");
   run.Send(" ");
+  save_drives::IntoKeyEditor(run);
+  save_drives::CharacterRightGetsCtrlKCtrlB(run);
   const SaveDrive w = save_drives::KeyboardWritesTableAndHelp();
-  Wait(run, "Perform fast entry of fully reconfigured keyboard?");
-  run.SendKey(keys::kEnter);
-  ASSERT_TRUE(run.WaitForTextAt(5, 1, "Character right", 30s)) << run.ScreenText();
-  run.Settle(60ms);
-  run.SendKey(keys::kDown);
-  run.SendKey(keys::kEnter);
-  Wait(run, "accept edit");
-  run.Send("c\x0B\x02");
-  run.SendKey(keys::kEnter);
-  Wait(run, "R-restore defaults");
-  run.SendKey(keys::kEsc);
-  Wait(run, "W to update VX.EXE and VX.HLP files");
   run.Send(w.start);
   w.done(run);
 }
@@ -133,21 +108,11 @@ const ClosingCase kCases[] = {
      "VX.EXE.vxqinst-first and VX.HLP.vxqinst-first. VX.HLP.REF is new.\n"},
     {"StoreCreatesTheConfigurationFile",
      [](ReaderRig& rig) { std::filesystem::remove(rig / "VXMAIN.CFG"); },
-     [](PtyRun& run, ReaderRig&) {
-       const SaveDrive store = save_drives::StoreWritesVxMainCfg();
-       store.lead_in(run);
-       run.Send(store.start);
-       store.done(run);
-       store.end(run);
-     },
+     [](PtyRun& run, ReaderRig&) { DriveWholeSave(run, save_drives::StoreWritesVxMainCfg()); },
      "Saved VXMAIN.CFG. VXMAIN.CFG is new.\n"},
     {"ColourInsert", NoPreparation,
      [](PtyRun& run, ReaderRig&) {
-       const SaveDrive insert = save_drives::ColourInsertAppendsToLibrary();
-       insert.lead_in(run);
-       run.Send(insert.start);
-       insert.done(run);
-       insert.end(run);
+       DriveWholeSave(run, save_drives::ColourInsertAppendsToLibrary());
      },
      "Saved VXCOLORS.LIB; the previous file is VXCOLORS.LIB.bak. The file as it was before "
      "VXQINST first changed it is kept as VXCOLORS.LIB.vxqinst-first.\n"},
@@ -192,7 +157,7 @@ TEST_P(ClosingLine, SaysWhatTheRunWroteAndDropped) {
   PtyRun run(o);
   c.drive(run, rig);
   EXPECT_EQ(run.WaitExit(30s), c.exit_code) << run.ScreenText();
-  EXPECT_EQ(ReadText(out / "stdout"), kProgress + c.line);
+  EXPECT_EQ(fixtures::ReadText(out / "stdout"), kProgress + c.line);
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, ClosingLine, ::testing::ValuesIn(kCases),
@@ -213,7 +178,7 @@ TEST(ClosingLineFailedQuit, EndsWithOneAndSaysTheRecordsWereNotSaved) {
   Wait(run, platform::FileMessage("Error writing to EXE file", EFBIG, "VX.EXE"));
   run.SendKey(keys::kEnter);
   EXPECT_EQ(run.WaitExit(30s), 1);
-  EXPECT_EQ(ReadText(out / "stdout"),
+  EXPECT_EQ(fixtures::ReadText(out / "stdout"),
             std::string(kProgress) +
                 "The changes to the options and colours were not saved to VX.EXE.\n");
   EXPECT_EQ(fixtures::ReadFile(rig / "VX.EXE"), rig.exe);
@@ -231,31 +196,22 @@ TEST(ClosingLineAfterAFatalEnd, NamesWhatEarlierStepsWrote) {
     KeyboardWrite(run);
     save_drives::QuitFromMenu(run);
     ASSERT_EQ(run.WaitExit(30s), 0);
-    long copies = 0;
-    for (const FileCall& call : counter.Parse()) {
-      if ((call.name != "open" && call.name != "openat") || !call.path.ends_with(".vxqnew"))
-        continue;
-      ++copies;
-      if (call.path.find("/.VX.HLP.") != std::string::npos) {
-        help_copy = copies;
-        break;
-      }
-    }
+    help_copy = counter.NewCopyNumber("VX.HLP");
     ASSERT_GT(help_copy, 1) << counter.Text();
   }
   ReaderRig rig;
   CallCounter counter;
   fixtures::TempDir out;
   RunOptions o = InRig(rig, counter.Env(rig.dir.path()));
-  o.env.insert(o.env.end(), {"VXQ_FAIL_CALL=open,openat", "VXQ_FAIL_PATH=.vxqnew",
-                             "VXQ_FAIL_AT=" + std::to_string(help_copy), "VXQ_FAIL_ERRNO=28"});
+  const std::vector<std::string> fail = FailNewCopyEnv(help_copy, ENOSPC);
+  o.env.insert(o.env.end(), fail.begin(), fail.end());
   o.stdout_path = out / "stdout";
   PtyRun run(o);
   const SaveDrive w = save_drives::KeyboardWritesTableAndHelp();
   w.lead_in(run);
   run.Send(w.start);
   EXPECT_EQ(run.WaitExit(30s), 1) << run.ScreenText();
-  EXPECT_EQ(ReadText(out / "stdout"),
+  EXPECT_EQ(fixtures::ReadText(out / "stdout"),
             std::string(kProgress) +
                 "Saved VX.EXE (keys); the previous file is VX.EXE.bak. The file as it was "
                 "before VXQINST first changed it is kept as VX.EXE.vxqinst-first.\n");

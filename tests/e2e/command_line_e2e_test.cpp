@@ -9,34 +9,20 @@
 #include "fixtures/reader_dir.h"
 #include "shell/command_line.h"
 #include "support/pty_harness.h"
+#include "support/run_to_end.h"
 
 namespace vxq::testing {
 namespace {
 
-std::string Text(const std::string& path) {
-  const std::vector<uint8_t> bytes = fixtures::ReadFile(path);
-  return std::string(bytes.begin(), bytes.end());
+// A run in an empty directory, where PATH names no directory that exists.
+RunResult RunInEmptyDirectory(std::vector<std::string> args) {
+  fixtures::TempDir empty;
+  RunOptions o;
+  o.dir = empty.path();
+  o.env = {"PATH=" + (empty / "nowhere")};
+  o.args = std::move(args);
+  return RunToEnd(o);
 }
-
-// A run whose two output streams go to files of a scratch directory; the terminal gets
-// whatever is left.
-struct StreamsRun {
-  explicit StreamsRun(std::vector<std::string> args, std::string dir = "") {
-    RunOptions o;
-    o.dir = dir.empty() ? scratch.path() : dir;
-    o.env = {"PATH=" + (scratch / "nowhere")};
-    o.args = std::move(args);
-    o.stdout_path = scratch / "stdout";
-    o.stderr_path = scratch / "stderr";
-    run = std::make_unique<PtyRun>(o);
-    exit_code = run->WaitExit();
-  }
-  std::string Out() const { return Text(scratch / "stdout"); }
-  std::string Err() const { return Text(scratch / "stderr"); }
-  fixtures::TempDir scratch;
-  std::unique_ptr<PtyRun> run;
-  int exit_code = -1;
-};
 
 struct StreamCase {
   const char* name;
@@ -49,11 +35,11 @@ class CommandLineStreams : public ::testing::TestWithParam<StreamCase> {};
 
 TEST_P(CommandLineStreams, EachFormWritesItsStreamAndEnds) {
   const StreamCase& c = GetParam();
-  StreamsRun r(c.args);
+  const RunResult r = RunInEmptyDirectory(c.args);
   EXPECT_EQ(r.exit_code, c.exit_code);
-  EXPECT_EQ(r.Out(), c.out);
-  EXPECT_EQ(r.Err(), c.err);
-  EXPECT_EQ(r.run->Output(), "");  // the terminal was never taken over
+  EXPECT_EQ(r.out, c.out);
+  EXPECT_EQ(r.err, c.err);
+  EXPECT_EQ(r.terminal, "");  // the terminal was never taken over
 }
 
 const std::string kUsage = shell::UsageText();
@@ -98,7 +84,8 @@ TEST(CommandLine, FatalLineGoesToStandardErrorProgressLinesToStandardOutput) {
   EXPECT_NE(run.Output().find("Locating VX.EXE...\r\nInitializing ...\r\n"), std::string::npos)
       << run.Output();
   EXPECT_EQ(run.Output().find("not found"), std::string::npos) << run.Output();
-  EXPECT_EQ(Text(streams / "stderr"), "ID string (SCREEN INSTAL_1.01_ AREA) not found\n");
+  EXPECT_EQ(fixtures::ReadText(streams / "stderr"),
+            "ID string (SCREEN INSTAL_1.01_ AREA) not found\n");
 }
 
 TEST(CommandLine, DirectoryArgumentWorksAsIfStartedThere) {

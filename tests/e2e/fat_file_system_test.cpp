@@ -101,8 +101,7 @@ TEST(FatFileSystem, SetOfAnOptionAndAKey) {
   o.stderr_path = out / "stderr";
   PtyRun run(o);
   const int code = run.WaitExit();
-  const Bytes err = fixtures::ReadFile(out / "stderr");
-  EXPECT_EQ(code, 0) << std::string(err.begin(), err.end());
+  EXPECT_EQ(code, 0) << fixtures::ReadText(out / "stderr");
   const Bytes exe = fixtures::ReadFile(fat.rig / "VX.EXE");
   EXPECT_EQ(exe[fat.rig.MainDataPos() + 714], 66);
   EXPECT_TRUE(fixtures::ReadFile(fat.rig / "VX.EXE.bak") == fat.rig.exe);

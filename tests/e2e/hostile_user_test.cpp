@@ -426,6 +426,62 @@ TEST_F(HostileUser, InASharedDirectoryLinkedFilesAndOthersBackupNamesAreRefused)
   }
 }
 
+// --restore in the attacker's reader. The copy is read through the descriptor its check
+// looked at, so swapping VX.EXE.bak for a link to root's secret after the check brings
+// nothing of the secret in; the link's name then simply takes the replaced file.
+TEST_F(HostileUser, RestoreReadsTheBackupItCheckedNotWhatWasSwappedIn) {
+  const std::string bak = reader + "/VX.EXE.bak";
+  const Bytes old_exe = {'o', 'l', 'd'};
+  fixtures::WriteFile(bak, old_exe);
+  ASSERT_EQ(::chown(bak.c_str(), kAttacker, kAttacker), 0);
+  bool swapped = false;
+  Result r = RunVxq({"--restore", "bak", reader}, home, {"VXQ_PAUSE_AFTER_LOOKUP=VX.EXE.bak"}, [&] {
+    swapped = AsUser(kAttacker, [&] {
+                ::unlink(bak.c_str());
+                return ::symlink(secret.c_str(), bak.c_str()) == 0 ? 0 : 1;
+              }) == 0;
+  });
+  EXPECT_TRUE(swapped);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(fixtures::ReadFile(reader + "/VX.EXE"), old_exe);
+  EXPECT_FALSE(fs::is_symlink(bak));
+  EXPECT_EQ(fixtures::ReadFile(bak), rig.exe);
+  ExpectRootUntouched();
+}
+
+// A copy the attacker could have planted or could still change is refused, and nothing of
+// the reader is written.
+TEST_F(HostileUser, RestoreRefusesAnotherUsersCopyAndACopyWithAThirdName) {
+  const std::string bak = reader + "/VX.EXE.bak", first = reader + "/VX.EXE.vxqinst-first",
+                    third = home + "/kept";
+  struct Case {
+    const char* name;
+    uid_t owner;
+    bool linked;  // also the first copy, and a third name in the attacker's home
+    std::string said;
+  } cases[] = {
+      {"the victim's backup", kVictim, false,
+       "VX.EXE.bak belongs to user 61002 and VX.EXE to user 61001: not restored"},
+      {"a third name", kAttacker, true, "VX.EXE.bak has other links (1): not restored"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& path : {bak, first, third}) fs::remove(path);
+    fixtures::WriteFile(bak, Bytes(3, 'b'));
+    ASSERT_EQ(::chown(bak.c_str(), c.owner, c.owner), 0);
+    if (c.linked) {
+      fs::create_hard_link(bak, first);
+      fs::create_hard_link(bak, third);
+    }
+    const auto before = SnapshotDir(reader);
+    Result r = RunVxq({"--restore", "bak", reader}, home);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, "");
+    ExpectIn(r, c.said + "\nNothing restored.\n");
+    EXPECT_EQ(SnapshotDir(reader), before);
+  }
+}
+
 TEST_F(HostileUser, ALockBySomeoneWhoOnlyReadsTheDirectoryBlocksNothing) {
   ReaderRig root_rig;
   const std::string dir = root_rig.dir.path();

@@ -9,6 +9,7 @@
 #include "fixtures/reader_dir.h"
 #include "keyboard/help_learning.h"
 #include "support/pty_harness.h"
+#include "support/save_drives.h"
 
 namespace vxq::testing {
 namespace {
@@ -49,28 +50,23 @@ void OpenKeyEditor(PtyRun& run, const std::function<void(PtyRun&)>& on_start = n
   EXPECT_TRUE(run.WaitForTextAt(4, 1, "Character left"));
 }
 
+// At the question whether to write: the answer, then Quit from the main menu; the exit code.
+int AnswerAndQuit(PtyRun& run, const char* answer) {
+  run.Send(answer);
+  EXPECT_TRUE(run.WaitForText("Customize key assignments"));
+  run.Settle();
+  run.Send("Q");
+  return run.WaitExit();
+}
+
 int Session(const Demo& d, const char* letter,
             const std::function<void(PtyRun&)>& on_start = nullptr) {
   PtyRun run(d.Options());
   OpenKeyEditor(run, on_start);
   EXPECT_TRUE(run.WaitForTextAt(5, 1, "Character right"));
   EXPECT_TRUE(run.WaitForTextAt(5, 31, "<Rgt>"));
-  run.SendKey(keys::kDown);
-  run.SendKey(keys::kEnter);
-  EXPECT_TRUE(run.WaitForText("accept edit"));
-  run.Send("c");
-  run.Send("\x0B");
-  run.Send("\x02");
-  EXPECT_TRUE(run.WaitForTextAt(5, 31, "<CtrlK><CtrlB>"));
-  run.SendKey(keys::kEnter);
-  EXPECT_TRUE(run.WaitForText("R-restore defaults"));
-  run.SendKey(keys::kEsc);
-  EXPECT_TRUE(run.WaitForText("W to update VX.EXE and VX.HLP files, Q to quit without writing:"));
-  run.Send(letter);
-  EXPECT_TRUE(run.WaitForText("Customize key assignments"));
-  run.Settle();
-  run.Send("Q");
-  return run.WaitExit();
+  save_drives::CharacterRightGetsCtrlKCtrlB(run);
+  return AnswerAndQuit(run, letter);
 }
 
 // VX.EXE after the session: the table as the installer must rebuild it, code order,
@@ -153,11 +149,7 @@ TEST(KeyboardEndToEnd, LearnedDataFileStaysAfterQ) {
   });
   run.SendKey(keys::kEsc);
   EXPECT_TRUE(run.WaitForText("W to update VX.EXE and VX.HLP files, Q to quit without writing:"));
-  run.Send("q");
-  EXPECT_TRUE(run.WaitForText("Customize key assignments"));
-  run.Settle();
-  run.Send("Q");
-  EXPECT_EQ(run.WaitExit(), 0);
+  EXPECT_EQ(AnswerAndQuit(run, "q"), 0);
   EXPECT_EQ(fixtures::ReadFile(d.dir / "VX.EXE"), d.exe);
   EXPECT_EQ(fixtures::ReadFile(d.dir / "VX.HLP"), d.help);
   const keyboard::CommandRecords records = fixtures::DecodedRecords(fixtures::DemoKeyAssignments());
@@ -198,63 +190,68 @@ int QuitAfterTheRefusal(PtyRun& run) {
   EXPECT_TRUE(run.WaitForText("R-restore defaults"));
   run.SendKey(keys::kEsc);
   EXPECT_TRUE(run.WaitForText("W to update VX.EXE and VX.HLP files, Q to quit without writing:"));
-  run.Send("q");
-  EXPECT_TRUE(run.WaitForText("Customize key assignments"));
-  run.Settle();
-  run.Send("Q");
-  return run.WaitExit();
+  return AnswerAndQuit(run, "q");
 }
 
-// "Word left" given Ctrl S, which "Character left" holds: refused at W; the slot opened again
-// and accepted unchanged is refused again, and Q leaves every file as it was.
-TEST(KeyboardEndToEnd, ClashAcceptedUnchangedIsStillRefused) {
+// "Word left" given Ctrl S, which "Character left" holds, in one of two ways; the run is
+// left in the key editor on "Character left".
+struct ClashCase {
+  const char* name;
+  std::function<void(PtyRun&)> clash;
+};
+
+void PrintTo(const ClashCase& c, std::ostream* os) { *os << c.name; }
+
+const ClashCase kClashes[] = {
+    // Typed in the key editor, and refused at W.
+    {"TypedInTheKeyEditor",
+     [](PtyRun& run) {
+       OpenKeyEditor(run);
+       run.SendKey(keys::kDown);
+       run.SendKey(keys::kDown);
+       run.SendKey(keys::kEnter);
+       EXPECT_TRUE(run.WaitForText("accept edit"));
+       save_drives::TypeIntoSlotAndLeave(run, "\x13", 6, "<CtrlS>");
+       run.Send("w");
+       EXPECT_TRUE(run.WaitForTextAt(1, 1, kConflictsLine));
+       run.SendKey(keys::kSpace);
+     }},
+    {"TypedInTheFastEntry",
+     [](PtyRun& run) {
+       EXPECT_TRUE(run.WaitForText("Keyboard"));
+       run.Settle();
+       run.Send("K");
+       EXPECT_TRUE(run.WaitForText("Perform fast entry of fully reconfigured keyboard?"));
+       run.Send("y");
+       EXPECT_TRUE(run.WaitForText("Character left            ( Primary ):"));
+       for (int i = 0; i < 4; ++i) run.SendKey(keys::kEnter);  // the first two commands kept
+       EXPECT_TRUE(run.WaitForText("Word left                 ( Primary ):"));
+       run.Send("\x13");
+       run.SendKey(keys::kEnter);
+       EXPECT_TRUE(run.WaitForText("Word left                 (Secondary):"));
+       run.SendKey(keys::kEsc);
+       EXPECT_TRUE(run.WaitForText("Press a key to invoke full screen key editor"));
+       run.SendKey(keys::kSpace);
+       EXPECT_TRUE(run.WaitForTextAt(4, 1, "Character left"));
+     }},
+};
+
+class ClashAcceptedUnchanged : public ::testing::TestWithParam<ClashCase> {};
+
+// The slot opened again and accepted unchanged is refused at W, and Q leaves every file as
+// it was.
+TEST_P(ClashAcceptedUnchanged, IsStillRefused) {
   Demo d;
   PtyRun run(d.Options());
-  OpenKeyEditor(run);
-  run.SendKey(keys::kDown);
-  run.SendKey(keys::kDown);
-  run.SendKey(keys::kEnter);
-  EXPECT_TRUE(run.WaitForText("accept edit"));
-  run.Send("c");
-  run.Send("\x13");
-  EXPECT_TRUE(run.WaitForTextAt(6, 31, "<CtrlS>"));
-  run.SendKey(keys::kEnter);
-  EXPECT_TRUE(run.WaitForText("R-restore defaults"));
-  run.SendKey(keys::kEsc);
-  EXPECT_TRUE(run.WaitForText("W to update VX.EXE and VX.HLP files, Q to quit without writing:"));
-  run.Send("w");
-  EXPECT_TRUE(run.WaitForTextAt(1, 1, kConflictsLine));
-  run.SendKey(keys::kSpace);
+  GetParam().clash(run);
   ReacceptWordLeftAndWrite(run);
   EXPECT_EQ(QuitAfterTheRefusal(run), 0);
   EXPECT_EQ(fixtures::ReadFile(d.dir / "VX.EXE"), d.exe);
   EXPECT_EQ(fixtures::ReadFile(d.dir / "VX.HLP"), d.help);
 }
 
-// The same clash typed in the fast entry, then accepted unchanged in the key editor.
-TEST(KeyboardEndToEnd, ClashFromTheFastEntryAcceptedUnchangedIsStillRefused) {
-  Demo d;
-  PtyRun run(d.Options());
-  EXPECT_TRUE(run.WaitForText("Keyboard"));
-  run.Settle();
-  run.Send("K");
-  EXPECT_TRUE(run.WaitForText("Perform fast entry of fully reconfigured keyboard?"));
-  run.Send("y");
-  EXPECT_TRUE(run.WaitForText("Character left            ( Primary ):"));
-  for (int i = 0; i < 4; ++i) run.SendKey(keys::kEnter);  // the first two commands kept
-  EXPECT_TRUE(run.WaitForText("Word left                 ( Primary ):"));
-  run.Send("\x13");
-  run.SendKey(keys::kEnter);
-  EXPECT_TRUE(run.WaitForText("Word left                 (Secondary):"));
-  run.SendKey(keys::kEsc);
-  EXPECT_TRUE(run.WaitForText("Press a key to invoke full screen key editor"));
-  run.SendKey(keys::kSpace);
-  EXPECT_TRUE(run.WaitForTextAt(4, 1, "Character left"));
-  ReacceptWordLeftAndWrite(run);
-  EXPECT_EQ(QuitAfterTheRefusal(run), 0);
-  EXPECT_EQ(fixtures::ReadFile(d.dir / "VX.EXE"), d.exe);
-  EXPECT_EQ(fixtures::ReadFile(d.dir / "VX.HLP"), d.help);
-}
+INSTANTIATE_TEST_SUITE_P(KeyboardEndToEnd, ClashAcceptedUnchanged, ::testing::ValuesIn(kClashes),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // The help file is checked before the table is written, so the two never disagree.
 TEST(KeyboardEndToEnd, MissingHelpFileEndsWithItsLineBeforeTheTableIsWritten) {
@@ -313,8 +310,7 @@ TEST(KeyboardEndToEnd, FatalLinesGoToStandardError) {
   WriteWithAMalformedDataFile(d, run);
   EXPECT_FALSE(run.AltScreen());
   EXPECT_EQ(run.Output().find("Installation data file not found"), std::string::npos);
-  const std::vector<uint8_t> err = fixtures::ReadFile(streams / "stderr");
-  EXPECT_EQ(std::string(err.begin(), err.end()),
+  EXPECT_EQ(fixtures::ReadText(streams / "stderr"),
             "\nInstallation data file not found\nVX.HLP.REF, line 1: unknown line: bad\n");
 }
 

@@ -11,6 +11,7 @@
 #include "platform/keys.h"
 #include "support/pty_harness.h"
 #include "support/robustness_rig.h"
+#include "support/save_drives.h"
 
 namespace vxq::testing {
 namespace {
@@ -35,10 +36,7 @@ RunOptions HeldChanges(const ReaderRig& rig, const std::string& file) {
   return o;
 }
 
-void Menu(PtyRun& run) {
-  ASSERT_TRUE(run.WaitForText("Quit            ", std::chrono::seconds(10))) << run.ScreenText();
-  run.Settle();
-}
+using save_drives::Menu;
 
 struct Save {
   const char* name;
@@ -72,18 +70,8 @@ TEST(ProgressText, ShowsBeforeTheSaveWritesTheFile) {
       {"Keyboard W",
        [](PtyRun& run) {
          run.Send("K");
-         ASSERT_TRUE(run.WaitForText("Perform fast entry of fully reconfigured keyboard?"));
-         run.SendKey(keys::kEnter);
-         ASSERT_TRUE(run.WaitForTextAt(5, 1, "Character right"));
-         run.SendKey(keys::kDown);
-         run.SendKey(keys::kEnter);
-         ASSERT_TRUE(run.WaitForText("accept edit"));
-         run.Send("c\x0B\x02");
-         ASSERT_TRUE(run.WaitForTextAt(5, 31, "<CtrlK><CtrlB>"));
-         run.SendKey(keys::kEnter);
-         ASSERT_TRUE(run.WaitForText("R-restore defaults"));
-         run.SendKey(keys::kEsc);
-         ASSERT_TRUE(run.WaitForText("W to update"));
+         save_drives::IntoKeyEditor(run);
+         save_drives::CharacterRightGetsCtrlKCtrlB(run);
          run.Send("w");
        },
        "Updating Help file...", 1, "VX.HLP"},

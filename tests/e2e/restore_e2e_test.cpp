@@ -1,43 +1,35 @@
 // --restore through the real binary, after saves the settings command made.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 
 #include "support/file_calls.h"
 #include "support/pty_harness.h"
 #include "support/robustness_rig.h"
+#include "support/run_to_end.h"
 #include "support/save_drives.h"
 
 namespace vxq::testing {
 namespace {
 
-struct CommandRun {
-  int exit_code;
-  std::string out;
-};
-
-CommandRun RunCommand(const ReaderRig& rig, const fixtures::TempDir& scratch,
-                      std::vector<std::string> args, std::vector<std::string> env = {}) {
+RunResult RunCommand(const ReaderRig& rig, std::vector<std::string> args,
+                     std::vector<std::string> env = {}) {
   RunOptions o = InRig(rig, std::move(env));
   o.args = std::move(args);
-  o.stdout_path = scratch / "stdout";
-  PtyRun run(o);
-  const int rc = run.WaitExit();
-  const Bytes out = fixtures::ReadFile(scratch / "stdout");
-  return {rc, std::string(out.begin(), out.end())};
+  return RunToEnd(o);
 }
 
 // Two saves in a row: the backup is one step back, and a restore from it undoes the second.
 TEST(RestoreEndToEnd, UndoesTheLastSaveAndKeepsItAsTheBackup) {
   ReaderRig rig;
-  fixtures::TempDir scratch;
-  ASSERT_EQ(RunCommand(rig, scratch, {"--set", "options.quote-prefix=\"AB>\""}).exit_code, 0);
+  ASSERT_EQ(RunCommand(rig, {"--set", "options.quote-prefix=\"AB>\""}).exit_code, 0);
   const Bytes after_first = fixtures::ReadFile(rig / "VX.EXE");
-  ASSERT_EQ(RunCommand(rig, scratch, {"--set", "options.quote-prefix=\"CD>\""}).exit_code, 0);
+  ASSERT_EQ(RunCommand(rig, {"--set", "options.quote-prefix=\"CD>\""}).exit_code, 0);
   const Bytes after_second = fixtures::ReadFile(rig / "VX.EXE");
   ASSERT_NE(after_first, after_second);
 
-  const CommandRun restored = RunCommand(rig, scratch, {"--restore", "bak"});
+  const RunResult restored = RunCommand(rig, {"--restore", "bak"});
   EXPECT_EQ(restored.exit_code, 0);
   EXPECT_EQ(restored.out,
             "Restored VX.EXE from VX.EXE.bak. The replaced file is now VX.EXE.bak.\n");
@@ -48,12 +40,11 @@ TEST(RestoreEndToEnd, UndoesTheLastSaveAndKeepsItAsTheBackup) {
 // The first save keeps the file as it was for good: two saves later it is still there.
 TEST(RestoreEndToEnd, FirstGoesBackToTheFileBeforeAnySave) {
   ReaderRig rig;
-  fixtures::TempDir scratch;
-  ASSERT_EQ(RunCommand(rig, scratch, {"--set", "options.quote-prefix=\"AB>\""}).exit_code, 0);
-  ASSERT_EQ(RunCommand(rig, scratch, {"--set", "options.quote-prefix=\"CD>\""}).exit_code, 0);
+  ASSERT_EQ(RunCommand(rig, {"--set", "options.quote-prefix=\"AB>\""}).exit_code, 0);
+  ASSERT_EQ(RunCommand(rig, {"--set", "options.quote-prefix=\"CD>\""}).exit_code, 0);
   const Bytes after_second = fixtures::ReadFile(rig / "VX.EXE");
 
-  const CommandRun restored = RunCommand(rig, scratch, {"--restore", "first"});
+  const RunResult restored = RunCommand(rig, {"--restore", "first"});
   EXPECT_EQ(restored.exit_code, 0);
   EXPECT_EQ(restored.out,
             "Restored VX.EXE from VX.EXE.vxqinst-first. The replaced file is now VX.EXE.bak.\n");
@@ -63,12 +54,11 @@ TEST(RestoreEndToEnd, FirstGoesBackToTheFileBeforeAnySave) {
 }
 
 // A key change writes VX.EXE and VX.HLP; the restore of both fails as VX.HLP's new copy is
-// made (the disk full). Preparing VX.EXE had already replaced VX.EXE.bak, the very copy the
-// restore came from: it is put back, and nothing else changed.
+// made (the disk full). VX.EXE.bak, the very copy VX.EXE comes back from, stays as it was,
+// and so does everything else.
 TEST(RestoreEndToEnd, AFailureWhilePreparingLeavesEveryFileAndCopyAsItWas) {
-  auto prepared = [](ReaderRig& rig, fixtures::TempDir& scratch) {
-    ASSERT_EQ(RunCommand(rig, scratch, {"--set", "keys.character-right.primary=<CtrlK><CtrlB>"})
-                  .exit_code,
+  auto prepared = [](ReaderRig& rig) {
+    ASSERT_EQ(RunCommand(rig, {"--set", "keys.character-right.primary=<CtrlK><CtrlB>"}).exit_code,
               0);
     ASSERT_TRUE(std::filesystem::exists(rig / "VX.HLP.bak"));
   };
@@ -76,31 +66,20 @@ TEST(RestoreEndToEnd, AFailureWhilePreparingLeavesEveryFileAndCopyAsItWas) {
   long hlp_copy = 0;
   {
     ReaderRig rig;
-    fixtures::TempDir scratch;
-    prepared(rig, scratch);
+    prepared(rig);
     CallCounter counter;
-    ASSERT_EQ(RunCommand(rig, scratch, {"--restore"}, counter.Env(rig.dir.path())).exit_code, 0);
-    long copies = 0;
-    for (const FileCall& call : counter.Parse()) {
-      if ((call.name != "open" && call.name != "openat") || !call.path.ends_with(".vxqnew"))
-        continue;
-      ++copies;
-      if (call.path.find("/.VX.HLP.") != std::string::npos) {
-        hlp_copy = copies;
-        break;
-      }
-    }
+    ASSERT_EQ(RunCommand(rig, {"--restore"}, counter.Env(rig.dir.path())).exit_code, 0);
+    hlp_copy = counter.NewCopyNumber("VX.HLP");
     ASSERT_GT(hlp_copy, 1) << counter.Text();
   }
   ReaderRig rig;
-  fixtures::TempDir scratch;
-  prepared(rig, scratch);
+  prepared(rig);
   const auto before = SnapshotDir(rig.dir.path());
   CallCounter counter;
   std::vector<std::string> env = counter.Env(rig.dir.path());
-  env.insert(env.end(), {"VXQ_FAIL_CALL=open,openat", "VXQ_FAIL_PATH=.vxqnew",
-                         "VXQ_FAIL_AT=" + std::to_string(hlp_copy), "VXQ_FAIL_ERRNO=28"});
-  const CommandRun failed = RunCommand(rig, scratch, {"--restore"}, env);
+  const std::vector<std::string> fail = FailNewCopyEnv(hlp_copy, ENOSPC);
+  env.insert(env.end(), fail.begin(), fail.end());
+  const RunResult failed = RunCommand(rig, {"--restore"}, env);
   EXPECT_EQ(failed.exit_code, 1);
   EXPECT_EQ(failed.out, "");
   const auto after = SnapshotDir(rig.dir.path());

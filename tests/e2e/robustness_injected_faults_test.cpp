@@ -23,9 +23,7 @@ namespace vxq::testing {
 namespace {
 
 std::string Text(const std::string& path) {
-  if (!std::filesystem::exists(path)) return "";
-  const Bytes bytes = fixtures::ReadFile(path);
-  return std::string(bytes.begin(), bytes.end());
+  return std::filesystem::exists(path) ? fixtures::ReadText(path) : "";
 }
 
 struct SetRun {

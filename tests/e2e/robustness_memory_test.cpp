@@ -32,10 +32,7 @@ long PeakKiB(const SaveDrive& save, const ReaderRig& rig) {
   o.args = {"-v", "-o", out / "time.txt", VXQ_BINARY};
   {
     PtyRun run(o);
-    save.lead_in(run);
-    run.Send(save.start);
-    save.done(run);
-    save.end(run);
+    DriveWholeSave(run, save);
     EXPECT_EQ(run.WaitExit(60s), 0) << run.ScreenText();
   }
   std::ifstream in(out / "time.txt");

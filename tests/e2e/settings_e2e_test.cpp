@@ -9,14 +9,10 @@
 #include "keyboard/help_update.h"
 #include "support/pty_harness.h"
 #include "support/robustness_rig.h"
+#include "support/run_to_end.h"
 
 namespace vxq::testing {
 namespace {
-
-std::string Text(const std::string& path) {
-  const std::vector<uint8_t> bytes = fixtures::ReadFile(path);
-  return std::string(bytes.begin(), bytes.end());
-}
 
 // A reader in root/reader, runs started from root/elsewhere with DIR ../reader.
 struct ReaderRun {
@@ -25,25 +21,14 @@ struct ReaderRun {
     std::filesystem::rename(rig.dir.path(), root / "reader");
   }
   ~ReaderRun() { std::filesystem::rename(root / "reader", rig.dir.path()); }
-  struct Result {
-    int exit_code;
-    std::string out, err, terminal;
-  };
+  using Result = RunResult;
   Result Run(std::vector<std::string> args) {
     RunOptions o;
     o.dir = root / "elsewhere";
     o.env = {"PATH=" + (root / "nowhere")};
     o.args = std::move(args);
     o.args.push_back("../reader");
-    o.stdout_path = root / "stdout";
-    o.stderr_path = root / "stderr";
-    PtyRun run(o);
-    Result r;
-    r.exit_code = run.WaitExit();
-    r.out = Text(root / "stdout");
-    r.err = Text(root / "stderr");
-    r.terminal = run.Output();
-    return r;
+    return RunToEnd(o);
   }
   std::map<std::string, Bytes> Reader() const { return SnapshotDir(root / "reader"); }
 
@@ -57,7 +42,7 @@ TEST(SettingsEndToEnd, ExportThenImportChangesNoByte) {
   ReaderRun::Result exported = s.Run({"--export", "../settings.txt"});
   EXPECT_EQ(exported.exit_code, 0) << exported.err;
   EXPECT_EQ(exported.out + exported.err + exported.terminal, "");
-  const std::string text = Text(s.root / "settings.txt");
+  const std::string text = fixtures::ReadText(s.root / "settings.txt");
   EXPECT_EQ(text.rfind(
                 "# Settings of " + (s.root / "reader/VX.EXE") + ", exported by vxqinst 1.06.\n", 0),
             0u)
@@ -138,10 +123,9 @@ TEST(SettingsEndToEnd, GetSeveralNamesAndAFullOutput) {
   o.env = {"PATH=" + (s.root / "nowhere")};
   o.args = {"--get", "options.", "keys."};
   o.stdout_path = "/dev/full";
-  o.stderr_path = s.root / "stderr";
-  PtyRun run(o);
-  EXPECT_EQ(run.WaitExit(), 1);
-  EXPECT_EQ(Text(s.root / "stderr"), "Error writing standard output: No space left on device\n");
+  const RunResult full = RunToEnd(o);
+  EXPECT_EQ(full.exit_code, 1);
+  EXPECT_EQ(full.err, "Error writing standard output: No space left on device\n");
 }
 
 TEST(SettingsEndToEnd, RefusalsAndUsageErrorsChangeNothing) {

@@ -14,41 +14,28 @@
 #include "support/process_io.h"
 #include "support/pty_harness.h"
 #include "support/robustness_rig.h"
+#include "support/run_to_end.h"
 
 namespace vxq::testing {
 namespace {
 
-std::string Text(const std::string& path) {
-  const std::vector<uint8_t> bytes = fixtures::ReadFile(path);
-  return std::string(bytes.begin(), bytes.end());
-}
+using Outcome = RunResult;
 
-struct Outcome {
-  int exit_code;
-  std::string out, err;
-};
-
+// Without a PATH of its own, the run's PATH names no directory that exists.
 Outcome RunIn(const std::string& dir, std::vector<std::string> args,
               std::vector<std::string> env = {}, std::optional<uint64_t> size_limit = {},
               const std::string& stdout_path = "") {
-  fixtures::TempDir streams;
   RunOptions o;
   o.dir = dir;
   o.env = std::move(env);
   if (std::none_of(o.env.begin(), o.env.end(),
                    [](const std::string& e) { return e.rfind("PATH=", 0) == 0; }))
-    o.env.push_back("PATH=" + (streams / "nowhere"));
+    o.env.push_back("PATH=" + dir + "/nowhere");
   o.args = std::move(args);
-  o.stdout_path = stdout_path.empty() ? streams / "out" : stdout_path;
-  o.stderr_path = streams / "err";
+  o.stdout_path = stdout_path;
   o.file_size_limit = size_limit;
   o.file_size_signal_ignored = size_limit.has_value();
-  PtyRun run(o);
-  Outcome r;
-  r.exit_code = run.WaitExit();
-  r.out = stdout_path.empty() ? Text(streams / "out") : "";
-  r.err = Text(streams / "err");
-  return r;
+  return RunToEnd(o);
 }
 
 // An option and a key in one --set: VX.EXE is copied once and renamed once, and the help

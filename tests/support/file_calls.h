@@ -43,6 +43,18 @@ class CallCounter {
     }
     return calls;
   }
+  // Which new copy of the run is the file's, counted from 1 among the opens of new copies;
+  // 0 when the run made none for it. A run told to fail that open fails on that file.
+  long NewCopyNumber(const std::string& file) const {
+    long copies = 0;
+    for (const FileCall& call : Parse()) {
+      if ((call.name != "open" && call.name != "openat") || !call.path.ends_with(".vxqnew"))
+        continue;
+      ++copies;
+      if (call.path.find("/." + file + ".") != std::string::npos) return copies;
+    }
+    return 0;
+  }
   // Entries for the run's environment: count the calls on dir, kill before call kill_at
   // (0: never).
   std::vector<std::string> Env(const std::string& dir, long kill_at = 0) const {
@@ -56,5 +68,11 @@ class CallCounter {
  private:
   fixtures::TempDir log_dir_;
 };
+
+// Entries for the run's environment: the numbered open of a new copy fails with err.
+inline std::vector<std::string> FailNewCopyEnv(long number, int err) {
+  return {"VXQ_FAIL_CALL=open,openat", "VXQ_FAIL_PATH=.vxqnew",
+          "VXQ_FAIL_AT=" + std::to_string(number), "VXQ_FAIL_ERRNO=" + std::to_string(err)};
+}
 
 }  // namespace vxq::testing

@@ -67,22 +67,51 @@ inline void QuitFromMenu(PtyRun& run) {
   run.Send("q");
 }
 
-// Load puts VXMAIN.CFG's other values into the records, so Quit has them to write.
+// From the keyboard's question about the fast entry into the key editor, without it.
+inline void IntoKeyEditor(PtyRun& run) {
+  Wait(run, "Perform fast entry of fully reconfigured keyboard?");
+  run.SendKey(keys::kEnter);
+  ASSERT_TRUE(run.WaitForTextAt(5, 1, "Character right", 30s)) << run.ScreenText();
+  run.Settle(60ms);
+}
+
+// In the key editor, a slot open for editing: cleared, given the typed keys, which the
+// row shows from column 31, accepted; then out of the editor to the question whether to
+// write.
+inline void TypeIntoSlotAndLeave(PtyRun& run, std::string_view typed, int row,
+                                 std::string_view shown) {
+  run.Send("c");
+  for (char key : typed) run.Send(std::string(1, key));
+  ASSERT_TRUE(run.WaitForTextAt(row, 31, shown, 30s)) << run.ScreenText();
+  run.SendKey(keys::kEnter);
+  Wait(run, "R-restore defaults");
+  run.SendKey(keys::kEsc);
+  Wait(run, "W to update VX.EXE and VX.HLP files, Q to quit without writing:");
+}
+
+// In the key editor, on its first row: "Character right", the row below, gets Ctrl K
+// Ctrl B; then the question whether to write.
+inline void CharacterRightGetsCtrlKCtrlB(PtyRun& run) {
+  run.SendKey(keys::kDown);
+  run.SendKey(keys::kEnter);
+  Wait(run, "accept edit");
+  TypeIntoSlotAndLeave(run, "\x0B\x02", 5, "<CtrlK><CtrlB>");
+}
+
+// Load puts VXMAIN.CFG's values (other options and colours) into the records, so Quit has
+// them to write; then Quit asks.
+inline void LoadAndQuit(PtyRun& run) {
+  Menu(run);
+  run.Send("l");
+  Wait(run, "Read VXMAIN.CFG?");
+  run.Send("y");
+  Menu(run);
+  run.Send("q");
+  Wait(run, "Save changes to VX.EXE?");
+}
+
 inline SaveDrive QuitWritesVxExe() {
-  return {"QuitWritesVxExe",
-          {"VX.EXE"},
-          [](PtyRun& run) {
-            Menu(run);
-            run.Send("l");
-            Wait(run, "Read VXMAIN.CFG?");
-            run.Send("y");
-            Menu(run);
-            run.Send("q");
-            Wait(run, "Save changes to VX.EXE?");
-          },
-          "y",
-          [](PtyRun&) {},
-          [](PtyRun&) {},
+  return {"QuitWritesVxExe", {"VX.EXE"}, LoadAndQuit, "y", [](PtyRun&) {}, [](PtyRun&) {},
           /*ends_run=*/true};
 }
 
@@ -127,21 +156,8 @@ inline SaveDrive KeyboardWritesTableAndHelp() {
           [](PtyRun& run) {
             Menu(run);
             run.Send("k");
-            Wait(run, "Perform fast entry of fully reconfigured keyboard?");
-            run.SendKey(keys::kEnter);
-            ASSERT_TRUE(run.WaitForTextAt(5, 1, "Character right", 30s)) << run.ScreenText();
-            run.Settle(60ms);
-            run.SendKey(keys::kDown);
-            run.SendKey(keys::kEnter);
-            Wait(run, "accept edit");
-            run.Send("c");
-            run.Send("\x0B");
-            run.Send("\x02");
-            ASSERT_TRUE(run.WaitForTextAt(5, 31, "<CtrlK><CtrlB>")) << run.ScreenText();
-            run.SendKey(keys::kEnter);
-            Wait(run, "R-restore defaults");
-            run.SendKey(keys::kEsc);
-            Wait(run, "W to update VX.EXE and VX.HLP files, Q to quit without writing:");
+            IntoKeyEditor(run);
+            CharacterRightGetsCtrlKCtrlB(run);
           },
           "w",
           [](PtyRun& run) { Wait(run, "Customize key assignments"); },
@@ -202,14 +218,19 @@ inline void DirectoryTakesNoFile(ReaderRig& rig) {
   ASSERT_EQ(chmod(rig.dir.path().c_str(), 0555), 0);
 }
 
-// A whole save, from start to end, with no fault; the exit code.
-inline int CleanSave(const SaveDrive& save, const ReaderRig& rig,
-                     std::vector<std::string> env = {}) {
-  PtyRun run(InRig(rig, std::move(env)));
+// The save driven from the start of the run to the keys that end it.
+inline void DriveWholeSave(PtyRun& run, const SaveDrive& save) {
   save.lead_in(run);
   run.Send(save.start);
   save.done(run);
   save.end(run);
+}
+
+// A whole save, from start to end, with no fault; the exit code.
+inline int CleanSave(const SaveDrive& save, const ReaderRig& rig,
+                     std::vector<std::string> env = {}) {
+  PtyRun run(InRig(rig, std::move(env)));
+  DriveWholeSave(run, save);
   return run.WaitExit();
 }
 }  // namespace vxq::testing

@@ -13,6 +13,7 @@
 #include "cli/settings_table.h"
 #include "fixtures/process_env.h"
 #include "support/robustness_rig.h"
+#include "support/settings_reader.h"
 
 namespace vxq::cli {
 namespace {
@@ -61,17 +62,7 @@ TEST(SettingSuggestions, TheNearestNamesForWhatWasMeant) {
             3u);
 }
 
-struct Query {
-  int Run(SettingsAction action, std::vector<std::string> items) {
-    fixtures::ScopedCwd cwd(rig.dir.path());
-    out.str("");
-    err.str("");
-    SettingsRequest r;
-    r.action = action;
-    r.items = std::move(items);
-    r.version = "9.99";
-    return RunSettingsCommand(r, out, err);
-  }
+struct Query : Reader {
   // The export's "name = value" lines, without their comments and blanks at the end.
   std::vector<std::string> ExportedLines() {
     EXPECT_EQ(Run(SettingsAction::kExport, {}), 0) << err.str();
@@ -90,9 +81,6 @@ struct Query {
     for (std::string line; std::getline(text, line);) lines.push_back(line);
     return lines;
   }
-
-  testing::ReaderRig rig;
-  std::ostringstream out, err;
 };
 
 TEST(SettingsGet, PrefixesAndSeveralNamesPrintTheExportsOwnLines) {

@@ -151,9 +151,23 @@ TEST(Restore, RefusesACopyItCannotTrustAndWritesNothing) {
          std::filesystem::create_symlink(r.dir / "elsewhere", r.dir / "VX.HLP.bak");
        },
        "VX.HLP.bak is a link: not restored\n"},
+      // The backup and the first copy are the installer's two names of one file; a third
+      // name anywhere is not.
+      {"a third link beside the installer's two",
+       [](RestoreRig& r) {
+         r.Link("VX.HLP.bak", "VX.HLP.vxqinst-first");
+         r.Link("VX.HLP.bak", "somewhere");
+       },
+       "VX.HLP.bak has other links (1): not restored\n"},
+      {"a FIFO, never opened",
+       [](RestoreRig& r) {
+         std::filesystem::remove(r.dir / "VX.HLP.bak");
+         ASSERT_EQ(::mkfifo((r.dir / "VX.HLP.bak").c_str(), 0600), 0);
+       },
+       "VX.HLP.bak is a FIFO (named pipe), not a regular file: not restored\n"},
       {"another owner",
        [](RestoreRig& r) { ASSERT_EQ(::chown((r.dir / "VX.HLP.bak").c_str(), 61001, 61001), 0); },
-       "VX.HLP.bak belongs to user 61001, not to the owner of VX.HLP: not restored\n", true},
+       "VX.HLP.bak belongs to user 61001 and VX.HLP to root: not restored\n", true},
   };
   for (const auto& c : cases) {
     if (c.needs_root && ::geteuid() != 0) continue;
@@ -168,6 +182,58 @@ TEST(Restore, RefusesACopyItCannotTrustAndWritesNothing) {
     EXPECT_EQ(err, c.err + "Nothing restored.\n") << c.name;
     EXPECT_EQ(rig.Read(), before) << c.name;
   }
+}
+
+// A file reached through a link has its copies beside the link's target, where the saves
+// made them; the link stays a link.
+TEST(Restore, TheCopiesOfALinkedFileAreBesideItsTarget) {
+  RestoreRig rig;
+  rig.Write({{"VX.EXE", "exe 1"}});
+  std::filesystem::create_directory(rig.dir / "shared");
+  fixtures::WriteFile(rig.dir / "shared/VX.HLP", Bytes{'2'});
+  fixtures::WriteFile(rig.dir / "shared/VX.HLP.bak", Bytes{'1'});
+  // A copy beside the link itself is no copy of the file.
+  fixtures::WriteFile(rig.dir / "VX.HLP.bak", Bytes{'x'});
+  std::filesystem::create_symlink("shared/VX.HLP", rig.dir / "VX.HLP");
+  std::string out, err;
+  ASSERT_EQ(rig.Run(RestoreStep::kBackup, &out, &err), 0) << err;
+  const std::string shared = std::filesystem::canonical(rig.dir / "shared").string();
+  EXPECT_EQ(out, "Restored VX.HLP from " + shared +
+                     "/VX.HLP.bak. The replaced file is now VX.HLP.bak.\n");
+  EXPECT_TRUE(std::filesystem::is_symlink(rig.dir / "VX.HLP"));
+  EXPECT_EQ(fixtures::ReadFile(rig.dir / "shared/VX.HLP"), Bytes{'1'});
+  EXPECT_EQ(fixtures::ReadFile(rig.dir / "shared/VX.HLP.bak"), Bytes{'2'});
+  EXPECT_EQ(fixtures::ReadFile(rig.dir / "VX.HLP.bak"), Bytes{'x'});
+}
+
+// Where the directory takes no new file the copy's bytes go over the old ones: the file
+// keeps its inode, and the copy, which no backup can replace, stays.
+TEST(Restore, ADirectoryThatTakesNoNewFileIsRestoredInPlace) {
+  RestoreRig rig;
+  rig.Write(kAfterOneSave);
+  // Root may write anywhere: the directory and its files go to an ordinary owner, whose
+  // identity the write takes on.
+  if (::geteuid() == 0) {
+    for (const auto& e : std::filesystem::directory_iterator(rig.dir.path()))
+      ASSERT_EQ(::chown(e.path().c_str(), 61001, 61001), 0);
+    ASSERT_EQ(::chown(rig.dir.path().c_str(), 61001, 61001), 0);
+  }
+  ASSERT_EQ(::chmod(rig.dir.path().c_str(), 0555), 0);
+  struct stat exe_before {};
+  ASSERT_EQ(::stat((rig.dir / "VX.EXE").c_str(), &exe_before), 0);
+  std::string out, err;
+  const int rc = rig.Run(RestoreStep::kBackup, &out, &err);
+  ::chmod(rig.dir.path().c_str(), 0755);
+  ASSERT_EQ(rc, 0) << err;
+  EXPECT_EQ(out, "Restored VX.EXE from VX.EXE.bak and VX.HLP from VX.HLP.bak.\n");
+  EXPECT_EQ(err, "No backup of VX.EXE: its directory takes no new files\n");
+  struct stat exe_after {};
+  ASSERT_EQ(::stat((rig.dir / "VX.EXE").c_str(), &exe_after), 0);
+  EXPECT_EQ(exe_after.st_ino, exe_before.st_ino);
+  const Files now = rig.Read();
+  EXPECT_EQ(now.at("VX.EXE"), "exe 1");
+  EXPECT_EQ(now.at("VX.HLP"), "help 1");
+  EXPECT_EQ(now.at("VX.EXE.bak"), "exe 1");
 }
 
 // A file that cannot be written (read-only, as the DOS attribute) stops the others too: the
