@@ -100,7 +100,7 @@ TEST(SettingsWrites, AnOptionAndAKeyReadALargeExecutableOnce) {
     const IoCount after = ProcessIo();
     ASSERT_EQ(set.exit_code, 0) << set.err;
     int64_t copied = 0;
-    std::istringstream lines(std::filesystem::exists(tally) ? Text(tally) : "");
+    std::istringstream lines(std::filesystem::exists(tally) ? fixtures::ReadText(tally) : "");
     for (int64_t n = 0; lines >> n;) copied += n;
     const int64_t read = after.read - before.read - copied;
     const int64_t written = after.written - before.written - copied;
