@@ -75,18 +75,23 @@ HelpSetup PrepareHelpReferences(KbdScreen& screen, KbdPrompts& prompts,
   return setup;
 }
 
+std::optional<HelpUpdate> PrepareHelp(KbdScreen& screen, const std::string& target_path,
+                                      const CommandRecords& records, const HelpSetup& setup) {
+  if (!WillUpdateHelp(setup)) return std::nullopt;
+  return PrepareHelpFile(screen, target_path, records, setup.learned ? &*setup.learned : nullptr);
+}
+
 void UpdateHelp(KbdScreen& screen, KbdPrompts& prompts, const std::string& target_path,
-                const CommandRecords& records, const HelpSetup& setup,
+                const HelpSetup& setup, const std::optional<HelpUpdate>& update,
                 platform::WriteSession* session) {
-  if (!WillUpdateHelp(setup)) {
+  if (!update) {
     ShowRow(screen, 1,
             setup.help_name + " not updated: its key fields match no key of " +
                 BaseName(target_path) + ". Press a key...");
     prompts.MessageKey();
     return;
   }
-  UpdateHelpFile(screen, prompts, target_path, records, setup.learned ? &*setup.learned : nullptr,
-                 session);
+  WriteHelpFile(screen, prompts, *update, session);
 }
 
 }  // namespace vxq::keyboard

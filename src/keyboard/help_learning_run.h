@@ -9,6 +9,7 @@
 
 #include "keyboard/command_table.h"
 #include "keyboard/help_references.h"
+#include "keyboard/help_update.h"
 #include "keyboard/kbd_prompts.h"
 #include "keyboard/kbd_screen.h"
 #include "platform/safe_write.h"
@@ -31,9 +32,14 @@ HelpSetup PrepareHelpReferences(KbdScreen& screen, KbdPrompts& prompts,
 // Whether the run will update the help file after the table (not when nothing was learned).
 inline bool WillUpdateHelp(const HelpSetup& setup) { return !setup.learning || setup.learned; }
 
-// After the table was written: the help file's update, or a sentence on why it is skipped.
+// Before the table is written: the help file's update, read and checked; nullopt when the
+// run leaves the help file alone. A failure is a fatal error, so the table stays as it was.
+std::optional<HelpUpdate> PrepareHelp(KbdScreen& screen, const std::string& target_path,
+                                      const CommandRecords& records, const HelpSetup& setup);
+
+// After the table was written: the prepared update, or a sentence on why it is skipped.
 void UpdateHelp(KbdScreen& screen, KbdPrompts& prompts, const std::string& target_path,
-                const CommandRecords& records, const HelpSetup& setup,
+                const HelpSetup& setup, const std::optional<HelpUpdate>& update,
                 platform::WriteSession* session = nullptr);
 
 // Writes a file that must not exist yet, never through a link, flushed to the disk;

@@ -110,11 +110,6 @@ std::string HelpFileProblem(const std::string& target_path) {
 
 }  // namespace
 
-void CheckHelpFile(KbdScreen& screen, const std::string& target_path) {
-  if (std::string problem = HelpFileProblem(target_path); !problem.empty())
-    FatalError(screen, problem);
-}
-
 HelpUpdate PrepareHelpUpdate(const std::string& target_path, const CommandRecords& records,
                              const HelpReferences* learned) {
   HelpUpdate u;
@@ -197,16 +192,25 @@ bool WriteHelpUpdate(const HelpUpdate& update, platform::WriteSession* session) 
   return platform::SafeWrite(update.path, HelpUpdateEdit(update), session) == 0;
 }
 
-void UpdateHelpFile(KbdScreen& screen, KbdPrompts& prompts, const std::string& target_path,
-                    const CommandRecords& records, const HelpReferences* learned,
-                    platform::WriteSession* session) {
+HelpUpdate PrepareHelpFile(KbdScreen& screen, const std::string& target_path,
+                           const CommandRecords& records, const HelpReferences* learned) {
   HelpUpdate u = PrepareHelpUpdate(target_path, records, learned);
-  if (!u.prepared) FatalError(screen, u.error);
+  if (!u.error.empty()) FatalError(screen, u.error);
+  return u;
+}
+
+void WriteHelpFile(KbdScreen& screen, KbdPrompts& prompts, const HelpUpdate& update,
+                   platform::WriteSession* session) {
   screen.ClearRow(1, 1, screen.Attr().normal);
   screen.WriteAt("Updating Help file...", 1, 1, screen.Attr().normal);
   prompts.Show();
-  if (!u.error.empty() || !WriteHelpUpdate(u, session))
-    FatalError(screen, "Error writing help file");
+  if (!WriteHelpUpdate(update, session)) FatalError(screen, "Error writing help file");
+}
+
+void UpdateHelpFile(KbdScreen& screen, KbdPrompts& prompts, const std::string& target_path,
+                    const CommandRecords& records, const HelpReferences* learned,
+                    platform::WriteSession* session) {
+  WriteHelpFile(screen, prompts, PrepareHelpFile(screen, target_path, records, learned), session);
 }
 
 }  // namespace vxq::keyboard

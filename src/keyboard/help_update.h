@@ -45,11 +45,6 @@ std::optional<std::vector<platform::FileEdit::Patch>> HelpPatches(
 bool ApplyHelpReferences(std::string& help, const HelpReferences& refs,
                          const CommandRecords& records);
 
-// The help file's open test, as the directory's owner may: a fatal error with the help
-// file's message when it is missing, not a regular file or cannot be written. Run before
-// the command table is written, so the table never changes without its help file.
-void CheckHelpFile(KbdScreen& screen, const std::string& target_path);
-
 // The help file's new content, worked out before anything is written: the fields to lay
 // into a copy of the file as it was read, only those whose bytes differ (none: the file is
 // in step and is not written). prepared is false when the file or its reference
@@ -78,8 +73,16 @@ platform::FileEdit HelpUpdateEdit(const HelpUpdate& update);
 // nothing.
 bool WriteHelpUpdate(const HelpUpdate& update, platform::WriteSession* session = nullptr);
 
-// The whole update; every failure is a fatal error. `learned` stands in for the data file
-// beside the help file when it is given. The progress text shows before the file is written.
+// The update made ready before the command table is written, so the table never changes
+// without its help file: the help file writable, its data file read and parsed (or
+// `learned` in its place), every field laid out. Every failure is a fatal error.
+HelpUpdate PrepareHelpFile(KbdScreen& screen, const std::string& target_path,
+                           const CommandRecords& records, const HelpReferences* learned = nullptr);
+// Puts a prepared update into the help file; a failure is a fatal error. The progress text
+// shows before the file is written.
+void WriteHelpFile(KbdScreen& screen, KbdPrompts& prompts, const HelpUpdate& update,
+                   platform::WriteSession* session = nullptr);
+// Both at once, for a help file updated on its own.
 void UpdateHelpFile(KbdScreen& screen, KbdPrompts& prompts, const std::string& target_path,
                     const CommandRecords& records, const HelpReferences* learned = nullptr,
                     platform::WriteSession* session = nullptr);

@@ -108,6 +108,7 @@ void KeyboardInstaller::Run(const std::string& target_path) {
 
   bool written = false;
   std::optional<platform::SignalHold> held;
+  std::optional<HelpUpdate> help_update;
   if (UpdateLoop(kbd_, prompts, editor, working_, defaults_) == Outcome::kWrite) {
     kbd_.ClearRow(1, 1, a.normal);
     kbd_.WriteAt("Updating VX.EXE...", 1, 1, a.normal);
@@ -116,8 +117,9 @@ void KeyboardInstaller::Run(const std::string& target_path) {
     // The table and the help file's key names are one change: an ending signal waits until
     // both are in place, so the help never names keys the table no longer has.
     if (fits) held.emplace();
-    // The help file must be able to follow the table, or the two would disagree.
-    if (WillUpdateHelp(help) && fits) CheckHelpFile(kbd_, target_path);
+    // The help file must be able to follow the table, or the two would disagree: all it
+    // needs is read and checked before the table is written.
+    if (fits) help_update = PrepareHelp(kbd_, target_path, working_, help);
     if (WriteTableArea(kbd_, target, area, working_, session_) == TableWrite::kTooLarge) {
       // Cutting the table would lose assignments the reader relies on.
       kbd_.ClearRow(1, 1, a.normal);
@@ -133,7 +135,7 @@ void KeyboardInstaller::Run(const std::string& target_path) {
   }
   if (written) {
     target.Close();  // the table is on disk before the help file is touched
-    UpdateHelp(kbd_, prompts, target_path, working_, help, &session_);
+    UpdateHelp(kbd_, prompts, target_path, help, help_update, &session_);
   }
   target.Close();
   kbd_.NormalScreen();

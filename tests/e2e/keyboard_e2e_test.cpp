@@ -1,8 +1,12 @@
 // The real binary: "Keyboard", a new key sequence for one command, and the files afterwards.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
+#include <set>
 
 #include "fixtures/demo.h"
 #include "fixtures/keyboard_fixture.h"
@@ -312,6 +316,87 @@ TEST(KeyboardEndToEnd, FatalLinesGoToStandardError) {
   EXPECT_EQ(run.Output().find("Installation data file not found"), std::string::npos);
   EXPECT_EQ(fixtures::ReadText(streams / "stderr"),
             "\nInstallation data file not found\nVX.HLP.REF, line 1: unknown line: bad\n");
+}
+
+// A data file the run may not use stops W before the command table is written. As root,
+// the reader directory belongs to an unprivileged user who planted whatever is there;
+// a file root could read anyway is refused to that user by running as them.
+TEST(KeyboardEndToEnd, RefusedDataFileLeavesBothFilesAsTheyWere) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving the reader directory to another user needs root";
+  constexpr uid_t kOwner = 61001;
+  fixtures::TempDir root_only;
+  const std::string secret = root_only / "s";
+  fixtures::WriteFile(secret, std::vector<uint8_t>(64, 's'));
+  ASSERT_EQ(::chmod(root_only.path().c_str(), 0700), 0);
+  ASSERT_EQ(::chmod(secret.c_str(), 0600), 0);
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& ref)> plant;
+    bool as_owner;      // run as the directory's owner instead of root
+    std::string cause;  // the second line after "VX.HLP.REF"
+  } cases[] = {
+      {"a link to root's file",
+       [&](const std::string& ref) {
+         std::filesystem::remove(ref);
+         std::filesystem::create_symlink(secret, ref);
+       },
+       false, " is a link to " + secret},
+      {"a FIFO",
+       [](const std::string& ref) {
+         std::filesystem::remove(ref);
+         ASSERT_EQ(::mkfifo(ref.c_str(), 0644), 0);
+       },
+       false, ": a FIFO (named pipe), not a regular file"},
+      {"over 1 MiB",
+       [](const std::string& ref) {
+         std::filesystem::resize_file(ref, (std::uintmax_t{1} << 20) + 1);
+       },
+       false, ": File too large"},
+      {"mode 000", [](const std::string& ref) { ASSERT_EQ(::chmod(ref.c_str(), 0), 0); }, true,
+       ": Permission denied"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Demo d;
+    c.plant(d.dir / "VX.HLP.REF");
+    for (const auto& e : std::filesystem::directory_iterator(d.dir.path()))
+      ASSERT_EQ(::lchown(e.path().c_str(), kOwner, kOwner), 0);
+    ASSERT_EQ(::chown(d.dir.path().c_str(), kOwner, kOwner), 0);
+    ASSERT_EQ(::chmod(d.dir.path().c_str(), 0755), 0);
+    auto names = [&d] {
+      std::set<std::string> out;
+      for (const auto& e : std::filesystem::directory_iterator(d.dir.path()))
+        out.insert(e.path().filename());
+      out.erase(".vxqinst.lock");  // the run's own lock file stays, as after any run
+      return out;
+    };
+    const std::set<std::string> names_before = names();
+
+    fixtures::TempDir streams;
+    RunOptions o = d.Options();
+    o.stderr_path = streams / "stderr";
+    if (c.as_owner) {
+      o.binary = "/usr/bin/setpriv";
+      o.args = {"--reuid=" + std::to_string(kOwner), "--regid=" + std::to_string(kOwner),
+                "--clear-groups", VXQ_BINARY};
+    }
+    {
+      PtyRun run(o);
+      OpenKeyEditor(run);
+      run.SendKey(keys::kEsc);
+      EXPECT_TRUE(run.WaitForText("W to update"));
+      run.Send("w");
+      EXPECT_EQ(run.WaitExit(), 1) << run.ScreenText();
+    }
+    // The cause may go on (a link's sentence names its owner): its start is what counts.
+    const std::vector<uint8_t> err = fixtures::ReadFile(streams / "stderr");
+    const std::string expected = "\nInstallation data file not found\nVX.HLP.REF" + c.cause;
+    EXPECT_EQ(std::string(err.begin(), err.end()).substr(0, expected.size()), expected);
+    EXPECT_EQ(fixtures::ReadFile(d.dir / "VX.EXE"), d.exe);
+    EXPECT_EQ(fixtures::ReadFile(d.dir / "VX.HLP"), d.help);
+    EXPECT_EQ(names(), names_before);  // no backup, no scratch copy left behind
+  }
+  EXPECT_EQ(fixtures::ReadFile(secret), std::vector<uint8_t>(64, 's'));
 }
 
 }  // namespace

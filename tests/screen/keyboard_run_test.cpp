@@ -287,6 +287,9 @@ TEST_P(KeyboardBadInput, EndsAsItShouldAndTouchesNothingMore) {
   if (!help_before.empty()) {
     EXPECT_EQ(fixtures::ReadFile(d.dir / "VX.HLP") != help_before, c.help_written);
   }
+  // A file left as it was has no backup beside it either.
+  EXPECT_EQ(std::filesystem::exists(d.dir / "VX.EXE.bak"), c.exe_written);
+  EXPECT_EQ(std::filesystem::exists(d.dir / "VX.HLP.bak"), c.help_written);
   if (!line.empty()) {
     // A fatal end leaves the normal screen behind it.
     EXPECT_EQ(TextAt(rig.screen, 1, 1, 80), std::string(80, ' '));
@@ -333,7 +336,23 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  true,
                  "Installation data file not found\n{dir}/VX.HLP.REF, line 2: unknown command code",
-                 true, false},
+                 false, false},
+        BadInput{"data_file_a_fifo",
+                 [](ReaderDir& d) {
+                   std::filesystem::remove(d.dir / "VX.HLP.REF");
+                   ASSERT_EQ(::mkfifo((d.dir / "VX.HLP.REF").c_str(), 0644), 0);
+                 },
+                 true,
+                 "Installation data file not found\n{dir}/VX.HLP.REF: a FIFO (named pipe), not a "
+                 "regular file",
+                 false, false},
+        BadInput{"data_file_over_1_mib",
+                 [](ReaderDir& d) {
+                   d.refs += std::string((1 << 20) - d.refs.size() + 1, '#');
+                   d.Write();
+                 },
+                 true, "Installation data file not found\n{dir}/VX.HLP.REF: File too large", false,
+                 false},
         BadInput{"help_file_shorter_than_a_field",
                  [](ReaderDir& d) {
                    // The last field of the function-key page (Alt F12) starts inside the
@@ -341,7 +360,7 @@ INSTANTIATE_TEST_SUITE_P(
                    d.help.resize(fixtures::DemoHelpLayout().FunctionKeyPosition(3, 12) + 10);
                    d.Write();
                  },
-                 true, "Error writing help file", true, false},
+                 true, "Error writing help file", false, false},
         BadInput{"names_found_ignoring_case",
                  [](ReaderDir& d) {
                    std::filesystem::rename(d.dir / "VX.HLP", d.dir / "vx.hlp");
@@ -491,6 +510,33 @@ TEST(KeyboardRun, ReadOnlyHelpFileStopsTheRunBeforeTheTableIsWritten) {
   EXPECT_EQ(RunAsNobody(d.Exe()), d.dir / "VX.HLP" + std::string(" help file not found"));
   EXPECT_EQ(fixtures::ReadFile(d.Exe()), d.exe);
   EXPECT_EQ(fixtures::ReadFile(d.dir / "VX.HLP"), d.help);
+}
+
+// An unreadable data file stops the run before the table is written, as a user who owns
+// the whole reader directory and could otherwise write every file in it.
+TEST(KeyboardRun, UnreadableDataFileStopsTheRunBeforeTheTableIsWritten) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to switch to uid 65534";
+  struct Case {
+    mode_t ref_mode;
+    std::string fatal;  // "{dir}" stands for the directory; empty: the run writes both files
+  } cases[] = {
+      {0644, ""},
+      {0000, "Installation data file not found\n{dir}/VX.HLP.REF: Permission denied"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.ref_mode);
+    ReaderDir d;
+    for (const auto& e : std::filesystem::directory_iterator(d.dir.path()))
+      ASSERT_EQ(::chown(e.path().c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chown(d.dir.path().c_str(), 65534, 65534), 0);
+    ::chmod((d.dir / "VX.HLP.REF").c_str(), c.ref_mode);
+    EXPECT_EQ(RunAsNobody(d.Exe()), Subst(c.fatal, d.dir.path()));
+    const bool written = c.fatal.empty();
+    EXPECT_EQ(fixtures::ReadFile(d.Exe()) != d.exe, written);
+    EXPECT_EQ(fixtures::ReadFile(d.dir / "VX.HLP") != d.help, written);
+    EXPECT_EQ(std::filesystem::exists(d.dir / "VX.EXE.bak"), written);
+    EXPECT_EQ(std::filesystem::exists(d.dir / "VX.HLP.bak"), written);
+  }
 }
 
 // --- a reader directory whose help file came without its data file ----------------------

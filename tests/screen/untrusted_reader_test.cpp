@@ -259,12 +259,9 @@ TEST_F(PlantedLinks, AreNeverWrittenThroughAndAreNamedWithTheirTarget) {
     EXPECT_EQ(Found(r.report, message), message);
     EXPECT_EQ(SnapshotDir(root_only.path()), before_only);
     EXPECT_EQ(SnapshotDir(root_open.path()), before_open);
-    if (c.op != &kLoad && c.op != &kExted && std::string(c.file) != "VX.HLP.REF") {
+    if (c.op != &kLoad && c.op != &kExted) {
       // Nothing of the reader's changed either: the save did not happen.
       EXPECT_EQ(ChangedFiles(before, SnapshotDir(rig.dir.path())), std::vector<std::string>{});
-    } else if (c.op == &kKeyboard) {
-      // The references are read once the table is written: only the help file is kept.
-      EXPECT_EQ(fixtures::ReadFile(rig / "VX.HLP"), rig.help);
     }
   }
 }

@@ -486,6 +486,43 @@ TEST(SettingsCommand, KeyChangeWithoutTheHelpFileIsRefused) {
   EXPECT_EQ(r.ChangedSince(before), std::vector<std::string>{});
 }
 
+// The data file is read and checked before anything is written: one the run may not use
+// refuses the whole command, the option set beside the key included, with its cause.
+TEST(SettingsCommand, KeyChangeWithARefusedDataFileChangesNothing) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& ref)> plant;
+    std::string cause;  // after "VX.HLP.REF"
+  } cases[] = {
+      {"malformed",
+       [](const std::string& ref) {
+         fixtures::WriteFile(ref, Bytes{'b', 'a', 'd', '\n'});
+       },
+       ", line 1: unknown line: bad"},
+      {"a FIFO",
+       [](const std::string& ref) {
+         std::filesystem::remove(ref);
+         ASSERT_EQ(::mkfifo(ref.c_str(), 0644), 0);
+       },
+       ": a FIFO (named pipe), not a regular file"},
+      {"over 1 MiB",
+       [](const std::string& ref) {
+         std::filesystem::resize_file(ref, (std::uintmax_t{1} << 20) + 1);
+       },
+       ": File too large"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reader r;
+    c.plant(r.rig / "VX.HLP.REF");
+    const auto before = r.Files();
+    EXPECT_EQ(r.Run(SettingsAction::kSet, {"palette.border=5", "keys.word-left.primary=<F11>"}), 1);
+    EXPECT_EQ(r.err.str(),
+              "--set:2: Installation data file not found: VX.HLP.REF" + c.cause + "\n");
+    EXPECT_EQ(r.ChangedSince(before), std::vector<std::string>{});
+  }
+}
+
 // A reader as it is shipped has VX.HLP without its data file: the key positions are learned
 // from the help file, as the keyboard installation learns them, written beside it and used,
 // so the help file ends as it would with the data file supplied.

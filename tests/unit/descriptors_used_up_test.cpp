@@ -106,7 +106,9 @@ TEST(DescriptorsUsedUp, KeyboardOpensOfTheTargetAndTheHelpFile) {
     file.Open(target);
   };
   const Run check_help = [](keyboard::KbdScreen& kbd, const std::string& target) {
-    keyboard::CheckHelpFile(kbd, target);
+    keyboard::CommandRecords records;
+    keyboard::InitRecords(records);
+    keyboard::PrepareHelpFile(kbd, target, records);
   };
   struct Case {
     const char* name;
