@@ -223,12 +223,75 @@ int TruncateTo(int fd, int64_t size) {
   return ::ftruncate(fd, static_cast<off_t>(size)) != 0 ? errno : 0;
 }
 
-// The new content into the scratch file, block by block, so a file of any size needs one
-// block of memory. Holes of a sparse old file stay holes.
+// Old bytes no patch meets go from the old file to the scratch file inside the kernel
+// (copy_file_range), so a large file passes through this process once, when its areas are
+// found. Where the kernel cannot copy between the two (another file system, FUSE or FAT
+// without the call, an older kernel), the bytes go through one block of memory instead.
+class OldBytes {
+ public:
+  OldBytes(int src, int dst, std::vector<uint8_t>* block) : src_(src), dst_(dst), block_(block) {}
+
+  // [from, to) of the old file to the same place in the new one; holes stay holes.
+  int CopyData(int64_t from, int64_t to) {
+    while (from < to) {
+      off_t data = ::lseek(src_, static_cast<off_t>(from), SEEK_DATA);
+      if (data < 0 && errno == ENXIO) return 0;
+      off_t hole = data < 0 ? -1 : ::lseek(src_, data, SEEK_HOLE);
+      // A file system that cannot say where its data is gets every byte copied.
+      if (data < 0) data = static_cast<off_t>(from);
+      const int64_t end = hole < 0 ? to : std::min<int64_t>(hole, to);
+      if (data >= end) return 0;
+      if (int rc = Copy(data, end)) return rc;
+      from = end;
+    }
+    return 0;
+  }
+
+ private:
+  int Copy(int64_t from, int64_t to) {
+    while (kernel_ && from < to) {
+      off64_t in = from, out = from;
+      const size_t n = static_cast<size_t>(std::min<int64_t>(to - from, kKernelStep));
+      ssize_t done = ::copy_file_range(src_, &in, dst_, &out, n, 0);
+      if (done > 0) {
+        from += done;
+        copied_ = true;
+        continue;
+      }
+      if (done == 0) return kChanged;  // cut short under us
+      if (errno == EINTR) continue;
+      const bool unsupported =
+          errno == EXDEV || errno == EINVAL || errno == EOPNOTSUPP || errno == ENOSYS;
+      // Once the kernel has copied bytes between these two files, any other failure is
+      // the write's own: a full disk, a failing device.
+      if (!unsupported && copied_) return errno;
+      kernel_ = false;
+    }
+    for (; from < to; from += static_cast<int64_t>(kBlock)) {
+      const size_t want = static_cast<size_t>(std::min<int64_t>(kBlock, to - from));
+      size_t got = 0;
+      if (int rc = ReadFully(src_, from, block_->data(), want, &got)) return rc;
+      if (got != want) return kChanged;
+      if (int rc = WriteFully(dst_, from, block_->data(), want)) return rc;
+    }
+    return 0;
+  }
+
+  // Short enough that a kill or a signal never waits long for one call.
+  static constexpr int64_t kKernelStep = int64_t{16} << 20;
+
+  const int src_, dst_;
+  std::vector<uint8_t>* const block_;
+  bool kernel_ = true;   // still worth asking the kernel
+  bool copied_ = false;  // the kernel has copied bytes between these two files
+};
+
+// The new content into the scratch file: the blocks patches meet through one block of
+// memory, the rest of the old bytes as they are. Holes of a sparse old file stay holes.
 int WriteContent(const FileEdit& edit, int src, int64_t old_size, int dst) {
   if (edit.whole()) return WriteFully(dst, 0, edit.bytes().data(), edit.bytes().size());
+  std::vector<uint8_t> block(kBlock);
   if (edit.copy_of() >= 0) {
-    std::vector<uint8_t> block(kBlock);
     for (int64_t pos = 0;; pos += static_cast<int64_t>(kBlock)) {
       size_t got = 0;
       if (int rc = ReadFully(edit.copy_of(), pos, block.data(), kBlock, &got)) return rc;
@@ -238,15 +301,14 @@ int WriteContent(const FileEdit& edit, int src, int64_t old_size, int dst) {
   }
 
   const int64_t base = BaseSize(edit, old_size);
-  std::vector<uint8_t> block(kBlock);
+  const int64_t old_end = std::min(old_size, base);
+  OldBytes old(src, dst, &block);
+  int64_t unpatched = 0;  // where the old bytes not yet copied begin
   for (int64_t pos = 0; pos < base; pos += static_cast<int64_t>(kBlock)) {
     const size_t n = static_cast<size_t>(std::min<int64_t>(kBlock, base - pos));
-    const bool patched = PatchMeets(edit, pos, n);
-    if (!patched) {
-      if (pos >= old_size) continue;
-      off_t data = ::lseek(src, static_cast<off_t>(pos), SEEK_DATA);
-      if ((data < 0 && errno == ENXIO) || data >= pos + static_cast<int64_t>(n)) continue;
-    }
+    if (!PatchMeets(edit, pos, n)) continue;
+    if (int rc = old.CopyData(unpatched, std::min(pos, old_end))) return rc;
+    unpatched = pos + static_cast<int64_t>(n);
     std::fill(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(n), 0);
     if (pos < old_size) {
       size_t want = static_cast<size_t>(std::min<int64_t>(n, old_size - pos));
@@ -257,6 +319,7 @@ int WriteContent(const FileEdit& edit, int src, int64_t old_size, int dst) {
     Overlay(edit, pos, block.data(), n);
     if (int rc = WriteFully(dst, pos, block.data(), n)) return rc;
   }
+  if (int rc = old.CopyData(unpatched, old_end)) return rc;
   if (int rc = TruncateTo(dst, base)) return rc;
   return WriteFully(dst, base, edit.tail().data(), edit.tail().size());
 }

@@ -154,6 +154,66 @@ TEST(InjectedFaults, SetOfAnOptionSaysWhatFailedAndLeavesWhatItSays) {
   }
 }
 
+// The kernel's copy of the bytes no patch meets, on a VX.EXE with a mebibyte of other bytes
+// on each side of its areas (two stretches, so there is a second copy call). A kernel or
+// file system that cannot copy between the files, or a call that fails before it has
+// copied anything, leaves the copy to the program; a failure once bytes were copied is the
+// save's failure, with its cause, and VX.EXE stays as it was.
+TEST(InjectedFaults, TheKernelCopyFallsBackOrFailsWithItsCause) {
+  struct Case {
+    const char* name;
+    std::string rule;  // for copy_file_range
+    int exit_code;
+    int cause;  // 0: the save succeeds
+  } cases[] = {
+      {"no fault", "", 0, 0},
+      {"not between two file systems", "copy_file_range=18", 0, 0},
+      {"no such call in the kernel", "copy_file_range=38", 0, 0},
+      {"not on this file system", "copy_file_range=95", 0, 0},
+      {"arguments the file system refuses", "copy_file_range=22", 0, 0},
+      {"a device failure before the first byte", "copy_file_range@1=5", 0, 0},
+      {"no kernel copy for the second stretch", "copy_file_range@2=18", 0, 0},
+      {"a device failure after bytes were copied", "copy_file_range@2=5", 1, EIO},
+      {"a full disk after bytes were copied", "copy_file_range@2=28", 1, ENOSPC},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ReaderRig rig;
+    const Bytes around = fixtures::Filler(size_t{1} << 20, 9);
+    Bytes exe = around;
+    exe.insert(exe.end(), rig.exe.begin(), rig.exe.end());
+    exe.insert(exe.end(), around.begin(), around.end());
+    fixtures::WriteFile(rig / "VX.EXE", exe);
+    Bytes expect = exe;
+    expect[around.size() + rig.MainDataPos() + 714] = 66;
+    expect[around.size() + rig.MainDataPos() + 715] = 0;
+    const auto before = SnapshotDir(rig.dir.path());
+    CallCounter counter;
+    std::vector<std::string> rules;
+    if (!c.rule.empty()) rules.push_back("VXQ_FAIL_RULES=" + c.rule);
+    const SetRun r = SetPageLength(rig, rules, counter);
+    EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+    const std::vector<FileCall> calls = counter.Parse();
+    EXPECT_TRUE(std::any_of(calls.begin(), calls.end(), [](const FileCall& call) {
+      return call.name == "copy_file_range";
+    })) << "the kernel was never asked to copy";
+    const auto after = SnapshotDir(rig.dir.path());
+    std::vector<std::string> changed = ChangedFiles(before, after);
+    std::sort(changed.begin(), changed.end());
+    if (c.cause == 0) {
+      EXPECT_EQ(r.err, "");
+      EXPECT_TRUE(after.at("VX.EXE") == expect);
+      EXPECT_TRUE(after.at("VX.EXE.bak") == exe);
+      EXPECT_EQ(changed,
+                (std::vector<std::string>{"VX.EXE", "VX.EXE.bak", "VX.EXE.vxqinst-first"}));
+    } else {
+      EXPECT_NE(r.err.find("VX.EXE"), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find(Cause(c.cause)), std::string::npos) << r.err;
+      EXPECT_EQ(changed, std::vector<std::string>{});
+    }
+  }
+}
+
 // The old file's group is not one the writer may give (the call library refuses it as the
 // kernel refuses an ordinary user): the save goes on, the new file keeps the closest group
 // (the directory's), and stderr says which group it got.

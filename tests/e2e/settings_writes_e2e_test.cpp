@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "support/file_calls.h"
@@ -55,18 +56,20 @@ TEST(SettingsWrites, OptionAndKeyAreOneCopyOfTheExecutable) {
 }
 
 // An option and a key on a 64 MiB VX.EXE: the areas and the keyboard area are found in one
-// pass, and the copy is the only write. Sparse, the copy reads and writes only the data and
-// the pass is all there is to read; filled, the copy reads the file once more.
+// pass, which is all the program reads; the old bytes no change meets are copied by the
+// kernel, so the program writes only the blocks the changes meet. Sparse, the kernel copies
+// only the data. The kernel's copy counts in rchar and wchar too; the call library's tally
+// of it tells the two apart.
 TEST(SettingsWrites, AnOptionAndAKeyReadALargeExecutableOnce) {
   constexpr int64_t kSize = int64_t{64} << 20;
   struct Case {
     const char* name;
     bool hole_in_front, filled;
-    double max_reads, max_writes;  // in sizes of the file
+    double max_kernel_copy;  // in sizes of the file
   } cases[] = {
-      {"sparse, the hole in front of the areas", true, false, 1.1, 1.1},
-      {"sparse, the hole behind the areas", false, false, 1.1, 1.1},
-      {"filled in front of the areas", true, true, 2.1, 1.1},
+      {"sparse, the hole in front of the areas", true, false, 0.01},
+      {"sparse, the hole behind the areas", false, false, 0.01},
+      {"filled in front of the areas", true, true, 1.01},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -85,14 +88,26 @@ TEST(SettingsWrites, AnOptionAndAKeyReadALargeExecutableOnce) {
       ASSERT_EQ(ftruncate(fd, kSize), 0);
       close(fd);
     }
+    CallCounter counter;
+    fixtures::TempDir tally_dir;
+    const std::string tally = tally_dir / "copied";
+    std::vector<std::string> env = counter.Env(rig.dir.path());
+    env.push_back("VXQ_KERNEL_COPY_LOG=" + tally);
     const IoCount before = ProcessIo();
-    const Outcome set = RunIn(
-        rig.dir.path(), {"--set", "options.page-length=66", "keys.word-left.secondary=<AltF11>"});
+    const Outcome set =
+        RunIn(rig.dir.path(),
+              {"--set", "options.page-length=66", "keys.word-left.secondary=<AltF11>"}, env);
     const IoCount after = ProcessIo();
     ASSERT_EQ(set.exit_code, 0) << set.err;
+    int64_t copied = 0;
+    std::istringstream lines(std::filesystem::exists(tally) ? fixtures::ReadText(tally) : "");
+    for (int64_t n = 0; lines >> n;) copied += n;
+    const int64_t read = after.read - before.read - copied;
+    const int64_t written = after.written - before.written - copied;
     EXPECT_EQ(std::filesystem::file_size(exe), static_cast<uintmax_t>(kSize));
-    EXPECT_LE(after.read - before.read, static_cast<int64_t>(c.max_reads * kSize));
-    EXPECT_LE(after.written - before.written, static_cast<int64_t>(c.max_writes * kSize));
+    EXPECT_LE(read, static_cast<int64_t>(1.05 * kSize));
+    EXPECT_LE(written, kSize / 100);
+    EXPECT_LE(copied, static_cast<int64_t>(c.max_kernel_copy * kSize));
     const Outcome get =
         RunIn(rig.dir.path(), {"--get", "options.page-length", "keys.word-left.secondary"});
     EXPECT_EQ(get.out, "options.page-length = 66\nkeys.word-left.secondary = <AltF11>\n");

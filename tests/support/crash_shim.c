@@ -1,13 +1,15 @@
 // Preloaded into the real binary by the crash-point tests: counts every call that touches
-// a file in one directory (opens, reads, writes, flushes, renames, links, removals, owner,
-// mode and time changes, closes) and can end the process with SIGKILL right before call N,
-// so the test sees the files exactly as a power cut or a kill at that moment leaves them.
+// a file in one directory (opens, reads, writes, copies in the kernel, flushes, renames,
+// links, removals, owner, mode and time changes, closes) and can end the process with
+// SIGKILL right before call N, so the test sees the files exactly as a power cut or a kill at
+// that moment leaves them.
 //
 //   VXQ_CRASH_DIR  absolute directory whose files count (the directory itself too)
 //   VXQ_CRASH_LOG  file that receives one line per counted call: "N name fd path" (fd -1 for
 //                  a call by path)
 //   VXQ_CRASH_AT   N: SIGKILL before the Nth counted call
 //   VXQ_CRASH_SIGNAL  another signal number to raise there instead (SIGTERM, SIGHUP)
+//   VXQ_KERNEL_COPY_LOG  file that receives the bytes each counted copy_file_range copied
 //
 // It can also make counted calls fail, as a full disk, a failing device or a file system
 // without links or owners answers them:
@@ -327,9 +329,38 @@ VXQ_FD_CALL(int, ftruncate64, (int fd, off64_t n), (fd, n), fd)
 VXQ_FD_CALL(int, flock, (int fd, int op), (fd, op), fd)
 VXQ_FD_CALL(int, fallocate, (int fd, int m, off_t o, off_t n), (fd, m, o, n), fd)
 VXQ_FD_CALL(ssize_t, sendfile, (int out, int in, off_t* o, size_t n), (out, in, o, n), out)
-VXQ_FD_CALL(ssize_t, copy_file_range,
-            (int in, off64_t* io, int out, off64_t* oo, size_t n, unsigned f),
-            (in, io, out, oo, n, f), out)
+
+// Counted by the file it writes to. The bytes the kernel copies never pass through the
+// program, yet /proc's rchar and wchar count them; VXQ_KERNEL_COPY_LOG receives the count of
+// each counted call that copied bytes, one a line, so a test can tell the two apart.
+ssize_t copy_file_range(int in, off64_t* io, int out, off64_t* oo, size_t n, unsigned f) {
+  typedef ssize_t (*Fn)(int, off64_t*, int, off64_t*, size_t, unsigned);
+  static Fn real = NULL;
+  static int tally = -2;  // -2: not opened yet; -1: no log
+  if (!real) real = REAL(Fn, "copy_file_range");
+  char full[PATH_MAX];
+  const bool counted = FdPath(out, full, sizeof full) && (SetUp(), InDir(full));
+  VXQ_INJECT(ssize_t, CountFd("copy_file_range", out));
+  ssize_t done = real(in, io, out, oo, n, f);
+  if (done > 0 && counted) {
+    int saved = errno;
+    typedef int (*OpenFn)(const char*, int, ...);
+    typedef ssize_t (*WriteFn)(int, const void*, size_t);
+    if (tally == -2) {
+      const char* path = getenv("VXQ_KERNEL_COPY_LOG");
+      tally =
+          path ? REAL(OpenFn, "open")(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644) : -1;
+    }
+    if (tally >= 0) {
+      char line[32];
+      int len = snprintf(line, sizeof line, "%zd\n", done);
+      if (len > 0) REAL(WriteFn, "write")(tally, line, (size_t)len);
+    }
+    errno = saved;
+  }
+  return done;
+}
+
 VXQ_PATH_CALL(int, rename, (const char* a, const char* b), (a, b), AT_FDCWD, b)
 VXQ_PATH_CALL(int, renameat, (int da, const char* a, int db, const char* b), (da, a, db, b), db, b)
 VXQ_PATH_CALL(int, renameat2, (int da, const char* a, int db, const char* b, unsigned f),

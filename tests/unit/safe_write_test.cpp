@@ -132,6 +132,51 @@ TEST(SafeWrite, HolesOfASparseFileStayHoles) {
   EXPECT_EQ(head, expect);
 }
 
+// A sparse file with stretches of data between its holes, changed in a stretch, in a hole
+// and across the seam of the two: every byte is the described one, and the holes the
+// change does not meet stay holes.
+TEST(SafeWrite, DataBetweenHolesIsKeptAndTheHolesStay) {
+  constexpr int64_t kSize = int64_t{8} << 20;
+  const std::pair<int64_t, Bytes> stretches[] = {
+      {0, fixtures::Filler(100000, 5)},
+      {int64_t{3} << 20, fixtures::Filler(70000, 6)},
+      {kSize - 30000, fixtures::Filler(30000, 7)},
+  };
+  struct Case {
+    const char* name;
+    int64_t at;
+    size_t length;
+  } cases[] = {
+      {"in the middle stretch", (int64_t{3} << 20) + 40000, 300},
+      {"in a hole", int64_t{6} << 20, 5},
+      {"across the seam of a hole and a stretch", (int64_t{3} << 20) - 10, 20},
+      {"across the seam of a stretch and a hole", 99990, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const std::string f = dir / "VX.EXE";
+    Bytes expect(static_cast<size_t>(kSize), 0);
+    {
+      int fd = ::open(f.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ASSERT_GE(fd, 0);
+      for (const auto& [at, bytes] : stretches) {
+        ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), at), static_cast<ssize_t>(bytes.size()));
+        std::copy(bytes.begin(), bytes.end(), expect.begin() + at);
+      }
+      ASSERT_EQ(::ftruncate(fd, kSize), 0);
+      ::close(fd);
+    }
+    const Bytes patch(c.length, 0xEE);
+    std::copy(patch.begin(), patch.end(), expect.begin() + c.at);
+    ASSERT_EQ(SafeWrite(f, FileEdit::OfOldFile().Put(c.at, patch), nullptr), 0);
+    EXPECT_TRUE(ReadFile(f) == expect);
+    struct stat st {};
+    ASSERT_EQ(::stat(f.c_str(), &st), 0);
+    EXPECT_LT(st.st_blocks * 512, 1 << 20);
+  }
+}
+
 // Refusals leave every file as it was and no new file behind.
 TEST(SafeWrite, RefusesWhatItMayNotWrite) {
   struct Case {
