@@ -89,7 +89,6 @@ class ReaderSettings {
   // read, it is not written at all. requested: the slots as the input set them, before the
   // check emptied secondaries equal to their primaries.
   std::vector<KeyOutcome> SettleKeys(const keyboard::CommandRecords& requested);
-  bool TableChanges() const { return keys_changed_; }
   // The input names keys: the help file is brought in step with the table, changed or not.
   void FollowHelp() { follow_help_ = true; }
 
