@@ -90,6 +90,14 @@ std::string ReadLinkAt(int link_fd) {
   return n > 0 ? std::string(target, static_cast<size_t>(n)) : std::string();
 }
 
+// The walk ends in cur, the directory that holds leaf.
+void EndIn(UniqueFd cur, const struct stat& cur_st, std::string leaf, WalkedPath* out) {
+  out->dir = std::move(cur);
+  out->dir_st = cur_st;
+  out->dir_shared = SharedDirectory(cur_st);
+  out->leaf = std::move(leaf);
+}
+
 int Walk(UniqueFd cur, struct stat cur_st, std::string where, std::string_view path,
          const std::string& shown, WalkedPath* out) {
   *out = WalkedPath{};
@@ -137,10 +145,7 @@ int Walk(UniqueFd cur, struct stat cur_st, std::string where, std::string_view p
     if (!step.valid()) {
       const int err = errno;
       if (err == ENOENT && last) {
-        out->dir = std::move(cur);
-        out->dir_st = cur_st;
-        out->dir_shared = SharedDirectory(cur_st);
-        out->leaf = name;
+        EndIn(std::move(cur), cur_st, name, out);
         return 0;
       }
       return err;
@@ -187,16 +192,9 @@ int Walk(UniqueFd cur, struct stat cur_st, std::string where, std::string_view p
       continue;
     }
     if (last && !S_ISDIR(st.st_mode)) {
-      const bool through_link = out->through_link;
-      std::string link_target = std::move(out->link_target);
-      out->dir = std::move(cur);
-      out->dir_st = cur_st;
-      out->dir_shared = SharedDirectory(cur_st);
-      out->leaf = name;
+      EndIn(std::move(cur), cur_st, name, out);
       out->file = std::move(step);
       out->file_st = st;
-      out->through_link = through_link;
-      out->link_target = std::move(link_target);
       return 0;
     }
     if (!S_ISDIR(st.st_mode)) return ENOTDIR;
@@ -205,9 +203,7 @@ int Walk(UniqueFd cur, struct stat cur_st, std::string where, std::string_view p
     where = here;
   }
   // The path names a directory.
-  out->dir = std::move(cur);
-  out->dir_st = cur_st;
-  out->dir_shared = SharedDirectory(cur_st);
+  EndIn(std::move(cur), cur_st, "", out);
   return 0;
 }
 
