@@ -167,6 +167,10 @@ class HostileUser : public ::testing::Test {
   void ExpectIn(const Result& r, const std::string& text) {
     EXPECT_NE(r.err.find(text), std::string::npos) << "not said: " << text << "\nbut:\n" << r.err;
   }
+  // option run on file, made the attacker's link to target, fails with the sentence that
+  // names the link after error ("Error writing", "Error reading").
+  void ExpectRefusedThroughLink(const std::string& option, const std::string& file,
+                                const std::string& target, const std::string& error);
 
   ReaderRig rig;
   fixtures::TempDir base;
@@ -183,15 +187,19 @@ std::string LinkSentence(const std::string& target) {
   return "a link to " + target + "; the link belongs to user 61001";
 }
 
+void HostileUser::ExpectRefusedThroughLink(const std::string& option, const std::string& file,
+                                           const std::string& target, const std::string& error) {
+  fs::remove(file);
+  LinkAs(target, file, kAttacker);
+  Result r = RunVxq({option, file, reader}, home);
+  EXPECT_EQ(r.exit_code, 1);
+  ExpectIn(r, error + " " + file + ": " + LinkSentence(target));
+}
+
 TEST_F(HostileUser, ExportToALinkAtRootsFifoOrDeviceIsRefused) {
   for (const std::string& target : {fifo, disk, secret}) {
     SCOPED_TRACE(target);
-    const std::string file = home + "/x.txt";
-    fs::remove(file);
-    LinkAs(target, file, kAttacker);
-    Result r = RunVxq({"--export", file, reader}, home);
-    EXPECT_EQ(r.exit_code, 1);
-    ExpectIn(r, "Error writing " + file + ": " + LinkSentence(target));
+    ExpectRefusedThroughLink("--export", home + "/x.txt", target, "Error writing");
     ExpectRootUntouched();
   }
 }
@@ -258,12 +266,7 @@ TEST_F(HostileUser, ExportsAgainstASwapLoopNeverWriteARootFile) {
 TEST_F(HostileUser, ImportThroughALinkToRootsFileOrADeviceIsRefused) {
   for (const std::string& target : {root_settings, std::string("/dev/zero"), fifo}) {
     SCOPED_TRACE(target);
-    const std::string file = home + "/in.txt";
-    fs::remove(file);
-    LinkAs(target, file, kAttacker);
-    Result r = RunVxq({"--import", file, reader}, home);
-    EXPECT_EQ(r.exit_code, 1);
-    ExpectIn(r, "Error reading " + file + ": " + LinkSentence(target));
+    ExpectRefusedThroughLink("--import", home + "/in.txt", target, "Error reading");
     EXPECT_EQ(SnapshotDir(reader), before_reader);
     ExpectRootUntouched();
   }
