@@ -101,7 +101,7 @@ SettingsFileText ReadSettingsFile(const std::string& shown, const std::string& p
     if (in.bad()) return {std::nullopt, "Error reading standard input"};
     return {std::move(text), ""};
   }
-  std::vector<char> bytes;
+  std::vector<uint8_t> bytes;
   if (const int fd = CallersDescriptor(shown); fd >= 0) {
     if (auto refused = DescriptorRefusal(shown, fd, false)) return {std::nullopt, *refused};
     // A pipe gives what it has; read until its end or past the limit, never without bound.
@@ -111,22 +111,15 @@ SettingsFileText ReadSettingsFile(const std::string& shown, const std::string& p
       return {std::nullopt, ErrorSentence("Error reading ", rc, shown, path)};
     bytes.resize(got);
   } else {
-    platform::DosFile file;
-    int rc = file.Open(path, platform::OpenMode::kRead);
+    int rc = 0;
+    std::optional<std::vector<uint8_t>> read = platform::ReadWholeFile(path, kMaxSettingsFile, &rc);
     if (rc == EISDIR) return {std::nullopt, shown + " is a directory, not a settings file"};
     if (rc == platform::kNotRegular)
       return {std::nullopt, ErrorSentence("Error reading ", rc, shown, path) +
                                 "; a pipe is read only as - or /dev/fd/N"};
-    int64_t size = 0;
-    if (rc == 0) rc = file.Size(&size);
-    if (rc == 0 && static_cast<uint64_t>(size) > kMaxSettingsFile) return {std::nullopt, too_large};
-    if (rc == 0) {
-      bytes.resize(static_cast<size_t>(size));
-      size_t got = 0;
-      rc = file.Read(bytes.data(), bytes.size(), &got);
-      bytes.resize(got);
-    }
-    if (rc != 0) return {std::nullopt, ErrorSentence("Error reading ", rc, shown, path)};
+    if (rc == EFBIG) return {std::nullopt, too_large};
+    if (!read) return {std::nullopt, ErrorSentence("Error reading ", rc, shown, path)};
+    bytes = std::move(*read);
   }
   if (bytes.size() > kMaxSettingsFile) return {std::nullopt, too_large};
   result.text.emplace(bytes.begin(), bytes.end());
