@@ -356,7 +356,10 @@ CommandLine ParseCommandLine(int argc, char** argv) {
   if (line.action == CommandAction::kSettings && line.dry_run &&
       line.settings != cli::SettingsAction::kSet && line.settings != cli::SettingsAction::kImport)
     SetError(line, "--dry-run goes with --set or --import");
-  if (line.action == CommandAction::kRun && line.dry_run)
+  // Anywhere else --dry-run would be ignored, and a restore would then write what the user
+  // asked only to see.
+  if ((line.action == CommandAction::kRun || line.action == CommandAction::kRestore) &&
+      line.dry_run)
     SetError(line, "--dry-run goes with --set or --import");
   return line;
 }
