@@ -23,17 +23,22 @@ std::string IdPattern(const std::string& id) {
 
 std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
 
+// Ends the program: the area is not in the file called name. A search cut off by a read
+// error (read_error) did not look everywhere: the cause follows on the next line.
+[[noreturn]] void AreaNotFound(const std::string& id, int read_error, const std::string& name) {
+  std::string line = "ID string (" + id + ") not found";
+  if (read_error != 0)
+    line +=
+        "\n" + platform::FileMessage("Error reading from " + VisibleText(name), read_error, name);
+  platform::Fatal(line);
+}
+
 }  // namespace
 
 int32_t FindArea(PatchFile& file, const std::string& id, const std::string& name) {
   const std::string pattern = IdPattern(id);
-  if (!file.FindString(reinterpret_cast<const uint8_t*>(pattern.data()), pattern.size(), 0)) {
-    std::string line = "ID string (" + id + ") not found";
-    // A search cut off by a read error did not look everywhere: the cause follows.
-    if (int rc = file.TakeError())
-      line += "\n" + platform::FileMessage("Error reading from " + VisibleText(name), rc, name);
-    platform::Fatal(line);
-  }
+  if (!file.FindString(reinterpret_cast<const uint8_t*>(pattern.data()), pattern.size(), 0))
+    AreaNotFound(id, file.TakeError(), name);
   return file.Position() + static_cast<int32_t>(pattern.size());
 }
 
@@ -76,18 +81,10 @@ void LocateTarget(Installer& inst, std::ostream& out, platform::OpenMode mode,
   const std::string_view ids[] = {main_id, screen_id};
   PatchFile::Found found;
   const bool read = inst.target->FindStrings(ids, keyboard_id, &found);
-  // A search cut off by a read error did not look everywhere: the cause follows its line.
   const int read_error = inst.target->TakeError();
-  auto not_found = [&](const char* id) {
-    std::string line = "ID string (" + std::string(id) + ") not found";
-    if (read_error != 0)
-      line += "\n" + platform::FileMessage("Error reading from " + VisibleText(inst.target_name),
-                                           read_error, inst.target_name);
-    platform::Fatal(line);
-  };
-  if (!read || !found.last[0]) not_found(kMainAreaId);
+  if (!read || !found.last[0]) AreaNotFound(kMainAreaId, read_error, inst.target_name);
   inst.main_data_position = *found.last[0] + static_cast<int32_t>(main_id.size());
-  if (!found.last[1]) not_found(kScreenAreaId);
+  if (!found.last[1]) AreaNotFound(kScreenAreaId, read_error, inst.target_name);
   inst.screen_data_position = *found.last[1] + static_cast<int32_t>(screen_id.size());
   inst.keyboard_searched = !keyboard_id.empty();
   inst.keyboard_text_at = found.first.value_or(-1);

@@ -41,4 +41,13 @@ std::optional<uint64_t> ParseDecimal(std::string_view word, uint64_t max) {
   return v;
 }
 
+std::string Listed(const std::vector<std::string>& items, std::string_view last_word) {
+  std::string text;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) text += i + 1 == items.size() ? " " + std::string(last_word) + " " : ", ";
+    text += items[i];
+  }
+  return text;
+}
+
 }  // namespace vxq::platform

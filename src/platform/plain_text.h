@@ -1,6 +1,7 @@
 #pragma once
 // The installer's plain-text inputs (help source, the help references file, messages)
-// are read the same way: lines split at line feeds, numbers in decimal.
+// are read the same way: lines split at line feeds, numbers in decimal. Lists in the
+// sentences the installer writes are made one way too.
 
 #include <cstddef>
 #include <cstdint>
@@ -34,5 +35,9 @@ std::vector<std::string_view> SplitLines(std::string_view text,
 std::optional<uint64_t> ParseDecimal(std::string_view text, size_t* pos, uint64_t max);
 // A word that is a decimal number and nothing else, at most max.
 std::optional<uint64_t> ParseDecimal(std::string_view word, uint64_t max);
+
+// The items as a sentence lists them: "a", "a and b", "a, b and c"; last_word stands
+// between the last two ("or": "a, b or c").
+std::string Listed(const std::vector<std::string>& items, std::string_view last_word = "and");
 
 }  // namespace vxq::platform

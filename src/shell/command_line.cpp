@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "areas/visible_text.h"
+#include "platform/plain_text.h"
 #include "shell/version.h"
 
 namespace vxq::shell {
@@ -143,19 +144,11 @@ constexpr size_t kOptionCount = std::size(kOptions);
 // a short option can never be taken for one of them.
 constexpr int kFirstVal = 256;
 
-// "a, b and c", or "a, b or c" with last "or".
-std::string Joined(const std::vector<std::string>& names, const std::string& last) {
-  std::string text;
-  for (size_t i = 0; i < names.size(); ++i)
-    text += (i == 0 ? "" : i + 1 == names.size() ? " " + last + " " : ", ") + names[i];
-  return text;
-}
-
 std::string CommandOptions() {
   std::vector<std::string> names;
   for (const OptionRow& row : kOptions)
     if (row.command) names.push_back(std::string("--") + row.name);
-  return Joined(names, "and");
+  return platform::Listed(names);
 }
 
 // The index of the row with this one-letter form, -1 when none has it.
@@ -348,7 +341,7 @@ CommandLine ParseCommandLine(int argc, char** argv) {
                near.size() > 1) {
       const std::string_view seen(arg_seen);
       SetError(line, "option " + Quoted(seen.substr(0, seen.find('='))) +
-                         " is ambiguous: " + Joined(near, "or"));
+                         " is ambiguous: " + platform::Listed(near, "or"));
     } else {
       SetError(line, "unknown option " + Quoted(arg_seen));
     }
@@ -363,7 +356,10 @@ CommandLine ParseCommandLine(int argc, char** argv) {
   if (line.action == CommandAction::kSettings && line.dry_run &&
       line.settings != cli::SettingsAction::kSet && line.settings != cli::SettingsAction::kImport)
     SetError(line, "--dry-run goes with --set or --import");
-  if (line.action == CommandAction::kRun && line.dry_run)
+  // Anywhere else --dry-run would be ignored, and a restore would then write what the user
+  // asked only to see.
+  if ((line.action == CommandAction::kRun || line.action == CommandAction::kRestore) &&
+      line.dry_run)
     SetError(line, "--dry-run goes with --set or --import");
   return line;
 }

@@ -1,20 +1,13 @@
 #include "shell/run_summary.h"
 
 #include "areas/visible_text.h"
+#include "platform/plain_text.h"
 
 namespace vxq::shell {
 
 namespace {
 
-// "A", "A and B", "A, B and C".
-std::string Listed(const std::vector<std::string>& items) {
-  std::string text;
-  for (size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) text += i + 1 == items.size() ? " and " : ", ";
-    text += items[i];
-  }
-  return text;
-}
+using platform::Listed;
 
 std::string Shown(const std::string& path) { return areas::VisibleText(path); }
 

@@ -355,6 +355,14 @@ TEST(KeyboardEndToEnd, RefusedDataFileLeavesBothFilesAsTheyWere) {
       {"mode 000", [](const std::string& ref) { ASSERT_EQ(::chmod(ref.c_str(), 0), 0); }, true,
        ": Permission denied"},
   };
+  // The owner runs the program from a directory of its own reach: the build tree may sit in
+  // a directory only root may enter (a CI checkout under mktemp -d).
+  fixtures::TempDir installer;
+  ASSERT_EQ(::chmod(installer.path().c_str(), 0755), 0);
+  const std::filesystem::path built(VXQ_BINARY);
+  for (const std::filesystem::path& file : {built, built.parent_path() / "VXQINST.HLP"})
+    std::filesystem::copy_file(file, installer / file.filename().string());
+  const std::string owners_binary = installer / built.filename().string();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Demo d;
@@ -378,7 +386,7 @@ TEST(KeyboardEndToEnd, RefusedDataFileLeavesBothFilesAsTheyWere) {
     if (c.as_owner) {
       o.binary = "/usr/bin/setpriv";
       o.args = {"--reuid=" + std::to_string(kOwner), "--regid=" + std::to_string(kOwner),
-                "--clear-groups", VXQ_BINARY};
+                "--clear-groups", owners_binary};
     }
     {
       PtyRun run(o);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace vxq::platform {
 namespace {
@@ -77,6 +78,23 @@ TEST(PlainText, ParseDecimalOfAWordTakesNothingElse) {
       {"4294967296", 0xFFFFFFFF, std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(ParseDecimal(c.word, c.max), c.value) << c.word;
+}
+
+// Only the last two items take the word; the others a comma.
+TEST(PlainText, ListedJoinsItemsAsASentenceDoes) {
+  struct Case {
+    std::vector<std::string> items;
+    std::string_view last_word;
+    std::string text;
+  };
+  const Case cases[] = {
+      {{}, "and", ""},
+      {{"a"}, "and", "a"},
+      {{"a", "b"}, "and", "a and b"},
+      {{"a", "b", "c"}, "and", "a, b and c"},
+      {{"a", "b", "c", "d"}, "or", "a, b, c or d"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Listed(c.items, c.last_word), c.text) << c.text;
 }
 
 }  // namespace
