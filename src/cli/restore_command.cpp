@@ -14,6 +14,7 @@
 #include "keyboard/help_update.h"
 #include "platform/directory_lock.h"
 #include "platform/files.h"
+#include "platform/plain_text.h"
 #include "platform/safe_write.h"
 
 namespace vxq::cli {
@@ -180,13 +181,6 @@ std::vector<std::string> ReaderFiles(const std::string& target, const std::strin
   return files;
 }
 
-std::string Listed(const std::vector<std::string>& items) {
-  std::string text;
-  for (size_t i = 0; i < items.size(); ++i)
-    text += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
-  return text;
-}
-
 }  // namespace
 
 const char* CopyEnding(RestoreStep step) {
@@ -263,20 +257,20 @@ int RunRestore(const RestoreRequest& request, std::ostream& out, std::ostream& e
     for (const std::string& path : result.written) written.push_back(VisibleText(path));
     err << platform::FileMessage("Error writing " + VisibleText(result.failed_path), rc,
                                  result.failed_path)
-        << "\nChanged all the same: " << Listed(written) << ".\n";
+        << "\nChanged all the same: " << platform::Listed(written) << ".\n";
     return 1;
   }
   std::string line;
-  if (!restored.empty()) line = "Restored " + Listed(restored) + ".";
+  if (!restored.empty()) line = "Restored " + platform::Listed(restored) + ".";
   if (!unchanged.empty())
-    line += std::string(line.empty() ? "" : " ") + Listed(unchanged) +
+    line += std::string(line.empty() ? "" : " ") + platform::Listed(unchanged) +
             (unchanged.size() == 1 ? " was" : " were") + " already as in the copy.";
   std::vector<std::string> backups;
   for (const auto& w : session.written())
     if (!w.backup.empty()) backups.push_back(VisibleText(w.backup));
   if (!backups.empty())
     line += backups.size() == 1 ? " The replaced file is now " + backups.front() + "."
-                                : " The replaced files are now " + Listed(backups) + ".";
+                                : " The replaced files are now " + platform::Listed(backups) + ".";
   out << line << "\n";
   while (std::optional<std::string> notice = session.TakeNotice()) err << *notice << "\n";
   return 0;

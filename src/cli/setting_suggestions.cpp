@@ -5,6 +5,7 @@
 
 #include "cli/setting_names.h"
 #include "cli/settings_table.h"
+#include "platform/plain_text.h"
 
 namespace vxq::cli {
 
@@ -59,16 +60,9 @@ size_t Distance(std::string_view a, std::string_view b) {
   return d[a.size()][b.size()];
 }
 
-std::string Listed(const std::vector<std::string>& names) {
-  std::string text;
-  for (size_t i = 0; i < names.size(); ++i)
-    text += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
-  return text;
-}
-
 std::string WithSuggestions(std::string sentence, const std::vector<std::string>& near) {
   if (near.empty()) return sentence + "; vxqinst --list shows every name";
-  return sentence + "; did you mean " + Listed(near) + "?";
+  return sentence + "; did you mean " + platform::Listed(near, "or") + "?";
 }
 
 }  // namespace

@@ -17,6 +17,8 @@
 #include <ctime>
 #include <random>
 
+#include "platform/plain_text.h"
+
 namespace vxq::platform {
 
 // ---- the description ----
@@ -467,10 +469,8 @@ int TakeOwnerAndMode(const Target& t, int fd, const std::string& path, WriteSess
   if ((now.st_mode & 07777) != (t.st.st_mode & 07777))
     parts.push_back("has mode " + Octal(now.st_mode) + ", not " + Octal(t.st.st_mode));
   if (parts.empty()) return 0;
-  std::string sentence = "The new " + path + " ";
-  for (size_t i = 0; i < parts.size(); ++i)
-    sentence += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];
-  sentence += ": the file system or this user's rights allow no closer";
+  std::string sentence = "The new " + path + " " + Listed(parts) +
+                         ": the file system or this user's rights allow no closer";
   session->Notify(CanonicalName(t) + " owner", std::move(sentence));
   return 0;
 }
