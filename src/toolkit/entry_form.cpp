@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/text.h"
 #include "toolkit/colour_set.h"
 #include "toolkit/frame.h"
 #include "toolkit/status_line.h"
@@ -43,13 +44,6 @@ bool FitsPicture(char pic, char ch) {
     default:
       return true;  // '!' and 'X' take any character
   }
-}
-
-std::string Trim(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && IsBlank(s[b])) ++b;
-  while (e > b && IsBlank(s[e - 1])) --e;
-  return s.substr(b, e - b);
 }
 
 // Whether t is a whole number, a sign allowed: a stored negative value reads as one, so it
@@ -242,7 +236,7 @@ bool EntryForm::Validate(const EntryField& f, const std::string& text) {
   // A number is judged as a number first: a stored value too long for the picture is out of
   // range, which says what is wrong, and not an illegal character.
   if (f.kind == EntryKind::kNumber) {
-    const std::string t = Trim(text);
+    const std::string t(platform::Trim(text));
     if (!IsNumber(t)) {
       Report(entry_error::kInvalidNumber, "Invalid number");
       return false;
@@ -279,7 +273,7 @@ void EntryForm::StoreBuffer(EntryField& f) {
       f.storage[0] = buffer_ == "Y" ? 1 : 0;
       break;
     case EntryKind::kNumber:
-      WriteLe(f.storage, static_cast<int32_t>(std::stoll(Trim(buffer_))));
+      WriteLe(f.storage, static_cast<int32_t>(std::stoll(std::string(platform::Trim(buffer_)))));
       break;
     case EntryKind::kChoice:
       break;  // steps write the storage at once
@@ -288,7 +282,8 @@ void EntryForm::StoreBuffer(EntryField& f) {
 
 bool EntryForm::LeaveField() {
   EntryField& f = fields_[static_cast<size_t>(current_)];
-  if (f.kind == EntryKind::kText && f.options.trim_blanks) buffer_ = Trim(buffer_);
+  if (f.kind == EntryKind::kText && f.options.trim_blanks)
+    buffer_ = std::string(platform::Trim(buffer_));
   if (!Validate(f, buffer_)) {
     pos_ = std::min(pos_, EndOfText());
     AdjustOffset();
