@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/little_endian.h"
 #include "platform/text.h"
 #include "toolkit/colour_set.h"
 #include "toolkit/frame.h"
@@ -18,20 +19,21 @@ namespace {
 
 bool IsBlank(char c) { return c == ' '; }
 
+// A number field's storage is a signed 32- or 16-bit word, or one unsigned byte.
 int32_t ReadLe(std::span<const uint8_t> s) {
-  if (s.size() >= 4) {
-    uint32_t u = 0;
-    for (int i = 3; i >= 0; --i) u = (u << 8) | s[static_cast<size_t>(i)];
-    return static_cast<int32_t>(u);
-  }
-  if (s.size() >= 2) return static_cast<int16_t>(s[0] | (s[1] << 8));
+  if (s.size() >= 4) return static_cast<int32_t>(platform::LoadLe32(s, 0));
+  if (s.size() >= 2) return static_cast<int16_t>(platform::LoadLe16(s, 0));
   return s.empty() ? 0 : s[0];
 }
 
 void WriteLe(std::span<uint8_t> s, int32_t v) {
-  auto u = static_cast<uint32_t>(v);
-  size_t n = s.size() >= 4 ? 4 : std::min<size_t>(s.size(), 2);
-  for (size_t i = 0; i < n; ++i) s[i] = static_cast<uint8_t>((u >> (8 * i)) & 0xFF);
+  const auto u = static_cast<uint32_t>(v);
+  if (s.size() >= 4)
+    platform::StoreLe32(s, 0, u);
+  else if (s.size() >= 2)
+    platform::StoreLe16(s, 0, static_cast<uint16_t>(u));
+  else if (!s.empty())
+    s[0] = static_cast<uint8_t>(u);
 }
 
 // Whether ch may stand at a position of this picture character.
