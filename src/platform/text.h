@@ -18,6 +18,12 @@ constexpr std::string_view Trim(std::string_view s, std::string_view blanks = kS
   return s.substr(first, s.find_last_not_of(blanks) - first + 1);
 }
 
+// s without the blanks at its end, for text padded on the right only.
+constexpr std::string_view TrimEnd(std::string_view s, std::string_view blanks = kSpaces) {
+  const size_t last = s.find_last_not_of(blanks);
+  return last == std::string_view::npos ? std::string_view() : s.substr(0, last + 1);
+}
+
 // The value of a hexadecimal digit of either case; -1 for any other character.
 constexpr int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';

@@ -31,6 +31,20 @@ TEST(Text, TrimTakesOnlyTheGivenBlanksOffTheEnds) {
   for (const Case& c : cases) EXPECT_EQ(Trim(c.text, c.blanks), c.trimmed) << '"' << c.text << '"';
 }
 
+TEST(Text, TrimEndKeepsTheLeadingBlanks) {
+  struct Case {
+    std::string_view text;
+    std::string_view blanks;
+    std::string_view trimmed;
+  };
+  const Case cases[] = {
+      {"", kSpaces, ""},         {"    ", kSpaces, ""},       {"  name  ", kSpaces, "  name"},
+      {"on\r\n", " \r\n", "on"}, {"on \n\r", " ", "on \n\r"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(TrimEnd(c.text, c.blanks), c.trimmed) << '"' << c.text << '"';
+}
+
 TEST(Text, TrimmedViewPointsIntoTheText) {
   const std::string text = "  key = value ";
   const std::string_view t = Trim(text);
