@@ -16,13 +16,6 @@ constexpr char kDoc[] = "docs/architecture.md";
 // Where the sources of the program and its shipped tools are; each is also an include root.
 constexpr const char* kSourceRoots[] = {"src", "tools"};
 
-std::string Trim(std::string_view s) {
-  size_t b = 0, e = s.size();
-  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
-  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
-  return std::string(s.substr(b, e - b));
-}
-
 // The words in backquotes of a table cell.
 std::vector<std::string> Quoted(std::string_view cell) {
   std::vector<std::string> out;
@@ -41,7 +34,7 @@ std::vector<std::string> Cells(std::string_view row) {
   std::string_view rest = row.substr(1);  // past the leading "|"
   size_t bar;
   while ((bar = rest.find('|')) != std::string_view::npos) {
-    out.push_back(Trim(rest.substr(0, bar)));
+    out.emplace_back(rest.substr(0, bar));
     rest = rest.substr(bar + 1);
   }
   return out;
@@ -220,7 +213,8 @@ std::optional<LayerTable> ParseLayerTable(std::string_view doc, std::string* err
   while (std::getline(in, line)) {
     if (line.rfind("## ", 0) == 0) {
       if (in_section) break;
-      in_section = Trim(line) == "## Layers";
+      in_section = line.find_first_not_of(" \t\r", 9) == std::string::npos &&
+                   line.substr(0, 9) == "## Layers";
       continue;
     }
     if (!in_section) continue;
