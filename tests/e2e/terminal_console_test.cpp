@@ -319,7 +319,7 @@ TEST(TerminalConsole, AShortTerminalShowsTheScreenThroughAView) {
       SCOPED_TRACE(std::string("after '") + step.keys + "'");
       for (const char* k = step.keys; *k != '\0'; ++k) {
         run.Send(std::string(1, *k));
-        run.Settle(50ms);
+        run.Settle();
       }
       run.Settle();
       // Row 1 of the screen starts with the smiling face; its last cell holds '*'.

@@ -44,7 +44,7 @@ TEST(TerminalTiming, EscDelayKeepsASplitArrowKeyWhole) {
     run.Send("\x1b");
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     run.Send("[B");
-    run.Settle(std::chrono::milliseconds(400));
+    run.Settle();
     EXPECT_TRUE(run.WaitForTextAt(25, 1, c.status)) << run.RowText(25);
     EXPECT_EQ(run.RowText(25).find(c.status), 0u) << run.RowText(25);
     run.SendKey(platform::CharKey('q'));

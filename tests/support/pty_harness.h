@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,8 +67,15 @@ class PtyRun {
   bool WaitForText(std::string_view text, std::chrono::milliseconds timeout = 5s);
   bool WaitForTextAt(int row, int col, std::string_view text,
                      std::chrono::milliseconds timeout = 5s);
-  // Waits until the screen stops changing for quiet (the program waits for a key).
-  void Settle(std::chrono::milliseconds quiet = 150ms);
+  // Waits until the condition holds, reading the program's output meanwhile.
+  bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 5s);
+  // Waits until the program waits for a key: blocked on its terminal with no sequence half
+  // read, every byte sent to it taken and every byte it wrote on the emulated screen; or
+  // until it has ended. Where the process cannot be looked into (GNU screen, a shell in
+  // between), until the output has been quiet for quiet. True unless the time ran out.
+  bool Settle(std::chrono::milliseconds quiet = 150ms, std::chrono::milliseconds timeout = 5s);
+  // True while the program waits for a key, as Settle means it.
+  bool WaitsForKey();
 
   int Rows() const;                    // the emulated terminal's size now
   std::string RowText(int row) const;  // UTF-8, 1-based row, trailing blanks kept
@@ -93,6 +101,9 @@ class PtyRun {
  private:
   void Pump(std::chrono::milliseconds wait);
   void FeedEmulator();
+  // What the process does now, from /proc.
+  enum class Doing { kWaitingForKey, kBusy, kUnknown, kEnded };
+  Doing Look(uint64_t* switches = nullptr);
   struct Impl;
   std::unique_ptr<Impl> impl_;
   int pid_ = -1;
@@ -102,7 +113,9 @@ class PtyRun {
   std::string output_;
   bool window_ops_ = false;
   bool window_report_swapped_ = false;
-  size_t fed_ = 0;  // output before this offset has reached the emulator
+  size_t fed_ = 0;            // output before this offset has reached the emulator
+  std::string slave_;         // the terminal's path, as the program's descriptors name it
+  int escape_delay_ms_ = 20;  // polls as short as this wait for the rest of a sequence
 };
 
 }  // namespace vxq::testing
