@@ -331,18 +331,27 @@ bool PtyRun::WaitUntil(const std::function<bool()>& condition, std::chrono::mill
   }
 }
 
+bool PtyRun::IsTerminal(int fd) const {
+  char target[64] = {};
+  const std::string link = "/proc/" + std::to_string(pid_) + "/fd/" + std::to_string(fd);
+  if (readlink(link.c_str(), target, sizeof target - 1) <= 0) return false;
+  // /dev/tty is the pseudo-terminal too: the run's controlling terminal.
+  return target == slave_ || std::string_view(target) == "/dev/tty";
+}
+
 PtyRun::Doing PtyRun::Look(uint64_t* switches) {
   if (!Running()) return Doing::kEnded;
-  const std::string proc = "/proc/" + std::to_string(pid_);
   if (switches != nullptr) *switches = Switches(pid_);
   // "running", or the number of the call the process is blocked in and its arguments.
-  const std::string line = ProcLine(proc + "/syscall");
+  const std::string line = ProcLine("/proc/" + std::to_string(pid_) + "/syscall");
   if (line.rfind("running", 0) == 0) return Doing::kBusy;
   std::istringstream words(line);
   long number = -1;
   uint64_t arg[3] = {};
   words >> number >> std::hex >> arg[0] >> arg[1] >> arg[2];
   if (!words) return Doing::kUnknown;
+  if (number == SYS_write || number == SYS_writev)
+    return IsTerminal(static_cast<int>(arg[0])) ? Doing::kWriting : Doing::kUnknown;
   int timeout_ms = -1;
   if (number == SYS_poll) {
     timeout_ms = static_cast<int32_t>(arg[2] & 0xFFFFFFFFu);
@@ -355,23 +364,22 @@ PtyRun::Doing PtyRun::Look(uint64_t* switches) {
   } else {
     return Doing::kUnknown;
   }
-  // A wait no longer than the Escape delay is for the rest of a sequence.
-  if (timeout_ms >= 0 && timeout_ms <= escape_delay_ms_) return Doing::kBusy;
-  // The wait must be for the terminal (not for tmux's answer, say).
   pollfd fds[8];
   if (arg[1] == 0 || arg[1] > 8 || !ReadChild(pid_, arg[0], fds, arg[1] * sizeof(pollfd)))
     return Doing::kUnknown;
   for (uint64_t i = 0; i < arg[1]; ++i) {
-    if (fds[i].fd < 0 || !(fds[i].events & POLLIN)) continue;
-    char target[64] = {};
-    const std::string fd = proc + "/fd/" + std::to_string(fds[i].fd);
-    // /dev/tty is the pseudo-terminal too: the run's controlling terminal.
-    if (readlink(fd.c_str(), target, sizeof target - 1) > 0 &&
-        (target == slave_ || std::string_view(target) == "/dev/tty"))
-      return Doing::kWaitingForKey;
+    if (fds[i].fd < 0 || !IsTerminal(fds[i].fd)) continue;
+    if (fds[i].events & POLLOUT) return Doing::kWriting;
+    if (!(fds[i].events & POLLIN)) continue;
+    // A wait no longer than the Escape delay is for the rest of a sequence.
+    return timeout_ms >= 0 && timeout_ms <= escape_delay_ms_ ? Doing::kWaitingForSequence
+                                                             : Doing::kWaitingForKey;
   }
-  return Doing::kBusy;
+  return Doing::kBusy;  // a wait for something else (tmux's answer, say)
 }
+
+bool PtyRun::WaitsForRestOfSequence() { return Look() == Doing::kWaitingForSequence; }
+bool PtyRun::WaitsToWrite() { return Look() == Doing::kWriting; }
 
 bool PtyRun::WaitsForKey() {
   uint64_t before = 0, after = 0;
@@ -481,6 +489,17 @@ int PtyRun::WaitExit(std::chrono::milliseconds timeout) {
   }
   Pump(0ms);  // what the program wrote last, before it closed the terminal
   return exit_status_;
+}
+
+int PtyRun::WaitExitWithoutReading(std::chrono::milliseconds timeout) {
+  if (!Running()) return exit_status_;
+  // The process's own descriptor turns readable when it ends: no polling of its state.
+  const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+  if (pidfd < 0) return -1;
+  pollfd p{pidfd, POLLIN, 0};
+  poll(&p, 1, static_cast<int>(timeout.count()));
+  close(pidfd);
+  return Running() ? -1 : exit_status_;
 }
 
 bool PtyRun::AltScreen() const { return impl_->alt_screen; }

@@ -76,6 +76,10 @@ class PtyRun {
   bool Settle(std::chrono::milliseconds quiet = 150ms, std::chrono::milliseconds timeout = 5s);
   // True while the program waits for a key, as Settle means it.
   bool WaitsForKey();
+  // True while the program has bytes of a sequence and waits for the rest (the Escape delay).
+  bool WaitsForRestOfSequence();
+  // True while the program is held writing to the terminal (nothing reads it).
+  bool WaitsToWrite();
 
   int Rows() const;                    // the emulated terminal's size now
   std::string RowText(int row) const;  // UTF-8, 1-based row, trailing blanks kept
@@ -84,6 +88,8 @@ class PtyRun {
 
   // Waits for the process to end; its exit code, or -1 on timeout (-signal when killed).
   int WaitExit(std::chrono::milliseconds timeout = 10s);
+  // WaitExit for a terminal that has stopped reading: nothing the program writes is taken.
+  int WaitExitWithoutReading(std::chrono::milliseconds timeout);
   bool Running();
   int Pid() const { return pid_; }
   // Every byte the program wrote to the terminal, from the start.
@@ -102,8 +108,9 @@ class PtyRun {
   void Pump(std::chrono::milliseconds wait);
   void FeedEmulator();
   // What the process does now, from /proc.
-  enum class Doing { kWaitingForKey, kBusy, kUnknown, kEnded };
+  enum class Doing { kWaitingForKey, kWaitingForSequence, kWriting, kBusy, kUnknown, kEnded };
   Doing Look(uint64_t* switches = nullptr);
+  bool IsTerminal(int fd) const;  // the program's descriptor fd is the terminal
   struct Impl;
   std::unique_ptr<Impl> impl_;
   int pid_ = -1;
