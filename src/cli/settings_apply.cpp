@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <span>
 
 #include "cli/setting_suggestions.h"
-#include "exted/exted_fields.h"
+#include "exted/exted_rules.h"
 #include "keyboard/command_names.h"
 #include "keyboard/conflict_check.h"
 #include "options/option_rules.h"
@@ -74,9 +75,21 @@ std::string CheckValue(const Setting& s, const Value& v) {
   return {};
 }
 
-const Setting* OptionByLabel(std::string_view label) {
+// The rules of a section's screen, which name its fields by label.
+std::span<const areas::FieldRule> RulesOf(Section section) {
+  switch (section) {
+    case Section::kOptions:
+      return options::kOptionRules;
+    case Section::kEditor:
+      return exted::kExtedRules;
+    default:
+      return {};
+  }
+}
+
+const Setting* SettingByLabel(Section section, std::string_view label) {
   for (const Setting& s : AllSettings())
-    if (s.section == Section::kOptions && s.label == label) return &s;
+    if (s.section == section && s.label == label) return &s;
   return nullptr;
 }
 
@@ -98,16 +111,11 @@ void CheckRules(const ReaderSettings& reader, const std::vector<Change>& changes
                                                   " needs " + std::string(target.name) + " = " +
                                                   YesNo(on) + "; set it as well"});
     };
-    if (s.section == Section::kOptions) {
-      options::ApplyOptionRules(s.label, value, [&](std::string_view label, bool on) {
-        if (const Setting* target = OptionByLabel(label)) require(*target, on);
-      });
-    } else if (s.section == Section::kEditor) {
-      for (const exted::ExtedRuleEffect& e : exted::ExtedRuleEffects(s.editor_id, reader.Editor()))
-        for (const Setting& target : AllSettings())
-          if (target.section == Section::kEditor && target.editor_id == e.field)
-            require(target, e.on);
-    }
+    areas::ApplyFieldRules(RulesOf(s.section), s.label, value,
+                           [&](std::string_view label, bool on) {
+                             if (const Setting* target = SettingByLabel(s.section, label))
+                               require(*target, on);
+                           });
   }
 }
 

@@ -146,13 +146,11 @@ void AddOptions(Builder& out) {
 }
 
 void AddEditor(Builder& out) {
-  int id = 0;
   for (const exted::ExtedField& ef : exted::kExtedFields) {
     Setting& s = out.Add(Section::kEditor, Kind::kText, EditorWord(ef.offset));
     s.offset = ef.offset;
     s.label = ef.label;
     s.prompt = ef.prompt;
-    s.editor_id = id++;
     switch (ef.kind) {
       case exted::ExtedKind::kText:
         s.chars = exted::kStringChars;
@@ -247,6 +245,7 @@ std::string SettingComment(const Setting& s) {
   std::string text;
   switch (s.section) {
     case Section::kOptions:
+    case Section::kEditor:
       text = std::string(s.label) + ": " + std::string(s.prompt);
       if (!s.choices.texts.empty()) {
         text += " (";
@@ -256,10 +255,6 @@ std::string SettingComment(const Setting& s) {
         }
         text += ")";
       }
-      break;
-    case Section::kEditor:
-      text =
-          std::string(Trimmed(s.label.substr(0, s.label.find(':')))) + ": " + std::string(s.prompt);
       break;
     case Section::kColours:
       text = std::string(Trimmed(s.label)) +
