@@ -10,6 +10,7 @@
 #include "keyboard/command_names.h"
 #include "keyboard/conflict_check.h"
 #include "options/option_rules.h"
+#include "platform/text.h"
 
 namespace vxq::cli {
 
@@ -39,12 +40,6 @@ class NamedSettings {
 std::string Described(const Origin& o) {
   return o.file == kSetOrigin ? "in argument " + std::to_string(o.line)
                               : "on line " + std::to_string(o.line);
-}
-
-std::string Trim(const std::string& s) {
-  const size_t first = s.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
 }
 
 // The screen's checks on a new value; an empty sentence when it passes.
@@ -132,10 +127,6 @@ std::string SlotName(int code, bool secondary) {
          std::to_string(code);
 }
 
-bool BeginsWith(const std::string& b, const std::string& a) {
-  return b.size() >= a.size() && b.compare(0, a.size(), a) == 0;
-}
-
 // The key editor's conflict check over the changed table; each changed sequence that
 // clashes is named with every sequence it clashes with.
 void CheckKeys(ReaderSettings& reader, const std::vector<Change>& changes,
@@ -201,7 +192,7 @@ std::string ClashPartners(const keyboard::CommandRecords& keys, int code,
     for (bool secondary : {false, true}) {
       const keyboard::CommandRecord& rj = keys[static_cast<size_t>(j)];
       const std::string& b = secondary ? rj.secondary.sequence : rj.primary.sequence;
-      if (b.empty() || !(BeginsWith(b, sequence) || BeginsWith(sequence, b))) continue;
+      if (b.empty() || !(b.starts_with(sequence) || sequence.starts_with(b))) continue;
       with += (with.empty() ? "" : ", ") + SlotName(j, secondary) + " (" + KeyValueText(b) + ")";
     }
   }
@@ -331,7 +322,7 @@ ApplyResult ApplyAssignments(ReaderSettings& reader, const std::vector<Assignmen
     }
     if (s->kind == Kind::kText && s->trim) {
       const Value given = v;
-      v.bytes = Trim(v.bytes);
+      v.bytes = std::string(platform::Trim(v.bytes));
       if (v != given) {
         result.notes.push_back(std::string(s->name) + " = " + FormatValue(*s, given) +
                                " is stored as " + FormatValue(*s, v) +
