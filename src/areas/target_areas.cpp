@@ -42,9 +42,9 @@ int32_t FindArea(PatchFile& file, const std::string& id, const std::string& name
   return file.Position() + static_cast<int32_t>(pattern.size());
 }
 
-void LocateTarget(Installer& inst, std::ostream& out, platform::OpenMode mode,
+void LocateTarget(Installer& inst, platform::LineOut out, platform::OpenMode mode,
                   std::string_view keyboard_id) {
-  out << "Locating " << VisibleText(inst.target_name) << "..." << std::endl;
+  out.Line("Locating " + VisibleText(inst.target_name) + "...");
   int look_error = 0;
   if (!FindOnPath(inst.target_name, inst.own_directory, &look_error))
     platform::Fatal(look_error != 0 ? platform::FileMessage(
@@ -76,7 +76,7 @@ void LocateTarget(Installer& inst, std::ostream& out, platform::OpenMode mode,
     platform::Fatal(VisibleText(inst.target_name) +
                     " is too large: " + std::to_string(inst.target->Size()) +
                     " bytes, more than its 32-bit positions reach");
-  out << "Initializing ..." << std::endl;
+  out.Line("Initializing ...");
   const std::string main_id = IdPattern(kMainAreaId), screen_id = IdPattern(kScreenAreaId);
   const std::string_view ids[] = {main_id, screen_id};
   PatchFile::Found found;

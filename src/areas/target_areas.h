@@ -2,7 +2,6 @@
 // The main and screen installation areas of the target executable: found by their
 // identification strings at start-up, read into the records, written back on "Quit".
 
-#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "areas/file_result.h"
 #include "areas/installer.h"
 #include "areas/patch_file.h"
+#include "platform/line_out.h"
 
 namespace vxq::areas {
 
@@ -26,7 +26,7 @@ int32_t FindArea(PatchFile& file, const std::string& id, const std::string& name
 // reading, the file serves a caller that will not write the records back. Given the keyboard
 // installation area's text, the same pass over the file finds its first place too (into
 // inst.keyboard_text_at), for CheckAreasApart and the keyboard's own search.
-void LocateTarget(Installer& inst, std::ostream& out,
+void LocateTarget(Installer& inst, platform::LineOut out,
                   platform::OpenMode mode = platform::OpenMode::kReadWrite,
                   std::string_view keyboard_id = {});
 // Reads both records from their areas; a short read ends the program.

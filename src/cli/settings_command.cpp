@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <iostream>
 #include <sstream>
 
 #include "areas/visible_text.h"
@@ -21,6 +20,7 @@
 #include "keyboard/help_update.h"
 #include "platform/fatal.h"
 #include "platform/files.h"
+#include "platform/standard_streams.h"
 
 namespace vxq::cli {
 
@@ -162,7 +162,8 @@ int Apply(ReaderSettings& reader, const ParsedText& parsed, const SettingsReques
 
 int Import(ReaderSettings& reader, const SettingsRequest& request, std::ostream& out,
            std::ostream& err, std::istream* in) {
-  SettingsFileText read = ReadSettingsFile(request.file, FileToOpen(request), in ? *in : std::cin);
+  SettingsFileText read =
+      ReadSettingsFile(request.file, FileToOpen(request), in ? *in : platform::StandardInput());
   if (!read.text) {
     PrintLines(err, read.error);
     return 1;
