@@ -124,10 +124,6 @@ std::string SlotName(int code, bool secondary) {
          std::to_string(code);
 }
 
-bool BeginsWith(const std::string& b, const std::string& a) {
-  return b.size() >= a.size() && b.compare(0, a.size(), a) == 0;
-}
-
 // The key editor's conflict check over the changed table; each changed sequence that
 // clashes is named with every sequence it clashes with.
 void CheckKeys(ReaderSettings& reader, const std::vector<Change>& changes,
@@ -145,7 +141,8 @@ void CheckKeys(ReaderSettings& reader, const std::vector<Change>& changes,
     }
   }
   if (errors.size() != before) return;
-  if (!keyboard::CheckConflicts(keys, reader.KeysRead())) {
+  std::vector<keyboard::Clash> clashes;
+  if (!keyboard::CheckConflicts(keys, reader.KeysRead(), {}, &clashes)) {
     // The check looks at both keys of a changed command, as the key editor does: the key
     // that was not named can be the one that clashes.
     std::set<std::pair<int, bool>> told;
@@ -156,7 +153,7 @@ void CheckKeys(ReaderSettings& reader, const std::vector<Change>& changes,
         const keyboard::KeySlot& a =
             slot ? keys[c.setting->offset].secondary : keys[c.setting->offset].primary;
         if (!a.conflict || a.sequence.empty() || !told.emplace(code, slot).second) continue;
-        const std::string with = ClashPartners(keys, code, a.sequence);
+        const std::string with = ClashPartners(keys, clashes, {code, slot});
         errors.push_back(
             {c.assignment->origin,
              SlotName(code, slot) + " = " + KeyValueText(a.sequence) + " clashes with " + with});
@@ -185,17 +182,14 @@ std::string EntryName(int code) {
 
 std::string KeySlotName(int code, bool secondary) { return SlotName(code, secondary); }
 
-std::string ClashPartners(const keyboard::CommandRecords& keys, int code,
-                          const std::string& sequence) {
+std::string ClashPartners(const keyboard::CommandRecords& keys,
+                          const std::vector<keyboard::Clash>& clashes, keyboard::SlotRef slot) {
   std::string with;
-  for (int j = 0; j <= keyboard::kLastWrittenCode; ++j) {
-    if (j == code) continue;
-    for (bool secondary : {false, true}) {
-      const keyboard::CommandRecord& rj = keys[static_cast<size_t>(j)];
-      const std::string& b = secondary ? rj.secondary.sequence : rj.primary.sequence;
-      if (b.empty() || !(BeginsWith(b, sequence) || BeginsWith(sequence, b))) continue;
-      with += (with.empty() ? "" : ", ") + SlotName(j, secondary) + " (" + KeyValueText(b) + ")";
-    }
+  for (const keyboard::SlotRef& p : keyboard::ClashPartners(clashes, slot)) {
+    const keyboard::CommandRecord& r = keys[static_cast<size_t>(p.code)];
+    const std::string& b = p.secondary ? r.secondary.sequence : r.primary.sequence;
+    with +=
+        (with.empty() ? "" : ", ") + SlotName(p.code, p.secondary) + " (" + KeyValueText(b) + ")";
   }
   return with;
 }

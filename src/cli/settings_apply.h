@@ -8,6 +8,7 @@
 
 #include "cli/reader_settings.h"
 #include "cli/settings_text.h"
+#include "keyboard/conflict_check.h"
 
 namespace vxq::cli {
 
@@ -37,10 +38,10 @@ ApplyResult ApplyAssignments(ReaderSettings& reader, const std::vector<Assignmen
 
 // A key slot by its setting's name; the slots of codes 253 and 254 by their code.
 std::string KeySlotName(int code, bool secondary);
-// The slots of other commands that sequence clashes with (equal, or one the beginning of
+// The slots the conflict check found slot clashing with (equal, or one the beginning of
 // the other), as "name (<key>)" each, comma-separated; empty when none.
-std::string ClashPartners(const keyboard::CommandRecords& keys, int code,
-                          const std::string& sequence);
+std::string ClashPartners(const keyboard::CommandRecords& keys,
+                          const std::vector<keyboard::Clash>& clashes, keyboard::SlotRef slot);
 
 // The value as the change lines show it: an empty key or text is "(none)".
 std::string ChangeValueText(const Setting& s, const Value& v);

@@ -70,13 +70,14 @@ void CheckKeys(ReaderSettings& reader, Report& report) {
   // Against an empty table every command with a key takes part.
   keyboard::CommandRecords none;
   keyboard::InitRecords(none);
-  if (keyboard::CheckConflicts(all, none)) return;
+  std::vector<keyboard::Clash> clashes;
+  if (keyboard::CheckConflicts(all, none, {}, &clashes)) return;
   for (int code = 0; code <= keyboard::kLastWrittenCode; ++code) {
     for (bool secondary : {false, true}) {
       const keyboard::CommandRecord& r = all[static_cast<size_t>(code)];
       const keyboard::KeySlot& slot = secondary ? r.secondary : r.primary;
       if (!slot.conflict || slot.sequence.empty()) continue;
-      const std::string with = ClashPartners(all, code, slot.sequence);
+      const std::string with = ClashPartners(all, clashes, {code, secondary});
       if (with.empty()) continue;
       report.Line(exe, KeySlotName(code, secondary) + " = " + KeyValueText(slot.sequence) +
                            " clashes with " + with);
