@@ -32,7 +32,7 @@ void BM_KeyboardAreaSearch(benchmark::State& state) {
   vxq::keyboard::KbdScreen kbd(screen);
   std::vector<uint8_t> area(vxq::keyboard::kAreaReadSize);
   for (auto _ : state) {
-    vxq::keyboard::TargetFile target(kbd);
+    vxq::keyboard::TargetFile target(vxq::keyboard::EndProgramOn(kbd));
     target.Open(path);
     uint32_t at = target.Search(vxq::keyboard::kKeyboardAreaId, area.data(), area.size());
     if (at != kTextAt + 26) state.SkipWithError("text not found where it was put");

@@ -22,7 +22,10 @@ struct SettingChange {
 };
 
 struct ApplyResult {
-  std::vector<Diagnostic> errors;      // in the order of their origins; any: nothing is written
+  // The reader could not be read (VX.EXE, the key table): nothing else is said.
+  std::optional<platform::Refusal> failed;
+  // By the line of their origins; any: nothing is written.
+  std::vector<platform::Refusal> errors;
   std::vector<SettingChange> changes;  // in the order of the export
   // Values the reader stores otherwise than they were given, with why: the export shows
   // the stored value.
@@ -33,7 +36,7 @@ struct ApplyResult {
 
 // Reads what the assignments need, checks them and applies those that change a value; a
 // value equal to what the reader holds changes nothing and is never refused. Every error
-// of the input is found in one run. A reader that cannot be read is a FatalExit.
+// of the input is found in one run.
 ApplyResult ApplyAssignments(ReaderSettings& reader, const std::vector<Assignment>& assignments);
 
 // A key slot by its setting's name; the slots of codes 253 and 254 by their code.

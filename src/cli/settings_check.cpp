@@ -12,6 +12,7 @@
 #include "cli/settings_apply.h"
 #include "cli/settings_query.h"
 #include "cli/settings_table.h"
+#include "cli/settings_text.h"
 #include "colours/colour_library.h"
 #include "keyboard/conflict_check.h"
 #include "keyboard/help_references.h"
@@ -195,11 +196,17 @@ void CheckScratch(ReaderSettings& reader, Report& report) {
 }  // namespace
 
 int CheckReader(ReaderSettings& reader, std::ostream& out, std::ostream& err) {
-  reader.LoadRecords();
+  if (std::optional<platform::Refusal> failed = reader.LoadRecords()) {
+    PrintLines(err, failed->reason);
+    return 1;
+  }
   Report report;
-  if (std::optional<std::string> problem = reader.LoadEditor())
-    report.Line(BaseName(reader.EditorName()), "cannot be read: " + *problem);
-  reader.LoadKeys();
+  if (std::optional<platform::Refusal> problem = reader.LoadEditor())
+    report.Line(BaseName(reader.EditorName()), "cannot be read: " + problem->reason);
+  if (std::optional<platform::Refusal> failed = reader.LoadKeys()) {
+    PrintLines(err, failed->reason);
+    return 1;
+  }
   CheckKeys(reader, report);
   CheckHelp(reader, report, err);
   CheckConfig(reader, report);

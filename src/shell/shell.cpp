@@ -7,6 +7,7 @@
 #include "colours/colour_screen.h"
 #include "exted/exted_screen.h"
 #include "options/options_screen.h"
+#include "platform/fatal.h"
 #include "shell/file_actions.h"
 #include "shell/help_setup.h"
 #include "shell/main_menu.h"
@@ -49,9 +50,9 @@ void Shell::PrepareTarget() {
   // Built-in values until the executable's records replace them.
   inst_.screen_record = colours::BuiltInScreenRecord();
   keyboard_.InitScreen();
-  areas::LocateTarget(inst_, out_);
-  areas::ReadAreas(inst_);
-  areas::CheckAreasApart(inst_, keyboard::kKeyboardAreaId);
+  if (std::optional<std::string> failed =
+          areas::LoadTarget(inst_, out_, platform::OpenMode::kReadWrite, keyboard::kKeyboardAreaId))
+    platform::Fatal(*failed);
 }
 
 void Shell::RunKeyboard() {

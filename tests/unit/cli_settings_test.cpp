@@ -248,11 +248,11 @@ TEST(SettingsText, LinesCommentsAndValues) {
   EXPECT_EQ(p.assignments[2].name, "c");
   EXPECT_EQ(p.assignments[2].origin.line, 8);  // the last line needs no newline
   ASSERT_EQ(p.errors.size(), 2u);
-  EXPECT_EQ(FormatDiagnostic(p.errors[0]),
+  EXPECT_EQ(FormatRefusal(p.file, p.errors[0]),
             "f.txt:6: line '=' refused: a setting is written NAME = VALUE");
-  EXPECT_EQ(p.errors[1].origin.line, 7);
+  EXPECT_EQ(p.errors[1].line, 7);
   // Outside bytes in a diagnostic are shown as glyphs, never sent as control bytes.
-  const std::string shown = FormatDiagnostic({{"a\x1B[2Jb", 1}, "x\x07"});
+  const std::string shown = FormatRefusal("a\x1B[2Jb", {1, "x\x07"});
   EXPECT_EQ(shown.find('\x1B'), std::string::npos);
   EXPECT_EQ(shown.find('\x07'), std::string::npos);
   // A byte order mark that some editors put in front of UTF-8 text is no part of line 1.
@@ -298,12 +298,12 @@ TEST(SettingsCommand, RoundTripLeavesEveryFileAsItWas) {
 
     ReaderSettings reader("");
     fixtures::ScopedCwd cwd(r.rig.dir.path());
-    reader.LoadRecords();
+    ASSERT_FALSE(reader.LoadRecords().has_value());
     ASSERT_FALSE(reader.LoadEditor().has_value());
     if (!reader.EditorExists()) {
       EXPECT_EQ(text.find("\neditor."), std::string::npos);
     }
-    reader.LoadKeys();
+    ASSERT_FALSE(reader.LoadKeys().has_value());
     for (const Setting& s : AllSettings()) {
       ParsedValue p = ParseValue(s, FormatValue(s, reader.Get(s)));
       ASSERT_TRUE(p.value) << s.name;
@@ -737,9 +737,9 @@ TEST(SettingsCommand, ReaderThatCannotBeFoundIsRefused) {
 namespace vxq::cli {
 namespace {
 
-// The file layer names some causes itself and leaves others to the settings commands; each
-// failure gets its cause exactly once.
-TEST(SettingsFileError, EveryCauseIsNamedOnce) {
+// The file layer names some causes itself and leaves others to its callers; a failure's
+// sentence gets its cause exactly once.
+TEST(FileFailureSentence, EveryCauseIsNamedOnce) {
   fixtures::TempDir dir;
   const std::string link = dir / "VXEXTED.CFG";
   ASSERT_EQ(symlink("elsewhere.cfg", link.c_str()), 0);
@@ -759,7 +759,8 @@ TEST(SettingsFileError, EveryCauseIsNamedOnce) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
-    const std::string sentence = FileError("Error writing " + c.path, c.code, c.path);
+    const std::string sentence =
+        platform::FileFailure{c.code, c.path, "Error writing " + c.path}.Sentence();
     EXPECT_EQ(sentence.rfind("Error writing " + c.path + ": ", 0), 0u) << sentence;
     EXPECT_NE(sentence.find(c.cause), std::string::npos) << sentence;
     // One cause: nothing after it repeats the separator.
