@@ -19,6 +19,7 @@
 #include "keyboard/help_update.h"
 #include "platform/files.h"
 #include "platform/safe_write.h"
+#include "platform/text.h"
 
 namespace vxq::cli {
 
@@ -51,8 +52,7 @@ std::string FieldText(const std::vector<uint8_t>& field) {
     const size_t end = text.find('\x03');
     return text.substr(1, end == std::string::npos ? std::string::npos : end - 1);
   }
-  const size_t last = text.find_last_not_of(' ');
-  return last == std::string::npos ? "" : text.substr(0, last + 1);
+  return std::string(platform::TrimEnd(text));
 }
 
 void CheckKeys(ReaderSettings& reader, Report& report) {

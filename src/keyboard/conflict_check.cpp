@@ -5,10 +5,6 @@
 namespace vxq::keyboard {
 namespace {
 
-bool BeginsWith(const std::string& b, const std::string& a) {
-  return b.size() >= a.size() && b.compare(0, a.size(), a) == 0;
-}
-
 KeySlot& SlotOf(CommandRecords& records, SlotRef ref) {
   CommandRecord& r = records[static_cast<size_t>(ref.code)];
   return ref.secondary ? r.secondary : r.primary;
@@ -21,7 +17,7 @@ void MarkPrefixes(CommandRecords& records, int i, int j, std::vector<Clash>& cla
     if (a.sequence.empty()) continue;
     for (bool sj : {false, true}) {
       KeySlot& b = SlotOf(records, {j, sj});
-      if (!BeginsWith(b.sequence, a.sequence)) continue;
+      if (!b.sequence.starts_with(a.sequence)) continue;
       a.conflict = b.conflict = true;
       const SlotRef x{i, si}, y{j, sj};
       clashes.push_back(x < y ? Clash{x, y} : Clash{y, x});

@@ -15,17 +15,6 @@
 
 namespace vxq::platform {
 
-void UniqueFd::Reset(int fd) {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = fd;
-}
-
-int UniqueFd::Close() {
-  int rc = fd_ >= 0 && ::close(fd_) != 0 ? errno : 0;
-  fd_ = -1;
-  return rc;
-}
-
 namespace {
 
 // As many links as the kernel itself follows in one look-up.

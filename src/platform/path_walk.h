@@ -17,35 +17,9 @@
 #include <string>
 #include <string_view>
 
+#include "platform/unique_fd.h"
+
 namespace vxq::platform {
-
-// A descriptor that closes itself.
-class UniqueFd {
- public:
-  UniqueFd() = default;
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  ~UniqueFd() { Reset(); }
-  UniqueFd(UniqueFd&& other) noexcept : fd_(other.Release()) {}
-  UniqueFd& operator=(UniqueFd&& other) noexcept {
-    if (this != &other) Reset(other.Release());
-    return *this;
-  }
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  int Release() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-  void Reset(int fd = -1);
-  // Closes now and says whether the close failed (a write can fail at close on NFS).
-  int Close();
-
- private:
-  int fd_ = -1;
-};
 
 struct WalkedPath {
   UniqueFd dir;             // O_PATH descriptor of the directory that holds the leaf

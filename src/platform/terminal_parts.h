@@ -21,6 +21,7 @@
 #include "platform/terminal_signals.h"
 #include "platform/terminal_view.h"
 #include "platform/text_screen.h"
+#include "platform/unique_fd.h"
 
 struct screen;  // ncurses' SCREEN
 
@@ -31,16 +32,7 @@ bool LocaleIsUtf8();
 // A terminal description string of the current terminal, or empty where it has none.
 std::string Cap(const char* name);
 
-// Closes a descriptor the console opened itself.
-struct OwnedFd {
-  int fd = -1;
-  OwnedFd() = default;
-  OwnedFd(const OwnedFd&) = delete;
-  OwnedFd& operator=(const OwnedFd&) = delete;
-  ~OwnedFd() { Reset(); }
-  void Reset(int v = -1);
-};
-
+// Closes a stream the console opened itself.
 struct FileCloser {
   void operator()(FILE* f) const;
 };
@@ -96,7 +88,7 @@ class TerminalSession {
 
   TerminalOptions opt_;
   bool started_ = false;
-  OwnedFd tty_;
+  UniqueFd tty_;
   int in_fd_ = -1, out_fd_ = -1;
   FilePtr in_file_, out_file_;
   struct ::screen* scr_ = nullptr;
