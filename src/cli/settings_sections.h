@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "areas/field_rules.h"
 #include "cli/reader_settings.h"
 #include "cli/settings_table.h"
 #include "platform/plain_text.h"
@@ -21,10 +22,12 @@ struct SectionRow {
   std::optional<platform::Refusal> (ReaderSettings::*load)();
   // Whether the reader has it: a reader may be without this file (nullptr: always has it).
   // A file that is missing or cannot be read costs this section only.
-  bool (ReaderSettings::*present)() const;
-  std::string_view absent;                             // what a reader without the file lacks
+  bool (ReaderSettings::*present)() const = nullptr;
+  std::string_view absent = {};                        // what a reader without the file lacks
   const std::string& (ReaderSettings::*file)() const;  // the file it is read from, as found
   ReaderSettings::Record record;                       // where its settings' bytes are
+  // The dependency rules of its screen, which name its fields by label.
+  std::span<const areas::FieldRule> rules = {};
   // Adds its changes to the write; why they cannot be written. Sections of one record share
   // their writer, which runs once.
   std::optional<platform::Refusal> (ReaderSettings::*write)(ReaderSettings::WritePlan&);
