@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -729,6 +730,69 @@ TEST(SettingsCommand, ReaderThatCannotBeFoundIsRefused) {
   EXPECT_EQ(RunSettingsCommand(r, out, err), 1);
   EXPECT_EQ(err.str(), "VX.EXE not found\n");
   EXPECT_EQ(out.str(), "");
+}
+
+// A VX.EXE that the start-up or the keyboard routines refuse: each command that needs
+// the part at fault answers with the full screen's line alone, writes nothing and returns
+// 1; a command that does not need it still works.
+TEST(SettingsCommand, ADamagedReaderIsTheCommandsAnswer) {
+  const Setting* key = nullptr;
+  for (const Setting& s : AllSettings())
+    if (s.kind == Kind::kKey && !key) key = &s;
+  ASSERT_NE(key, nullptr);
+  const std::string key_name(key->name);
+  struct Fault {
+    const char* name;
+    std::function<void(Bytes& exe, const ReaderRig& rig)> damage;
+    std::string line;
+    bool options_readable;  // the records are fine: a get of an option works
+  } faults[] = {
+      {"no main area",
+       [](Bytes& exe, const ReaderRig& rig) { exe[rig.spec.main_offset + 1] ^= 0x20; },
+       "ID string (MAIN INST_05_TION AREA) not found", false},
+      {"no keyboard area",
+       [](Bytes& exe, const ReaderRig& rig) { exe[rig.spec.keyboard_offset + 1] ^= 0x20; },
+       "Unable to locate keyboard installation area", true},
+      {"table length past the area",
+       [](Bytes& exe, const ReaderRig& rig) {
+         exe[rig.TablePos() - 2] = 0xFF;
+         exe[rig.TablePos() - 1] = 0x7F;
+       },
+       "Command list is too large. VX.EXE may be corrupted.", true},
+  };
+  struct Command {
+    SettingsAction action;
+    std::vector<std::string> items;
+    bool needs_keys;
+  } commands[] = {
+      {SettingsAction::kExport, {}, true},
+      {SettingsAction::kCheck, {}, true},
+      {SettingsAction::kGet, {key_name}, true},
+      {SettingsAction::kSet, {key_name + "=<F9>"}, true},
+      {SettingsAction::kSet, {"palette.border=5"}, false},
+  };
+  for (const Fault& f : faults) {
+    Reader r;
+    Bytes exe = r.rig.exe;
+    f.damage(exe, r.rig);
+    fixtures::WriteFile(r.rig / "VX.EXE", exe);
+    const auto before = r.Files();
+    for (const Command& c : commands) {
+      SCOPED_TRACE(std::string(f.name) + ", " + (c.items.empty() ? "" : c.items.front()) +
+                   " action " + std::to_string(static_cast<int>(c.action)));
+      int rc = -1;
+      EXPECT_NO_THROW(rc = r.Run(c.action, c.items));
+      if (!c.needs_keys && f.options_readable) {
+        EXPECT_EQ(rc, 0) << r.err.str();
+        continue;
+      }
+      EXPECT_EQ(rc, 1);
+      EXPECT_EQ(r.err.str(), f.line + "\n");
+      EXPECT_EQ(r.out.str(), "");
+      EXPECT_EQ(r.ChangedSince(before), std::vector<std::string>{});
+    }
+    if (f.options_readable) r.Get("options.work-path");  // fails the test unless it works
+  }
 }
 
 }  // namespace
