@@ -9,6 +9,7 @@
 #include "areas/patch_file.h"
 #include "areas/target_areas.h"
 #include "cli/settings_sections.h"
+#include "cli/settings_text.h"
 #include "keyboard/help_learning.h"
 #include "keyboard/help_learning_run.h"
 #include "keyboard/help_update.h"
@@ -33,8 +34,6 @@ std::optional<platform::Refusal> HelpProblem(const keyboard::HelpUpdate& help) {
     sentence.replace(nl, 1, ": ");
   return platform::Refusal{0, sentence};
 }
-
-platform::Refusal Refused(std::string sentence) { return {0, std::move(sentence)}; }
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "cli/settings_text.h"
 #include "platform/files.h"
 #include "platform/safe_write.h"
 
@@ -30,22 +31,21 @@ int CallersDescriptor(const std::string& name) {
   return fd;
 }
 
-// Whether the caller's descriptor was opened for the access wanted: nullopt when it was.
-std::optional<std::string> DescriptorRefusal(const std::string& shown, int fd, bool writing) {
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0) return shown + " is no open descriptor of this command: " + std::strerror(errno);
-  const int access = flags & O_ACCMODE;
-  if (writing ? access == O_RDONLY : access == O_WRONLY)
-    return shown + " is not open for " + (writing ? "writing" : "reading");
-  return std::nullopt;
-}
-
-platform::Refusal Refused(std::string sentence) { return {0, std::move(sentence)}; }
-
 SettingsFileText Unread(std::string sentence) {
   SettingsFileText unread;
   unread.reason = std::move(sentence);
   return unread;
+}
+
+// Whether the caller's descriptor was opened for the access wanted: nullopt when it was.
+std::optional<platform::Refusal> DescriptorRefusal(const std::string& shown, int fd, bool writing) {
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0)
+    return Refused(shown + " is no open descriptor of this command: " + std::strerror(errno));
+  const int access = flags & O_ACCMODE;
+  if (writing ? access == O_RDONLY : access == O_WRONLY)
+    return Refused(shown + " is not open for " + (writing ? "writing" : "reading"));
+  return std::nullopt;
 }
 
 // The message names FILE as it was typed; the cause was noted under the path opened.
@@ -66,7 +66,7 @@ std::optional<platform::Refusal> WriteSettingsFile(const std::string& shown,
   }
   if (const int fd = CallersDescriptor(shown); fd >= 0) {
     out.flush();  // what the program wrote to standard output before comes first
-    if (auto refused = DescriptorRefusal(shown, fd, true)) return Refused(*refused);
+    if (auto refused = DescriptorRefusal(shown, fd, true)) return refused;
     if (int rc = platform::WriteFully(fd, platform::kAtPosition, text.data(), text.size()))
       return Refused(ErrorSentence("Error writing ", rc, shown, path));
     return std::nullopt;
@@ -114,7 +114,7 @@ SettingsFileText ReadSettingsFile(const std::string& shown, const std::string& p
   }
   std::vector<uint8_t> bytes;
   if (const int fd = CallersDescriptor(shown); fd >= 0) {
-    if (auto refused = DescriptorRefusal(shown, fd, false)) return Unread(*refused);
+    if (auto refused = DescriptorRefusal(shown, fd, false)) return Unread(refused->reason);
     // A pipe gives what it has; read until its end or past the limit, never without bound.
     bytes.resize(kMaxSettingsFile + 1);
     size_t got = 0;

@@ -26,6 +26,9 @@ struct Assignment {
   Origin origin;
 };
 
+// A refusal of no single line of an input: the sentence is the command's whole answer.
+inline platform::Refusal Refused(std::string sentence) { return {0, std::move(sentence)}; }
+
 // "FILE:LINE: reason": what the input called file refused at a line (for --set, the
 // argument's number).
 std::string FormatRefusal(const std::string& file, const platform::Refusal& r);
