@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -50,6 +51,11 @@ std::string DescriptorPath(int fd);
 // Reopens an O_PATH descriptor with flags (O_RDONLY, O_RDWR, O_DIRECTORY...) as the file it
 // holds, under the current file system identity; -1 with errno set on failure.
 int Reopen(int fd, int flags);
+
+// Calls visit with each name in the directory that listing holds open for reading (see
+// Reopen), "." and ".." too, until visit returns false; the descriptor is taken over and
+// closed. 0, or the errno of a listing that could not begin; a read error ends the list.
+int ForEachName(UniqueFd listing, const std::function<bool(const char* name)>& visit);
 
 // Who a user id is in a message: "root", "user 1000 (ann)" or "user 61001".
 std::string OwnerName(uid_t uid);

@@ -7,6 +7,7 @@
 #include <termios.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <functional>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/key_decoder.h"
 #include "platform/scroll_lock.h"
 #include "platform/terminal_console.h"
@@ -142,7 +144,7 @@ class TerminalRenderer {
 // Bytes from the terminal to keys, the pointer's cell and the Scroll Lock state.
 class TerminalInput {
  public:
-  TerminalInput();
+  explicit TerminalInput(const TerminalOptions& options);
 
   // The keys the terminal description names, for those the decoder's own table lacks.
   void AddTerminalKeys();
@@ -167,10 +169,12 @@ class TerminalInput {
 
  private:
   void Deliver();
+  int64_t SinceLastByteMs() const;
 
   KeyDecoder decoder_;
   int escape_delay_ms_;
-  std::chrono::steady_clock::time_point last_byte_at_;
+  const Clock& clock_;
+  Clock::TimePoint last_byte_at_;
   std::deque<KeyEvent> keys_;
   platform::ScrollLock scroll_lock_;
   bool scroll_toggled_ = false;

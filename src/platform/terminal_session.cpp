@@ -164,14 +164,14 @@ void TerminalSession::ReadCaps(const std::string& term) {
 void TerminalSession::AskToGrow(int need_rows, std::string& typed) {
   if (rows_ >= need_rows && cols_ >= TextScreen::kCols) return;
   WriteAll(out_fd_, kAskSize);
-  using Clock = std::chrono::steady_clock;
-  const auto until = Clock::now() + std::chrono::milliseconds(kAnswerWaitMs);
+  using Steady = std::chrono::steady_clock;
+  const auto until = Steady::now() + std::chrono::milliseconds(kAnswerWaitMs);
   std::string got;
   WindowSizeReport size;
   std::string others;
   for (bool answered = false; !answered;) {
     const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+        std::chrono::duration_cast<std::chrono::milliseconds>(until - Steady::now()).count();
     if (left <= 0) break;
     pollfd p{in_fd_, POLLIN, 0};
     const int n = poll(&p, 1, static_cast<int>(left));

@@ -50,6 +50,7 @@ void Shell::PrepareTarget() {
   // Built-in values until the executable's records replace them.
   inst_.screen_record = colours::BuiltInScreenRecord();
   keyboard_.InitScreen();
+  // The keyboard area's place comes from the same pass over the file as the other two.
   if (std::optional<std::string> failed =
           areas::LoadTarget(inst_, out_, platform::OpenMode::kReadWrite, keyboard::kKeyboardAreaId))
     platform::Fatal(*failed);
