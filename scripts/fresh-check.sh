@@ -3,7 +3,8 @@
 # made with debootstrap --variant=minbase from the mirror this machine's apt uses, this working
 # tree copied in (without build directories), the one first step the README names, then
 # `make run` in a pseudo-terminal until the main menu shows (and Q to quit), then `make test`,
-# which must pass and skip no test. Needs root: debootstrap, chroot and the mounts.
+# which must pass and skip no test, then `make deb` and lintian, which must find nothing.
+# Needs root: debootstrap, chroot and the mounts.
 # The base system is cached as a tarball under build/fresh-check, so a rerun downloads only
 # what the README's commands install; the tree itself is made anew each time.
 # JOBS, when set, is handed to both commands (the Makefile's own default is every core).
@@ -164,4 +165,15 @@ for name in "${skipped[@]}"; do
 done
 [ ${#unexpected[@]} -eq 0 ] || fail "make test skipped: ${unexpected[*]}"
 grep -q 'Not Run\|Disabled' "$work/make-test.log" && fail "make test did not run every test"
-say "passed: make run showed the menu and quit, make test passed and skipped nothing else"
+
+# The package as Debian's checker sees it: nothing to report. (Lintian's own advice against
+# running as root is not about the package: --allow-root leaves it out.)
+say "make deb && lintian build/vxqinst_*.deb (log: $work/make-deb.log)"
+lintian_out=$("${in_tree[@]}" sh -c \
+  'cd /root/vxqinst && make deb >/root/make-deb.log 2>&1 && lintian --allow-root build/vxqinst_*.deb' \
+  </dev/null 2>&1) || fail "make deb or lintian failed: $lintian_out; see $work/make-deb.log"
+cp "$root/root/make-deb.log" "$work/make-deb.log"
+[ -z "$lintian_out" ] || fail "lintian reports:
+$lintian_out"
+say "passed: make run showed the menu and quit, make test passed and skipped nothing else," \
+  "lintian found nothing in the package"
