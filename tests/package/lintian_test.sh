@@ -20,6 +20,8 @@ trap 'rm -rf "$scratch"' EXIT
 cp "${debs[0]}" "$scratch/" || exit 1
 deb=$scratch/$(basename "${debs[0]}")
 run=(env HOME="$scratch" TMPDIR="$scratch")
+# Nor from the build tree as its working directory, for the same reason.
+cd "$scratch" || exit 1
 if [ "$(id -u)" -eq 0 ]; then
   chown -R 65534:65534 "$scratch" || exit 1
   run=(setpriv --reuid=65534 --regid=65534 --clear-groups "${run[@]}")
