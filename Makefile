@@ -54,5 +54,7 @@ bench:
 	./build-bench/bench/vxq_patch_search_bench
 	./build-bench/bench/vxq_settings_bench
 
+# Not across mount points: a running make fresh-check has /dev and /proc mounted in its tree
+# under build.
 clean:
-	rm -rf build build-test build-fuzz build-bench
+	rm -rf --one-file-system build build-test build-fuzz build-bench

@@ -15,6 +15,7 @@ work=$src/build/fresh-check
 root=$work/root
 tarball=$work/bookworm-minbase.tar.gz
 tmux_socket=vxq-fresh-check-$$
+cleanup_tree=false
 # How long make run may take to install, build and show the menu, and make test to finish.
 run_limit=3600
 test_limit=5400
@@ -61,6 +62,8 @@ cleanup() {
     say "still mounted under $root:" >&2
     mounts_below >&2
     rc=1
+  elif $cleanup_tree; then
+    rm -rf --one-file-system "$root"
   fi
   exit "$rc"
 }
@@ -155,16 +158,21 @@ timeout "$test_limit" "${in_tree[@]}" sh -c 'cd /root/vxqinst && make test' \
 grep -E '^[0-9]+% tests passed|tests failed out of' "$work/make-test.log" | tail -n 1 || true
 [ "$test_rc" = 0 ] || fail "make test ended with $test_rc; see $work/make-test.log"
 
-# CTest lists every test that did not run at the end: "NN - name (Skipped)".
-mapfile -t skipped < <(sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (Skipped)$/\1/p' "$work/make-test.log")
+# CTest lists every test that did not run at the end: "NN - name (Skipped)", or (Not Run),
+# or (Disabled).
+mapfile -t not_run < <(sed -n 's/^[[:space:]]*[0-9]* - \(.* (\(Skipped\|Not Run\|Disabled\))\)$/\1/p' \
+  "$work/make-test.log")
 unexpected=()
-for name in "${skipped[@]}"; do
+for entry in "${not_run[@]}"; do
   known=false
-  for k in "${known_skips[@]}"; do [ "$name" = "$k" ] && known=true; done
-  $known && say "skipped, as in every sanitized build: $name" || unexpected+=("$name")
+  for k in "${known_skips[@]}"; do [ "$entry" = "$k (Skipped)" ] && known=true; done
+  if $known; then
+    say "skipped, as in every sanitized build: ${entry% (Skipped)}"
+  else
+    unexpected+=("$entry")
+  fi
 done
-[ ${#unexpected[@]} -eq 0 ] || fail "make test skipped: ${unexpected[*]}"
-grep -q 'Not Run\|Disabled' "$work/make-test.log" && fail "make test did not run every test"
+[ ${#unexpected[@]} -eq 0 ] || fail "make test did not run: ${unexpected[*]}"
 
 # The package as Debian's checker sees it: nothing to report. (Lintian's own advice against
 # running as root is not about the package: --allow-root leaves it out.)
@@ -177,3 +185,5 @@ cp "$root/root/make-deb.log" "$work/make-deb.log"
 $lintian_out"
 say "passed: make run showed the menu and quit, make test passed and skipped nothing else," \
   "lintian found nothing in the package"
+# A failed run keeps its tree to look into; a passed one leaves only the logs and the cache.
+cleanup_tree=true
