@@ -45,14 +45,17 @@ fuzz:
 	bash tests/fuzz/run_fuzzers.sh build-fuzz $(FUZZ_SECONDS) $(JOBS)
 
 # Builds and runs the benchmarks: the terminal console (bytes sent per flush), the
-# start-up search beside grep, and the settings commands beside git config.
-bench:
+# start-up search beside grep, the settings commands beside git config, and the start of
+# the program as make build leaves it beside dialog's menu (docs/performance.md).
+bench: build
 	bash scripts/install-deps.sh --bench
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVXQ_BENCH=ON -DBUILD_TESTING=OFF
-	cmake --build build-bench -j $(JOBS) --target vxq_bench vxq_patch_search_bench vxq_settings_bench
+	cmake --build build-bench -j $(JOBS) --target vxq_bench vxq_patch_search_bench vxq_settings_bench vxq_menu_start_bench
 	./build-bench/bench/vxq_bench
 	./build-bench/bench/vxq_patch_search_bench
 	./build-bench/bench/vxq_settings_bench
+	rm -rf build/bench-demo && ./build/tools/vxq_make_demo build/bench-demo
+	./build-bench/bench/vxq_menu_start_bench build/vxqinst build/bench-demo
 
 # Not across mount points: a running make fresh-check has /dev and /proc mounted in its tree
 # under build.

@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "fixtures/demo.h"
+#include "demo/demo_dir.h"
 #include "support/process_io.h"
 
 namespace {
@@ -182,7 +182,7 @@ int main(int argc, char** argv) {
   fs::create_directories(git);
   fs::create_directories(demo);
   g_errors = work / "errors.txt";
-  vxq::fixtures::WriteDemoReaderDir(demo);
+  vxq::demo::WriteDemoReaderDir(demo);
   fs::copy(demo, large, fs::copy_options::recursive);
   GrowExecutable(large + "/VX.EXE");
 

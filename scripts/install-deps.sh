@@ -8,8 +8,9 @@ set -euo pipefail
 need=(cmake g++ make pkg-config libncurses-dev libgtest-dev libbenchmark-dev libvterm-dev strace
       dpkg-dev file lintian mandoc clang-format time screen dosfstools fusefat)
 [ "${1:-}" = "--fuzz" ] && need+=(clang libclang-rt-14-dev)
-# git: the settings benchmark's yardstick, git config.
-[ "${1:-}" = "--bench" ] && need+=(git)
+# git and dialog: the yardsticks of the settings benchmark (git config) and of the start
+# (dialog --menu).
+[ "${1:-}" = "--bench" ] && need+=(git dialog)
 # debootstrap: the minimal Debian tree; tmux: the pseudo-terminal that make run is watched in.
 [ "${1:-}" = "--fresh-check" ] && need=(debootstrap tmux)
 missing=()

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "fixtures/demo.h"
+#include "demo/demo_dir.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::filesystem::create_directories(argv[1]);
-  vxq::fixtures::WriteDemoReaderDir(argv[1]);
+  vxq::demo::WriteDemoReaderDir(argv[1]);
   std::printf("demo reader directory written to %s\n", argv[1]);
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <memory>
 #include <string_view>
 
 namespace vxq::areas {
@@ -81,15 +82,17 @@ int PatchFile::Scan(std::span<Walk> walks, int64_t size, std::string_view first,
                     std::optional<int64_t>* first_at) {
   const int64_t seam = first.empty() ? 0 : static_cast<int64_t>(first.size()) - 1;
   const int64_t block = static_cast<int64_t>(std::min<size_t>(kReadBlock, size));
-  // A small file needs no more than its size: the pages of a full block cost a small
-  // file's run more than its search.
-  if (buffer_.size() < static_cast<size_t>(block)) buffer_.resize(static_cast<size_t>(block));
+  // No more than the file, left unfilled (the reads fill it), and gone when the search is:
+  // the program keeps the file open for its whole run, and a block kept with it was the
+  // largest part of its memory at the menu.
+  const std::unique_ptr<uint8_t[]> buffer =
+      std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(block));
   auto read = [&](int64_t from, int64_t to) {
     int rc = file_.Seek(from);
-    return rc != 0 ? rc : file_.ReadExact(buffer_.data(), static_cast<size_t>(to - from));
+    return rc != 0 ? rc : file_.ReadExact(buffer.get(), static_cast<size_t>(to - from));
   };
   auto find_first = [&](int64_t from, int64_t to) -> std::optional<int64_t> {
-    const std::string_view bytes(reinterpret_cast<const char*>(buffer_.data()),
+    const std::string_view bytes(reinterpret_cast<const char*>(buffer.get()),
                                  static_cast<size_t>(to - from));
     size_t at = first.empty() ? bytes.npos : bytes.find(first);
     if (at == bytes.npos) return std::nullopt;
@@ -112,7 +115,7 @@ int PatchFile::Scan(std::span<Walk> walks, int64_t size, std::string_view first,
     read_from = std::min(read_from, block_start);
     if (std::optional<int64_t> at = find_first(block_start, to); at && (!lowest || *at < *lowest))
       lowest = at;
-    for (Walk& w : walks) w.Advance(buffer_.data(), block_start, to);
+    for (Walk& w : walks) w.Advance(buffer.get(), block_start, to);
   }
   if (first.empty()) return 0;
   if (read_from == 0 && block_start < size) {
@@ -188,8 +191,6 @@ void PatchFile::WriteAt(int32_t pos, const void* src, size_t count) {
 void PatchFile::Sync() { Record(file_.Sync()); }
 
 void PatchFile::Close() {
-  buffer_.clear();
-  buffer_.shrink_to_fit();
   if (!IsOpen()) return;
   last_error_ = file_.Close();
 }

@@ -17,8 +17,10 @@ namespace vxq::areas {
 
 class PatchFile {
  public:
-  static constexpr size_t kBufferSize = 4096;    // the search's window
-  static constexpr size_t kReadBlock = 1 << 20;  // what the search reads at a time: its buffer
+  static constexpr size_t kBufferSize = 4096;  // the search's window
+  // What the search reads at a time, into a block of this size (or of the file's, when
+  // smaller) that lives as long as the search.
+  static constexpr size_t kReadBlock = 1 << 20;
 
   PatchFile() = default;
   PatchFile(const PatchFile&) = delete;
@@ -66,7 +68,7 @@ class PatchFile {
   // a save in place by another run, which a read would see half done.
   bool ChangedSinceOpen() const;
 
-  // Releases the buffer and closes the file; the outcome goes to the last error. The
+  // Closes the file; the outcome goes to the last error. The
   // records are written by a safe write of the path, which also sets the time stamp.
   void Close();
 
@@ -86,7 +88,6 @@ class PatchFile {
   struct timespec changed_at_ {};  // the modification time at the open
   int open_error_ = 0;
   int32_t position_ = 0;
-  std::vector<uint8_t> buffer_;
   int last_error_ = 0;
 };
 

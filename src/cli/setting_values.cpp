@@ -7,6 +7,7 @@
 
 #include "colours/screen_record.h"
 #include "keyboard/command_names.h"
+#include "platform/text.h"
 
 namespace vxq::cli {
 
@@ -18,17 +19,10 @@ std::string Hex(uint8_t b) {
   return buf;
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // \xHH at text[i]; -1 when there is none.
 int EscapedByte(std::string_view text, size_t i) {
   if (i + 4 > text.size() || text.compare(i, 2, "\\x") != 0) return -1;
-  int hi = HexDigit(text[i + 2]), lo = HexDigit(text[i + 3]);
+  int hi = platform::HexDigit(text[i + 2]), lo = platform::HexDigit(text[i + 3]);
   return hi < 0 || lo < 0 ? -1 : hi * 16 + lo;
 }
 
@@ -49,12 +43,6 @@ std::optional<int64_t> Decimal(std::string_view text) {
   auto [end, ec] = std::from_chars(first, text.data() + text.size(), v);
   if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return v;
-}
-
-std::string Trimmed(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return std::string(s);
 }
 
 // The scan code a bracketed key name stands for; -1 when the name is not one, or names
@@ -167,7 +155,7 @@ std::string RefusalSentence(std::string_view text, const std::string& reason, bo
 
 std::optional<int> ParseAttribute(std::string_view text) {
   if (text.size() == 4 && (text.substr(0, 2) == "0x" || text.substr(0, 2) == "0X")) {
-    const int hi = HexDigit(text[2]), lo = HexDigit(text[3]);
+    const int hi = platform::HexDigit(text[2]), lo = platform::HexDigit(text[3]);
     if (hi >= 0 && lo >= 0) return hi * 16 + lo;
     return std::nullopt;
   }
@@ -306,8 +294,8 @@ std::optional<std::string> ParseKeyValue(std::string_view text, std::string& err
 }
 
 std::string AttributeColours(uint8_t attr) {
-  return Trimmed(colours::kColourNames[attr & 0x0F]) + " on " +
-         Trimmed(colours::kColourNames[attr >> 4]);
+  return std::string(platform::Trim(colours::kColourNames[attr & 0x0F])) + " on " +
+         std::string(platform::Trim(colours::kColourNames[attr >> 4]));
 }
 
 std::string FormatValue(const Setting& s, const Value& v) {

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <span>
 
 #include "cli/setting_suggestions.h"
-#include "exted/exted_fields.h"
+#include "exted/exted_rules.h"
 #include "keyboard/command_names.h"
 #include "keyboard/conflict_check.h"
 #include "options/option_rules.h"
+#include "platform/text.h"
 
 namespace vxq::cli {
 
@@ -40,12 +42,6 @@ std::string Described(const Origin& o) {
                               : "on line " + std::to_string(o.line);
 }
 
-std::string Trim(const std::string& s) {
-  const size_t first = s.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
-
 // The screen's checks on a new value; an empty sentence when it passes.
 std::string CheckValue(const Setting& s, const Value& v) {
   switch (s.kind) {
@@ -74,9 +70,21 @@ std::string CheckValue(const Setting& s, const Value& v) {
   return {};
 }
 
-const Setting* OptionByLabel(std::string_view label) {
+// The rules of a section's screen, which name its fields by label.
+std::span<const areas::FieldRule> RulesOf(Section section) {
+  switch (section) {
+    case Section::kOptions:
+      return options::kOptionRules;
+    case Section::kEditor:
+      return exted::kExtedRules;
+    default:
+      return {};
+  }
+}
+
+const Setting* SettingByLabel(Section section, std::string_view label) {
   for (const Setting& s : AllSettings())
-    if (s.section == Section::kOptions && s.label == label) return &s;
+    if (s.section == section && s.label == label) return &s;
   return nullptr;
 }
 
@@ -98,16 +106,11 @@ void CheckRules(const ReaderSettings& reader, const std::vector<Change>& changes
                                                   " needs " + std::string(target.name) + " = " +
                                                   YesNo(on) + "; set it as well"});
     };
-    if (s.section == Section::kOptions) {
-      options::ApplyOptionRules(s.label, value, [&](std::string_view label, bool on) {
-        if (const Setting* target = OptionByLabel(label)) require(*target, on);
-      });
-    } else if (s.section == Section::kEditor) {
-      for (const exted::ExtedRuleEffect& e : exted::ExtedRuleEffects(s.editor_id, reader.Editor()))
-        for (const Setting& target : AllSettings())
-          if (target.section == Section::kEditor && target.editor_id == e.field)
-            require(target, e.on);
-    }
+    areas::ApplyFieldRules(RulesOf(s.section), s.label, value,
+                           [&](std::string_view label, bool on) {
+                             if (const Setting* target = SettingByLabel(s.section, label))
+                               require(*target, on);
+                           });
   }
 }
 
@@ -122,10 +125,6 @@ std::string SlotName(int code, bool secondary) {
   if (const Setting* s = KeySetting(code, secondary)) return std::string(s->name);
   return std::string("the ") + (secondary ? "secondary" : "primary") + " key of command code " +
          std::to_string(code);
-}
-
-bool BeginsWith(const std::string& b, const std::string& a) {
-  return b.size() >= a.size() && b.compare(0, a.size(), a) == 0;
 }
 
 // The key editor's conflict check over the changed table; each changed sequence that
@@ -193,7 +192,7 @@ std::string ClashPartners(const keyboard::CommandRecords& keys, int code,
     for (bool secondary : {false, true}) {
       const keyboard::CommandRecord& rj = keys[static_cast<size_t>(j)];
       const std::string& b = secondary ? rj.secondary.sequence : rj.primary.sequence;
-      if (b.empty() || !(BeginsWith(b, sequence) || BeginsWith(sequence, b))) continue;
+      if (b.empty() || !(b.starts_with(sequence) || sequence.starts_with(b))) continue;
       with += (with.empty() ? "" : ", ") + SlotName(j, secondary) + " (" + KeyValueText(b) + ")";
     }
   }
@@ -323,7 +322,7 @@ ApplyResult ApplyAssignments(ReaderSettings& reader, const std::vector<Assignmen
     }
     if (s->kind == Kind::kText && s->trim) {
       const Value given = v;
-      v.bytes = Trim(v.bytes);
+      v.bytes = std::string(platform::Trim(v.bytes));
       if (v != given) {
         result.notes.push_back(std::string(s->name) + " = " + FormatValue(*s, given) +
                                " is stored as " + FormatValue(*s, v) +

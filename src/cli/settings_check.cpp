@@ -1,8 +1,9 @@
 #include "cli/settings_check.h"
 
-#include <dirent.h>
+#include <fcntl.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,9 @@
 #include "keyboard/help_references.h"
 #include "keyboard/help_update.h"
 #include "platform/files.h"
+#include "platform/path_walk.h"
 #include "platform/safe_write.h"
+#include "platform/text.h"
 
 namespace vxq::cli {
 
@@ -50,8 +53,7 @@ std::string FieldText(const std::vector<uint8_t>& field) {
     const size_t end = text.find('\x03');
     return text.substr(1, end == std::string::npos ? std::string::npos : end - 1);
   }
-  const size_t last = text.find_last_not_of(' ');
-  return last == std::string::npos ? "" : text.substr(0, last + 1);
+  return std::string(platform::TrimEnd(text));
 }
 
 void CheckKeys(ReaderSettings& reader, Report& report) {
@@ -176,14 +178,32 @@ void CheckLibrary(ReaderSettings& reader, Report& report) {
   }
 }
 
+// The directory is listed through the walk's descriptor, so a name swapped for a link after
+// the look-up cannot show another directory's names; a listing that fails is told, since
+// "In step" would otherwise claim a directory nobody looked at.
 void CheckScratch(ReaderSettings& reader, Report& report) {
   const std::string dir = platform::DirectoryOf(reader.TargetName());
-  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-  if (!d) return;
+  const std::string shown = dir.empty() ? "." : dir;
   std::vector<std::string> left;
-  while (dirent* e = ::readdir(d))
-    if (platform::IsScratchName(e->d_name)) left.push_back(e->d_name);
-  ::closedir(d);
+  platform::WalkedPath walked;
+  int code = platform::WalkPath(shown, &walked);
+  if (code == 0) {
+    // Listed as the directory's owner, as the look-ups of the reader's files are.
+    platform::OwnerIdentity as_owner(walked.dir_st.st_uid);
+    if ((code = as_owner.error()) == 0) {
+      platform::UniqueFd listing(platform::Reopen(walked.dir.get(), O_RDONLY | O_DIRECTORY));
+      code = !listing.valid() ? errno
+                              : platform::ForEachName(std::move(listing), [&](const char* name) {
+                                  if (platform::IsScratchName(name)) left.push_back(name);
+                                  return true;
+                                });
+    }
+  }
+  if (code != 0) {
+    report.Line(shown,
+                platform::FileMessage("could not be searched for scratch files", code, shown));
+    return;
+  }
   std::sort(left.begin(), left.end());
   for (const std::string& name : left)
     report.Line(name,

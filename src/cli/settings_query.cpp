@@ -11,6 +11,7 @@
 #include "cli/setting_values.h"
 #include "cli/settings_text.h"
 #include "keyboard/command_table.h"
+#include "platform/text.h"
 
 namespace vxq::cli {
 
@@ -18,10 +19,6 @@ namespace {
 
 void PrintError(std::ostream& err, const char* option, int number, const std::string& sentence) {
   err << FormatDiagnostic({{option, number}, sentence}) << "\n";
-}
-
-bool StartsWith(std::string_view s, std::string_view prefix) {
-  return s.size() >= prefix.size() && s.substr(0, prefix.size()) == prefix;
 }
 
 std::vector<const Setting*> WithPrefix(std::string_view prefix) {
@@ -34,7 +31,7 @@ std::vector<const Setting*> WithPrefix(std::string_view prefix) {
   }
   std::vector<const Setting*> found;
   for (const Setting& s : AllSettings())
-    if (StartsWith(s.name, current)) found.push_back(&s);
+    if (s.name.starts_with(current)) found.push_back(&s);
   return found;
 }
 
@@ -55,16 +52,6 @@ std::optional<std::string> LoadFor(ReaderSettings& reader,
   }
   if (keys) reader.LoadKeys();
   return std::nullopt;
-}
-
-std::string Trimmed(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.back() == ':' || s.back() == ' ')) {
-    if (s.front() == ' ')
-      s.remove_prefix(1);
-    else
-      s.remove_suffix(1);
-  }
-  return std::string(s);
 }
 
 std::string Choices(const Setting& s) {
@@ -183,7 +170,7 @@ int GetSettings(ReaderSettings& reader, const std::vector<std::string>& items, s
 
 std::string DescriptionText(const Setting& s) {
   std::string text = Line("name", std::string(s.name));
-  if (!s.label.empty()) text += Line("label", Trimmed(s.label));
+  if (!s.label.empty()) text += Line("label", std::string(platform::Trim(s.label, " :")));
   if (!s.prompt.empty()) text += Line("prompt", std::string(s.prompt));
   text += Line("type", TypeText(s));
   return text + Line("where", WhereText(s));

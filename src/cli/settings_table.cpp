@@ -12,16 +12,11 @@
 #include "keyboard/command_names.h"
 #include "keyboard/command_table.h"
 #include "options/option_fields.h"
+#include "platform/text.h"
 
 namespace vxq::cli {
 
 namespace {
-
-std::string_view Trimmed(std::string_view s) {
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  return s;
-}
 
 // The settings and the characters of their names. Every command looks at least one setting
 // up, so the table is made once with one buffer for all names instead of a string each;
@@ -146,13 +141,11 @@ void AddOptions(Builder& out) {
 }
 
 void AddEditor(Builder& out) {
-  int id = 0;
   for (const exted::ExtedField& ef : exted::kExtedFields) {
     Setting& s = out.Add(Section::kEditor, Kind::kText, EditorWord(ef.offset));
     s.offset = ef.offset;
     s.label = ef.label;
     s.prompt = ef.prompt;
-    s.editor_id = id++;
     switch (ef.kind) {
       case exted::ExtedKind::kText:
         s.chars = exted::kStringChars;
@@ -247,6 +240,7 @@ std::string SettingComment(const Setting& s) {
   std::string text;
   switch (s.section) {
     case Section::kOptions:
+    case Section::kEditor:
       text = std::string(s.label) + ": " + std::string(s.prompt);
       if (!s.choices.texts.empty()) {
         text += " (";
@@ -257,12 +251,8 @@ std::string SettingComment(const Setting& s) {
         text += ")";
       }
       break;
-    case Section::kEditor:
-      text =
-          std::string(Trimmed(s.label.substr(0, s.label.find(':')))) + ": " + std::string(s.prompt);
-      break;
     case Section::kColours:
-      text = std::string(Trimmed(s.label)) +
+      text = std::string(platform::Trim(s.label)) +
              (s.offset < colours::kColourSetOffset ? ", monochrome set" : ", colour set");
       break;
     case Section::kPalette:
@@ -270,7 +260,7 @@ std::string SettingComment(const Setting& s) {
         text = "Border (overscan) register, 0-63";
       } else {
         text = "Palette register " + std::to_string(s.offset - colours::kPaletteOffset) + " (" +
-               std::string(Trimmed(s.label)) + "), 0-63";
+               std::string(platform::Trim(s.label)) + "), 0-63";
       }
       break;
     case Section::kKeys:

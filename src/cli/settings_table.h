@@ -40,9 +40,8 @@ struct Setting {
   options::ChoiceList choices{};  // group and choice: the words the screen shows
   bool trim = false;              // leading and trailing blanks go
   bool secondary = false;         // key: the secondary sequence
-  std::string_view label;   // as its screen shows it (options: the one the dependency rules name)
+  std::string_view label;   // as its screen names it (options, editor: the one the rules name)
   std::string_view prompt;  // the screen's status-line prompt; empty where it has none
-  int editor_id = -1;       // editor: the field's ID on its screen
 };
 
 // The monochrome set's roles have the colour set's names with this suffix.

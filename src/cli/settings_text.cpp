@@ -2,20 +2,18 @@
 
 #include "areas/visible_text.h"
 #include "platform/plain_text.h"
+#include "platform/text.h"
 
 namespace vxq::cli {
 
 namespace {
 
-std::string_view TrimBlanks(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
-}
+// Settings files are typed by hand, so a tab is a blank as much as a space is.
+constexpr std::string_view kBlanks = platform::kSpacesAndTabs;
 
 void TakeLine(std::string_view line, const Origin& origin, ParsedText& out) {
   const size_t eq = line.find('=');
-  const std::string_view name = TrimBlanks(line.substr(0, eq));
+  const std::string_view name = platform::Trim(line.substr(0, eq), kBlanks);
   if (eq == std::string_view::npos || name.empty()) {
     // Quoted, so that a stray blank or a lost = is seen in what was typed.
     const char* what = origin.file == kSetOrigin ? "argument '" : "line '";
@@ -24,7 +22,7 @@ void TakeLine(std::string_view line, const Origin& origin, ParsedText& out) {
     return;
   }
   out.assignments.push_back(
-      {std::string(name), std::string(TrimBlanks(line.substr(eq + 1))), origin});
+      {std::string(name), std::string(platform::Trim(line.substr(eq + 1), kBlanks)), origin});
 }
 
 }  // namespace
@@ -49,7 +47,7 @@ ParsedText ParseSettingsText(std::string_view text, const std::string& file) {
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   for (std::string_view line : platform::SplitLines(text, platform::CarriageReturns::kDrop)) {
     ++number;
-    line = TrimBlanks(line);
+    line = platform::Trim(line, kBlanks);
     if (line.empty() || line.front() == '#') continue;
     TakeLine(line, {file, number}, out);
   }
@@ -58,7 +56,7 @@ ParsedText ParseSettingsText(std::string_view text, const std::string& file) {
 
 ParsedText ParseAssignment(std::string_view text, const Origin& origin) {
   ParsedText out;
-  TakeLine(TrimBlanks(text), origin, out);
+  TakeLine(platform::Trim(text, kBlanks), origin, out);
   return out;
 }
 

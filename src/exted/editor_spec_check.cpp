@@ -3,12 +3,12 @@
 #include <strings.h>
 
 #include <cctype>
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <system_error>
 #include <vector>
 
+#include "areas/find_on_path.h"
 #include "platform/files.h"
 
 namespace vxq::exted {
@@ -61,18 +61,8 @@ SpecCheck CheckEditorSpec(const std::string& spec) {
   if (LooksLikeDosPath(spec)) return SpecCheck::kCannotTell;
   if (ResolvesIgnoringCase(spec)) return SpecCheck::kFound;
   if (spec.find('/') == std::string::npos) {
-    const char* env = std::getenv("PATH");
-    std::string path = env ? env : "";
-    size_t start = 0;
-    while (start <= path.size()) {
-      size_t colon = path.find(':', start);
-      std::string dir =
-          path.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
-      if (!dir.empty() && ResolvesIgnoringCase((fs::path(dir) / spec).string()))
-        return SpecCheck::kFound;
-      if (colon == std::string::npos) break;
-      start = colon + 1;
-    }
+    for (const std::string& dir : areas::PathDirectories())
+      if (ResolvesIgnoringCase((fs::path(dir) / spec).string())) return SpecCheck::kFound;
   }
   return SpecCheck::kNotFound;
 }

@@ -2,21 +2,10 @@
 
 namespace vxq::exted {
 
-std::vector<ExtedRuleEffect> ExtedRuleEffects(int id, const ExtedRecord& rec) {
-  switch (id) {
-    case kSwappingId:
-      if (rec[kSwappingOffset] == 0) return {{kSmartSwapId, false}, {kEmsSwapId, false}};
-      break;
-    case kSmartSwapId:
-      if (rec[kSmartSwapOffset] != 0) return {{kSwappingId, true}};
-      break;
-    case kEmsSwapId:
-      if (rec[kEmsSwapOffset] != 0) return {{kSwappingId, true}};
-      break;
-    default:
-      break;
-  }
-  return {};
+std::string ShownLabel(const ExtedField& field) {
+  std::string text(field.label);
+  text.resize(static_cast<size_t>(field.col - field.label_col - 2), ' ');
+  return text + ':';
 }
 
 }  // namespace vxq::exted

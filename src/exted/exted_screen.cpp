@@ -6,11 +6,13 @@
 #include <string_view>
 #include <vector>
 
+#include "areas/field_rules.h"
 #include "areas/main_record.h"
 #include "exted/editor_spec_check.h"
 #include "exted/exted_fields.h"
 #include "exted/exted_file.h"
 #include "exted/exted_record.h"
+#include "exted/exted_rules.h"
 #include "platform/files.h"
 #include "toolkit/status_line.h"
 
@@ -24,9 +26,9 @@ namespace {
 
 constexpr platform::Rect kInterior{5, 15, 16, 75};
 
-void AddFields(EntryForm& form, ExtedRecord& rec) {
-  for (const ExtedField& ef : kExtedFields) {
-    form.AddText(ef.label_row, ef.label_col, std::string(ef.label));
+void AddFields(EntryForm& form, ExtedRecord& rec, std::span<const ExtedField> fields) {
+  for (const ExtedField& ef : fields) {
+    form.AddText(ef.label_row, ef.label_col, ShownLabel(ef));
     EntryField f;
     f.row = ef.label_row;
     f.col = ef.col;
@@ -55,6 +57,23 @@ void AddFields(EntryForm& form, ExtedRecord& rec) {
   }
 }
 
+// Leaving the editor's file spec checks it; leaving a swap setting keeps the others in line.
+void FieldLeft(EntryForm& form, toolkit::Ui& ui, std::span<const ExtedField> fields, int id) {
+  const ExtedField& left = fields[static_cast<size_t>(id)];
+  const std::span<const uint8_t> value = form.Field(id).storage;
+  if (left.label == kEdSpecLabel) {
+    std::string spec = areas::ReadString(value, 0);
+    if (!spec.empty() && CheckEditorSpec(spec) == SpecCheck::kNotFound)
+      toolkit::ShowMessage(ui, spec + " not found.");
+    return;
+  }
+  if (left.kind != ExtedKind::kYesNo) return;
+  areas::ApplyFieldRules(kExtedRules, left.label, value[0] != 0,
+                         [&](std::string_view label, bool on) {
+                           form.SetByte(ExtedFieldId(fields, label), on ? 1 : 0);
+                         });
+}
+
 }  // namespace
 
 std::unique_ptr<EntryForm> MakeEditorWindow(toolkit::Ui& ui) {
@@ -68,7 +87,8 @@ EditorEnd EditExternalEditor(areas::Installer& inst, toolkit::Ui& ui) {
   return EditExternalEditor(inst, ui, MakeEditorWindow);
 }
 
-EditorEnd EditExternalEditor(areas::Installer& inst, toolkit::Ui& ui, const WindowMaker& make) {
+EditorEnd EditExternalEditor(areas::Installer& inst, toolkit::Ui& ui, const WindowMaker& make,
+                             std::span<const ExtedField> fields) {
   const ExtedLocation where = LocateExtedFile(inst.target_name);
   const std::string& name = where.name;
   const bool exists = where.exists;
@@ -105,29 +125,16 @@ EditorEnd EditExternalEditor(areas::Installer& inst, toolkit::Ui& ui, const Wind
   try {
     form = make(ui);
     if (!form) throw std::bad_alloc();
-    AddFields(*form, rec);
+    AddFields(*form, rec, fields);
   } catch (const std::bad_alloc&) {
     return EditorEnd::kEndInstaller;
   }
 
   EntryForm& f = *form;
   f.pre_edit = [&](int id) {
-    toolkit::WriteStatus(ui, kExtedFields[static_cast<size_t>(id)].prompt.substr(0, 80),
-                         ui.StatusRow());
+    toolkit::WriteStatus(ui, fields[static_cast<size_t>(id)].prompt.substr(0, 80), ui.StatusRow());
   };
-  f.post_edit = [&](int id) {
-    switch (id) {
-      case kEdSpecId: {
-        std::string spec = areas::ReadString(rec, kEdSpecOffset);
-        if (!spec.empty() && CheckEditorSpec(spec) == SpecCheck::kNotFound)
-          toolkit::ShowMessage(ui, spec + " not found.");
-        break;
-      }
-      default:
-        for (const ExtedRuleEffect& e : ExtedRuleEffects(id, rec)) f.SetByte(e.field, e.on ? 1 : 0);
-        break;
-    }
-  };
+  f.post_edit = [&](int id) { FieldLeft(f, ui, fields, id); };
 
   f.Open();
   int command = 0;

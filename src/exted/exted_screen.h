@@ -1,8 +1,10 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <span>
 
 #include "areas/installer.h"
+#include "exted/exted_fields.h"
 #include "toolkit/entry_form.h"
 #include "toolkit/ui.h"
 
@@ -19,6 +21,8 @@ EditorEnd EditExternalEditor(areas::Installer& inst, toolkit::Ui& ui);
 // Makes the entry window; a failure to make it (std::bad_alloc) ends the installer.
 using WindowMaker = std::function<std::unique_ptr<toolkit::EntryForm>(toolkit::Ui&)>;
 std::unique_ptr<toolkit::EntryForm> MakeEditorWindow(toolkit::Ui& ui);
-EditorEnd EditExternalEditor(areas::Installer& inst, toolkit::Ui& ui, const WindowMaker& make);
+// fields: the screen's fields, which a test may place otherwise.
+EditorEnd EditExternalEditor(areas::Installer& inst, toolkit::Ui& ui, const WindowMaker& make,
+                             std::span<const ExtedField> fields = kExtedFields);
 
 }  // namespace vxq::exted

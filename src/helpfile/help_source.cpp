@@ -8,22 +8,16 @@
 #include "helpfile/help_topic.h"
 #include "platform/little_endian.h"
 #include "platform/plain_text.h"
+#include "platform/text.h"
 
 namespace vxq::helpfile {
 
 namespace {
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 // The byte of "^xHH" whose "x" stands at *i; *i moves to its last digit.
 bool ParseHexByte(std::string_view line, size_t* i, uint8_t* b) {
-  int hi = *i + 1 < line.size() ? HexDigit(line[*i + 1]) : -1;
-  int lo = *i + 2 < line.size() ? HexDigit(line[*i + 2]) : -1;
+  int hi = *i + 1 < line.size() ? platform::HexDigit(line[*i + 1]) : -1;
+  int lo = *i + 2 < line.size() ? platform::HexDigit(line[*i + 2]) : -1;
   if (hi < 0 || lo < 0) return false;
   *b = static_cast<uint8_t>(hi * 16 + lo);
   *i += 2;

@@ -3,17 +3,13 @@
 namespace vxq::keyboard {
 namespace {
 
-bool BeginsWith(const std::string& b, const std::string& a) {
-  return b.size() >= a.size() && b.compare(0, a.size(), a) == 0;
-}
-
 // Marks the slots of a (one command) that are a prefix of, or equal to, a slot of b.
 bool MarkPrefixes(CommandRecord& a, CommandRecord& b) {
   bool found = false;
   for (KeySlot* sa : {&a.primary, &a.secondary}) {
     if (sa->sequence.empty()) continue;
     for (KeySlot* sb : {&b.primary, &b.secondary}) {
-      if (BeginsWith(sb->sequence, sa->sequence)) {
+      if (sb->sequence.starts_with(sa->sequence)) {
         sa->conflict = true;
         sb->conflict = true;
         found = true;

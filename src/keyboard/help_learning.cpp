@@ -6,13 +6,12 @@
 
 #include "keyboard/help_update.h"
 #include "platform/files.h"
+#include "platform/keys.h"
 
 namespace vxq::keyboard {
 
-uint8_t PageKeyScan(int block, int key) {
-  if (key <= 10) return static_cast<uint8_t>((block == 0 ? 59 : 74 + 10 * block) + key - 1);
-  return static_cast<uint8_t>((block == 0 ? 133 : 133 + 2 * block) + key - 11);
-}
+// The page's blocks are the function keys plain, with Shift, with Ctrl and with Alt.
+uint8_t PageKeyScan(int block, int key) { return platform::FunctionKeyScan(key, block); }
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/keys.h"
 #include "platform/plain_text.h"
 
 namespace vxq::keyboard {
@@ -9,11 +10,12 @@ namespace vxq::keyboard {
 const std::array<uint8_t, kFunctionKeyCount> kFunctionKeyOrder = [] {
   std::array<uint8_t, kFunctionKeyCount> order{};
   size_t n = 0;
-  for (uint8_t s = 59; s <= 68; ++s) order[n++] = s;    // F1-F10
-  order[n++] = 133;                                     // F11
-  order[n++] = 134;                                     // F12
-  for (uint8_t s = 84; s <= 113; ++s) order[n++] = s;   // Shift, Ctrl, Alt F1-F10
-  for (uint8_t s = 135; s <= 140; ++s) order[n++] = s;  // Shift, Ctrl, Alt F11-F12
+  // F1-F12, then Shift, Ctrl and Alt F1-F10, then Shift, Ctrl and Alt F11-F12.
+  for (int key = 1; key <= 12; ++key) order[n++] = platform::FunctionKeyScan(key, 0);
+  for (int modifier = 1; modifier <= 3; ++modifier)
+    for (int key = 1; key <= 10; ++key) order[n++] = platform::FunctionKeyScan(key, modifier);
+  for (int modifier = 1; modifier <= 3; ++modifier)
+    for (int key = 11; key <= 12; ++key) order[n++] = platform::FunctionKeyScan(key, modifier);
   return order;
 }();
 

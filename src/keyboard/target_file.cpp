@@ -32,7 +32,7 @@ void TargetFile::Open(const std::string& path, platform::OpenMode mode) {
     FatalError(screen_, platform::FileMessage("Unable to open " + path_, rc, path));
   if (rc != 0)
     FatalError(screen_, FatalFileMessage("Executable file " + path_ + " not found", rc, path));
-  window_.assign(kSearchWindow, 0);
+  window_.reset();
   valid_ = 0;
   read_so_far_ = 0;
   loaded_ = false;
@@ -40,20 +40,19 @@ void TargetFile::Open(const std::string& path, platform::OpenMode mode) {
 
 void TargetFile::Close() {
   file_.Close();
-  window_.clear();
-  window_.shrink_to_fit();
+  window_.reset();
   loaded_ = false;
 }
 
 size_t TargetFile::FindInWindow(std::string_view text) const {
   if (text.empty() || valid_ < text.size()) return std::string_view::npos;
-  std::string_view hay(reinterpret_cast<const char*>(window_.data()), valid_);
+  std::string_view hay(reinterpret_cast<const char*>(window_.get()), valid_);
   return hay.find(text);
 }
 
 size_t TargetFile::ReadInto(size_t at, size_t count) {
   size_t got = 0;
-  if (file_.Read(window_.data() + at, count, &got) != 0)
+  if (file_.Read(window_.get() + at, count, &got) != 0)
     FatalError(screen_, "I/O error reading from " + path_);
   return got;
 }
@@ -63,7 +62,7 @@ void TargetFile::KnowFirst(std::string_view text, int64_t at, const platform::Fi
 }
 
 uint32_t TargetFile::Search(std::string_view text, uint8_t* dest, size_t count) {
-  if (window_.empty()) return 0;  // no window, nothing to search in
+  if (!file_.IsOpen()) return 0;  // no file, nothing to search in
   const size_t len = text.size();
   if (!loaded_ && known_ && known_->text == text && known_->of == identity_) {
     const int64_t at = known_->at;
@@ -77,6 +76,9 @@ uint32_t TargetFile::Search(std::string_view text, uint8_t* dest, size_t count) 
   const size_t carry = len + 1;
   size_t m = loaded_ ? FindInWindow(text) : std::string_view::npos;
   if (m == std::string_view::npos) {
+    // Made when a search first reads, and unfilled: a search the start-up pass answered
+    // needs none, and a small file fills only its own pages of it.
+    if (!window_) window_ = std::make_unique_for_overwrite<uint8_t[]>(kSearchWindow);
     if (file_.Seek(0) != 0) FatalError(screen_, "Seek error while reading from " + path_);
     valid_ = ReadInto(0, kSearchWindow);
     loaded_ = true;
@@ -87,7 +89,7 @@ uint32_t TargetFile::Search(std::string_view text, uint8_t* dest, size_t count) 
       if (m != std::string_view::npos) break;
       if (valid_ < carry || last_read == 0) return 0;
       // Keep the tail, so a text cut by the window's end is whole in the next one.
-      std::memmove(window_.data(), window_.data() + valid_ - carry, carry);
+      std::memmove(window_.get(), window_.get() + valid_ - carry, carry);
       last_read = ReadInto(carry, kSearchWindow - carry);
       read_so_far_ += static_cast<uint32_t>(last_read);
       valid_ = last_read + carry;
@@ -96,7 +98,7 @@ uint32_t TargetFile::Search(std::string_view text, uint8_t* dest, size_t count) 
   const uint32_t result =
       read_so_far_ - static_cast<uint32_t>(valid_) + static_cast<uint32_t>(m + len);
   if (m + len + count <= valid_) {
-    if (count > 0) std::memcpy(dest, window_.data() + m + len, count);
+    if (count > 0) std::memcpy(dest, window_.get() + m + len, count);
   } else {
     if (file_.Seek(result) != 0) FatalError(screen_, "Seek error while reading from " + path_);
     if (file_.ReadExact(dest, count) != 0) FatalError(screen_, "I/O error reading from " + path_);

@@ -3,6 +3,7 @@
 // read-write handle, the forward search through a fixed window, and positioned writes.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,8 +32,8 @@ class TargetFile {
  public:
   explicit TargetFile(KbdScreen& screen) : screen_(screen) {}
 
-  // Opens the file and prepares the search window; a failure is the fatal
-  // "Executable file ... not found". Opened only for reading, WriteAt fails.
+  // Opens the file (the search window is made by the first search that reads); a failure is the
+  // fatal "Executable file ... not found". Opened only for reading, WriteAt fails.
   void Open(const std::string& path, platform::OpenMode mode = platform::OpenMode::kReadWrite);
   void Close();
   const std::string& Path() const { return path_; }  // as messages show it
@@ -62,9 +63,9 @@ class TargetFile {
   std::string path_;
   std::string full_path_;
   platform::FileIdentity identity_{};
-  std::vector<uint8_t> window_;
-  size_t valid_ = 0;          // bytes in the window
-  uint32_t read_so_far_ = 0;  // the window ends at this file offset
+  std::unique_ptr<uint8_t[]> window_;  // kSearchWindow bytes once a search reads
+  size_t valid_ = 0;                   // bytes in the window
+  uint32_t read_so_far_ = 0;           // the window ends at this file offset
   bool loaded_ = false;
   struct Known {
     std::string text;

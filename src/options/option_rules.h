@@ -4,20 +4,13 @@
 // table serves any other way of changing the record, so the two can never disagree.
 
 #include <array>
-#include <functional>
-#include <string_view>
+
+#include "areas/field_rules.h"
 
 namespace vxq::options {
 
-struct OptionRule {
-  std::string_view trigger;  // label of the field that was left
-  bool when;                 // its value that fires the rule
-  std::string_view target;   // label of the field that follows
-  bool becomes;
-};
-
 // clang-format off
-inline constexpr auto kOptionRules = std::to_array<OptionRule>({
+inline constexpr auto kOptionRules = std::to_array<areas::FieldRule>({
     {"Default word wrap on",        false, "Default compress wrap on",    false},
     {"Default word wrap on",        false, "Default right justify",       false},
     {"Default compress wrap on",    true,  "Default word wrap on",        true},
@@ -32,9 +25,5 @@ inline constexpr auto kOptionRules = std::to_array<OptionRule>({
     {"Enable smart shell swapping", true,  "Allow disk shell swap",       true},
 });
 // clang-format on
-
-// Applies the rules of the field just left, whose value is value, through set.
-void ApplyOptionRules(std::string_view left, bool value,
-                      const std::function<void(std::string_view label, bool on)>& set);
 
 }  // namespace vxq::options

@@ -84,8 +84,8 @@ EntryField MakeField(areas::MainRecord& rec, const OptionField& of) {
 void ApplyRule(EntryForm& form, int id) {
   const OptionField& left = kOptionFields[static_cast<size_t>(id)];
   if (left.kind != OptionKind::kYesNo) return;
-  ApplyOptionRules(
-      left.label, form.Field(id).storage[0] != 0,
+  areas::ApplyFieldRules(
+      kOptionRules, left.label, form.Field(id).storage[0] != 0,
       [&form](std::string_view label, bool on) { form.SetByte(OptionFieldId(label), on ? 1 : 0); });
 }
 

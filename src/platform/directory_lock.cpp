@@ -48,8 +48,9 @@ pid_t HolderNamedIn(int fd) {
 
 void NameSelf(int fd) {
   const std::string text = std::to_string(::getpid()) + "\n";
-  // Flushed like every other file the run writes, though a lost name only costs the message.
-  if (::ftruncate(fd, 0) == 0 && WriteFully(fd, 0, text.data(), text.size()) == 0) ::fsync(fd);
+  // Not flushed: the name is read only while its writer holds the lock, and a crash ends
+  // the lock with it; a flush here was the longest wait of the start.
+  if (::ftruncate(fd, 0) == 0) WriteFully(fd, 0, text.data(), text.size());
 }
 
 // The lock file, created by the directory's owner or opened as it stands: a regular file of

@@ -1,6 +1,7 @@
 #pragma once
 // A fatal end: the program stops with exit code 1 and prints one line, writing
-// nothing more. Only main (and tests) catch it; main restores the terminal first.
+// nothing more. Only the program's entry, shell::RunProgram (and tests), catch it; it
+// restores the terminal first.
 
 #include <stdexcept>
 #include <string>

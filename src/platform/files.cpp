@@ -1,6 +1,5 @@
 #include "platform/files.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
@@ -450,20 +449,11 @@ std::optional<std::string> FindInDirectory(const std::string& dir, const std::st
     if (!listing.valid()) note(errno);
   }
   if (!listing.valid()) return result(std::nullopt);
-  DIR* listed = ::fdopendir(listing.get());
-  if (!listed) {
-    note(errno);
-    return result(std::nullopt);
-  }
-  listing.Release();
   std::optional<std::string> found;
-  while (dirent* e = ::readdir(listed)) {
-    if (::strcasecmp(e->d_name, name.c_str()) == 0 && names_a_file(e->d_name)) {
-      found = JoinPath(dir, e->d_name);
-      break;
-    }
-  }
-  ::closedir(listed);
+  note(ForEachName(std::move(listing), [&](const char* entry) {
+    if (::strcasecmp(entry, name.c_str()) == 0 && names_a_file(entry)) found = JoinPath(dir, entry);
+    return !found;
+  }));
   return result(found);
 }
 

@@ -8,10 +8,7 @@
 namespace vxq::platform {
 namespace {
 
-// An extended key and its scan codes plain, with Shift, with Ctrl and with Alt.
-struct KeyRow {
-  uint8_t plain, shift, ctrl, alt;
-};
+using KeyRow = ScanCodes;
 
 enum Named : int {
   kF1,
@@ -40,32 +37,31 @@ enum Named : int {
   kNamedCount
 };
 
-constexpr std::array<KeyRow, kNamedCount> kRows = {{
+// The function keys' rows, then these.
+constexpr KeyRow kCursorRows[] = {
     // plain, Shift, Ctrl, Alt: the cursor keys keep their plain code with Shift
-    {59, 84, 94, 104},     // F1
-    {60, 85, 95, 105},     // F2
-    {61, 86, 96, 106},     // F3
-    {62, 87, 97, 107},     // F4
-    {63, 88, 98, 108},     // F5
-    {64, 89, 99, 109},     // F6
-    {65, 90, 100, 110},    // F7
-    {66, 91, 101, 111},    // F8
-    {67, 92, 102, 112},    // F9
-    {68, 93, 103, 113},    // F10
-    {133, 135, 137, 139},  // F11
-    {134, 136, 138, 140},  // F12
-    {72, 72, 141, 152},    // Up
-    {80, 80, 145, 160},    // Down
-    {77, 77, 116, 157},    // Right
-    {75, 75, 115, 155},    // Left
-    {71, 71, 119, 151},    // Home
-    {79, 79, 117, 159},    // End
-    {73, 73, 132, 153},    // PgUp
-    {81, 81, 118, 161},    // PgDn
-    {82, 82, 146, 162},    // Ins
-    {83, 83, 147, 163},    // Del
-    {76, 76, 143, 156},    // keypad 5
-}};
+    {72, 72, 141, 152},  // Up
+    {80, 80, 145, 160},  // Down
+    {77, 77, 116, 157},  // Right
+    {75, 75, 115, 155},  // Left
+    {71, 71, 119, 151},  // Home
+    {79, 79, 117, 159},  // End
+    {73, 73, 132, 153},  // PgUp
+    {81, 81, 118, 161},  // PgDn
+    {82, 82, 146, 162},  // Ins
+    {83, 83, 147, 163},  // Del
+    {76, 76, 143, 156},  // keypad 5
+};
+
+constexpr std::array<KeyRow, kNamedCount> kRows = [] {
+  static_assert(kF1 == 0 && kUpKey == kFunctionKeyScans.size() &&
+                kNamedCount == kUpKey + std::size(kCursorRows));
+  std::array<KeyRow, kNamedCount> rows{};
+  size_t n = 0;
+  for (const KeyRow& r : kFunctionKeyScans) rows[n++] = r;
+  for (const KeyRow& r : kCursorRows) rows[n++] = r;
+  return rows;
+}();
 
 // xterm's modifier parameter: 1 + (Shift 1, Alt 2, Ctrl 4, Meta 8). Some terminals report
 // the Alt key as Meta, so Meta counts as Alt. Alt wins over Ctrl, Ctrl over Shift, as on
@@ -300,7 +296,7 @@ KeyDecoder::Result KeyDecoder::ParseCsi(std::string_view buf) const {
   if (buf[2] == '[') {
     if (buf.size() < 4) return Result::NeedMore();
     if (buf[3] >= 'A' && buf[3] <= 'E')
-      return Result::Done(4, KeyEv(ExtKey(static_cast<uint8_t>(59 + buf[3] - 'A'))));
+      return Result::Done(4, KeyEv(ExtKey(FunctionKeyScan(buf[3] - 'A' + 1, 0))));
     return Result::Done(4);
   }
   // X10 mouse report: ESC [ M, then button, column and row, each plus 32.
@@ -449,23 +445,6 @@ bool KeyDecoder::Pop(InputEvent& out) {
   out = out_.front();
   out_.pop_front();
   return true;
-}
-
-uint8_t FunctionKeyScan(int number, int modifier) {
-  if (number < 1 || number > 12) return 0;
-  const KeyRow& row = kRows[static_cast<size_t>(kF1 + number - 1)];
-  switch (modifier) {
-    case 0:
-      return row.plain;
-    case 1:
-      return row.shift;
-    case 2:
-      return row.ctrl;
-    case 3:
-      return row.alt;
-    default:
-      return 0;
-  }
 }
 
 }  // namespace vxq::platform

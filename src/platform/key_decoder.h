@@ -36,10 +36,6 @@ struct InputEvent {
   }
 };
 
-// The PC scan code of function key number (1 to 12) with a modifier: 0 none, 1 Shift,
-// 2 Ctrl, 3 Alt. The decoder's own table answers, so the terminal description's keys agree.
-uint8_t FunctionKeyScan(int number, int modifier);
-
 class KeyDecoder {
  public:
   // How long a lone ESC waits for the rest of a sequence before it counts as Esc.

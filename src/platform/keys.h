@@ -4,6 +4,8 @@
 // codes kMouseLeft and kMouseRight, with the cell they were pressed on; each notch
 // of the wheel as kWheelUp or kWheelDown, with the cell under the pointer.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace vxq::platform {
@@ -15,6 +17,47 @@ constexpr uint8_t KeyChar(Key k) { return static_cast<uint8_t>(k & 0xFF); }
 constexpr uint8_t KeyScan(Key k) { return static_cast<uint8_t>(k >> 8); }
 constexpr bool IsExtended(Key k) { return KeyChar(k) == 0; }
 constexpr Key ExtKey(uint8_t scan) { return MakeKey(0, scan); }
+
+// An extended key's scan codes plain, with Shift, with Ctrl and with Alt.
+struct ScanCodes {
+  uint8_t plain, shift, ctrl, alt;
+};
+
+// F1 to F12. F1 to F10 come in blocks of ten (59, 84, 94, 104); F11 and F12 came later
+// and sit in pairs from 133.
+inline constexpr std::array<ScanCodes, 12> kFunctionKeyScans = {{
+    {59, 84, 94, 104},
+    {60, 85, 95, 105},
+    {61, 86, 96, 106},
+    {62, 87, 97, 107},
+    {63, 88, 98, 108},
+    {64, 89, 99, 109},
+    {65, 90, 100, 110},
+    {66, 91, 101, 111},
+    {67, 92, 102, 112},
+    {68, 93, 103, 113},
+    {133, 135, 137, 139},
+    {134, 136, 138, 140},
+}};
+
+// The scan code of function key number (1 to 12) with a modifier: 0 none, 1 Shift, 2 Ctrl,
+// 3 Alt. 0 for any other number or modifier.
+constexpr uint8_t FunctionKeyScan(int number, int modifier) {
+  if (number < 1 || number > 12) return 0;
+  const ScanCodes& s = kFunctionKeyScans[static_cast<size_t>(number - 1)];
+  switch (modifier) {
+    case 0:
+      return s.plain;
+    case 1:
+      return s.shift;
+    case 2:
+      return s.ctrl;
+    case 3:
+      return s.alt;
+    default:
+      return 0;
+  }
+}
 
 // The word the BIOS gives for a plain character (US layout); used by decoders and scripts.
 Key CharKey(uint8_t ch);
@@ -33,13 +76,13 @@ constexpr Key kTab = 0x0F09;
 constexpr Key kShiftTab = 0x0F00;
 constexpr Key kSpace = 0x3920;
 
-constexpr Key kF1 = 0x3B00;  // F1 to F10: scan codes 59 to 68
-constexpr Key kF10 = 0x4400;
-constexpr Key kF11 = 0x8500;
-constexpr Key kF12 = 0x8600;
-constexpr Key kShiftF1 = 0x5400;  // Shift F1-F10: 84-93
-constexpr Key kCtrlF1 = 0x5E00;   // Ctrl F1-F10: 94-103
-constexpr Key kAltF1 = 0x6800;    // Alt F1-F10: 104-113
+constexpr Key kF1 = ExtKey(FunctionKeyScan(1, 0));
+constexpr Key kF10 = ExtKey(FunctionKeyScan(10, 0));
+constexpr Key kF11 = ExtKey(FunctionKeyScan(11, 0));
+constexpr Key kF12 = ExtKey(FunctionKeyScan(12, 0));
+constexpr Key kShiftF1 = ExtKey(FunctionKeyScan(1, 1));
+constexpr Key kCtrlF1 = ExtKey(FunctionKeyScan(1, 2));
+constexpr Key kAltF1 = ExtKey(FunctionKeyScan(1, 3));
 
 constexpr Key kHome = 0x4700;
 constexpr Key kUp = 0x4800;

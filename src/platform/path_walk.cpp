@@ -1,5 +1,6 @@
 #include "platform/path_walk.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
@@ -14,17 +15,6 @@
 #include "platform/files.h"
 
 namespace vxq::platform {
-
-void UniqueFd::Reset(int fd) {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = fd;
-}
-
-int UniqueFd::Close() {
-  int rc = fd_ >= 0 && ::close(fd_) != 0 ? errno : 0;
-  fd_ = -1;
-  return rc;
-}
 
 namespace {
 
@@ -242,6 +232,17 @@ std::string DescriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd
 
 int Reopen(int fd, int flags) {
   return ::open(DescriptorPath(fd).c_str(), flags | O_CLOEXEC | O_NOCTTY);
+}
+
+int ForEachName(UniqueFd listing, const std::function<bool(const char* name)>& visit) {
+  if (!listing.valid()) return EBADF;
+  DIR* d = ::fdopendir(listing.get());
+  if (!d) return errno;
+  listing.Release();
+  while (dirent* e = ::readdir(d))
+    if (!visit(e->d_name)) break;
+  ::closedir(d);
+  return 0;
 }
 
 std::string OwnerName(uid_t uid) {

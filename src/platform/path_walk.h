@@ -14,38 +14,13 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 
+#include "platform/unique_fd.h"
+
 namespace vxq::platform {
-
-// A descriptor that closes itself.
-class UniqueFd {
- public:
-  UniqueFd() = default;
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  ~UniqueFd() { Reset(); }
-  UniqueFd(UniqueFd&& other) noexcept : fd_(other.Release()) {}
-  UniqueFd& operator=(UniqueFd&& other) noexcept {
-    if (this != &other) Reset(other.Release());
-    return *this;
-  }
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  int Release() {
-    int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-  void Reset(int fd = -1);
-  // Closes now and says whether the close failed (a write can fail at close on NFS).
-  int Close();
-
- private:
-  int fd_ = -1;
-};
 
 struct WalkedPath {
   UniqueFd dir;             // O_PATH descriptor of the directory that holds the leaf
@@ -76,6 +51,11 @@ std::string DescriptorPath(int fd);
 // Reopens an O_PATH descriptor with flags (O_RDONLY, O_RDWR, O_DIRECTORY...) as the file it
 // holds, under the current file system identity; -1 with errno set on failure.
 int Reopen(int fd, int flags);
+
+// Calls visit with each name in the directory that listing holds open for reading (see
+// Reopen), "." and ".." too, until visit returns false; the descriptor is taken over and
+// closed. 0, or the errno of a listing that could not begin; a read error ends the list.
+int ForEachName(UniqueFd listing, const std::function<bool(const char* name)>& visit);
 
 // Who a user id is in a message: "root", "user 1000 (ann)" or "user 61001".
 std::string OwnerName(uid_t uid);

@@ -40,11 +40,8 @@ namespace vxq::platform {
 // The new content of a file.
 class FileEdit {
  public:
+  // Bytes at an offset: what a patch puts there, or what an expectation must find there.
   struct Patch {
-    int64_t offset;
-    std::vector<uint8_t> bytes;
-  };
-  struct Expectation {
     int64_t offset;
     std::vector<uint8_t> bytes;
   };
@@ -97,7 +94,7 @@ class FileEdit {
   const std::vector<uint8_t>& tail() const { return tail_; }
   bool create_if_missing() const { return create_if_missing_; }
   bool only_if_new() const { return only_if_new_; }
-  const std::vector<Expectation>& expectations() const { return expectations_; }
+  const std::vector<Patch>& expectations() const { return expectations_; }
   const std::vector<uint8_t>& beginning() const { return beginning_; }
   std::optional<FileIdentity> expected_identity() const { return expected_identity_; }
   std::optional<uint32_t> stamp() const { return stamp_; }
@@ -112,7 +109,7 @@ class FileEdit {
   std::vector<uint8_t> tail_;
   bool create_if_missing_ = false;
   bool only_if_new_ = false;
-  std::vector<Expectation> expectations_;
+  std::vector<Patch> expectations_;
   std::vector<uint8_t> beginning_;
   std::optional<FileIdentity> expected_identity_;
   std::optional<uint32_t> stamp_;

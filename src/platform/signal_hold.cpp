@@ -1,13 +1,13 @@
 #include "platform/signal_hold.h"
 
-#include <initializer_list>
+#include "platform/ending_signals.h"
 
 namespace vxq::platform {
 
 SignalHold::SignalHold(bool stop_too) {
   sigset_t held;
   sigemptyset(&held);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&held, sig);
+  for (int sig : kEndingSignals) sigaddset(&held, sig);
   if (stop_too) sigaddset(&held, SIGTSTP);
   sigprocmask(SIG_BLOCK, &held, &previous_);
 }

@@ -9,8 +9,8 @@ namespace vxq::platform {
 
 class SignalHold {
  public:
-  // SIGINT, SIGTERM, SIGHUP and SIGQUIT; with stop_too also SIGTSTP, for steps during which
-  // the terminal must not be given back and taken again.
+  // The ending signals (SIGINT, SIGTERM, SIGHUP, SIGQUIT); with stop_too also SIGTSTP, for steps
+  // during which the terminal must not be given back and taken again.
   explicit SignalHold(bool stop_too = false);
   ~SignalHold();  // the mask as it was, so holds nest
   SignalHold(const SignalHold&) = delete;

@@ -20,7 +20,7 @@ namespace vxq::platform {
 
 struct TerminalConsole::Impl {
   Impl(const Console& c, TextScreen& s, TerminalOptions o)
-      : owner(c), screen(s), session(std::move(o)), render(s) {}
+      : owner(c), screen(s), session(std::move(o)), render(s), input(session.Options()) {}
 
   const Console& owner;
   TextScreen& screen;
@@ -150,8 +150,8 @@ KeyEvent TerminalConsole::ReadKey() {
 }
 
 bool TerminalConsole::WaitForKey(int timeout_ms) {
-  using Clock = std::chrono::steady_clock;
-  const auto until = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  using Steady = std::chrono::steady_clock;
+  const auto until = Steady::now() + std::chrono::milliseconds(timeout_ms);
   TerminalInput& input = impl_->input;
   input.ClearToggled();
   for (;;) {
@@ -159,7 +159,7 @@ bool TerminalConsole::WaitForKey(int timeout_ms) {
     impl_->SieveKeysAtSentence();
     if (!input.Keys().empty()) return true;
     const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+        std::chrono::duration_cast<std::chrono::milliseconds>(until - Steady::now()).count();
     if (left <= 0 || !impl_->session.Started()) return false;
     input.Pump(impl_->session, static_cast<int>(left));
     if (input.Toggled()) return !input.Keys().empty();  // let the caller look at it

@@ -23,6 +23,7 @@
 
 namespace vxq::platform {
 
+class Clock;
 class KeyDecoder;
 
 // Gives the decoder the key sequences a terminal description names, for the keys its
@@ -72,12 +73,14 @@ WindowSizeReport ParseWindowSizeReport(std::string_view bytes);
 
 // Where the console runs; the defaults are the program's tty.
 struct TerminalOptions {
-  int in_fd = -1;              // -1: the controlling tty (or stdin)
-  int out_fd = -1;             // -1: the same tty (or stdout)
-  std::string term;            // empty: $TERM
-  bool handle_signals = true;  // false for a console over a pipe (benchmarks)
-  int rows = 0, cols = 0;      // the terminal's size where out_fd cannot tell it; 0: ask it
-  bool utf8 = true;            // glyphs as Unicode; false: the ASCII stand-ins
+  int in_fd = -1;                // -1: the controlling tty (or stdin)
+  int out_fd = -1;               // -1: the same tty (or stdout)
+  std::string term;              // empty: $TERM
+  bool handle_signals = true;    // false for a console over a pipe (benchmarks)
+  int rows = 0, cols = 0;        // the terminal's size where out_fd cannot tell it; 0: ask it
+  bool utf8 = true;              // glyphs as Unicode; false: the ASCII stand-ins
+  int escape_delay_ms = -1;      // -1: ESCDELAY's, as EscapeDelayMs reads it
+  const Clock* clock = nullptr;  // what the Escape delay is counted by; null: the steady clock
 };
 
 class TerminalConsole : public Console {

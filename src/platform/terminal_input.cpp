@@ -70,8 +70,11 @@ int EscapeDelayMs(const char* escdelay) {
   return static_cast<int>(v);
 }
 
-TerminalInput::TerminalInput()
-    : escape_delay_ms_(platform::EscapeDelayMs(std::getenv("ESCDELAY"))),
+TerminalInput::TerminalInput(const TerminalOptions& options)
+    : escape_delay_ms_(options.escape_delay_ms >= 0
+                           ? options.escape_delay_ms
+                           : platform::EscapeDelayMs(std::getenv("ESCDELAY"))),
+      clock_(options.clock != nullptr ? *options.clock : Clock::Steady()),
       scroll_lock_(-1, platform::ScrollLock::KernelLeds()) {}
 
 void AddTerminfoFallbacks(KeyDecoder& decoder, const std::string& term) {
@@ -107,7 +110,7 @@ void TerminalInput::Attach(int in_fd) {
 
 void TerminalInput::Feed(const std::string& bytes) {
   if (bytes.empty()) return;
-  last_byte_at_ = std::chrono::steady_clock::now();
+  last_byte_at_ = clock_.Now();
   decoder_.Feed(bytes);
   Deliver();
 }
@@ -140,17 +143,13 @@ void TerminalInput::Deliver() {
 
 void TerminalInput::Pump(const TerminalSession& session, int timeout_ms) {
   if (!session.Started()) return;
-  using Clock = std::chrono::steady_clock;
   pollfd fds[2] = {{session.InFd(), POLLIN, 0}, {session.WakeFd(), POLLIN, 0}};
   // Bytes of a sequence wait at most the Escape delay, counted from the last byte that came,
   // however often the program looks.
   int wait = timeout_ms;
-  int escape_left = -1;
   if (decoder_.Waiting()) {
-    const auto since =
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - last_byte_at_);
-    escape_left = std::max(0, escape_delay_ms_ - static_cast<int>(since.count()));
-    if (wait < 0 || wait > escape_left) wait = escape_left;
+    const int left = std::max(0, escape_delay_ms_ - static_cast<int>(SinceLastByteMs()));
+    if (wait < 0 || wait > left) wait = left;
   }
   // On the Linux console the Scroll Lock key sends nothing: its LED is looked at instead.
   constexpr int kLedLookMs = 50;
@@ -163,18 +162,11 @@ void TerminalInput::Pump(const TerminalSession& session, int timeout_ms) {
     if (scroll_state_ != before) scroll_toggled_ = true;
   }
   if (n < 0) return;  // a signal: the caller flushes and comes back
-  if (n == 0) {
-    if (decoder_.Waiting() && wait == escape_left) {
-      decoder_.Timeout();
-      Deliver();
-    }
-    return;
-  }
-  if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+  if (n > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
     unsigned char buf[512];
     ssize_t got = read(session.InFd(), buf, sizeof buf);
     if (got > 0) {
-      last_byte_at_ = Clock::now();
+      last_byte_at_ = clock_.Now();
       for (ssize_t i = 0; i < got; ++i) decoder_.Feed(buf[i]);
       Deliver();
     } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
@@ -182,6 +174,18 @@ void TerminalInput::Pump(const TerminalSession& session, int timeout_ms) {
       std::raise(SIGHUP);
     }
   }
+  // The clock decides, not the poll: a poll cut short by the LED look or a signal's wake, or
+  // one that asked for no wait, must not end a sequence early, and with no delay at all the
+  // bytes just read are decided at once.
+  if (decoder_.Waiting() && SinceLastByteMs() >= escape_delay_ms_) {
+    decoder_.Timeout();
+    Deliver();
+  }
+}
+
+int64_t TerminalInput::SinceLastByteMs() const {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(clock_.Now() - last_byte_at_)
+      .count();
 }
 
 }  // namespace vxq::platform

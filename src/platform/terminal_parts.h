@@ -7,6 +7,7 @@
 #include <termios.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <functional>
@@ -15,12 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/key_decoder.h"
 #include "platform/scroll_lock.h"
 #include "platform/terminal_console.h"
 #include "platform/terminal_signals.h"
 #include "platform/terminal_view.h"
 #include "platform/text_screen.h"
+#include "platform/unique_fd.h"
 
 struct screen;  // ncurses' SCREEN
 
@@ -31,16 +34,7 @@ bool LocaleIsUtf8();
 // A terminal description string of the current terminal, or empty where it has none.
 std::string Cap(const char* name);
 
-// Closes a descriptor the console opened itself.
-struct OwnedFd {
-  int fd = -1;
-  OwnedFd() = default;
-  OwnedFd(const OwnedFd&) = delete;
-  OwnedFd& operator=(const OwnedFd&) = delete;
-  ~OwnedFd() { Reset(); }
-  void Reset(int v = -1);
-};
-
+// Closes a stream the console opened itself.
 struct FileCloser {
   void operator()(FILE* f) const;
 };
@@ -96,7 +90,7 @@ class TerminalSession {
 
   TerminalOptions opt_;
   bool started_ = false;
-  OwnedFd tty_;
+  UniqueFd tty_;
   int in_fd_ = -1, out_fd_ = -1;
   FilePtr in_file_, out_file_;
   struct ::screen* scr_ = nullptr;
@@ -150,7 +144,7 @@ class TerminalRenderer {
 // Bytes from the terminal to keys, the pointer's cell and the Scroll Lock state.
 class TerminalInput {
  public:
-  TerminalInput();
+  explicit TerminalInput(const TerminalOptions& options);
 
   // The keys the terminal description names, for those the decoder's own table lacks.
   void AddTerminalKeys();
@@ -175,10 +169,12 @@ class TerminalInput {
 
  private:
   void Deliver();
+  int64_t SinceLastByteMs() const;
 
   KeyDecoder decoder_;
   int escape_delay_ms_;
-  std::chrono::steady_clock::time_point last_byte_at_;
+  const Clock& clock_;
+  Clock::TimePoint last_byte_at_;
   std::deque<KeyEvent> keys_;
   platform::ScrollLock scroll_lock_;
   bool scroll_toggled_ = false;

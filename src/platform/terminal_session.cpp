@@ -55,11 +55,6 @@ std::string SizeRequest(int rows, int cols) {
 
 }  // namespace
 
-void OwnedFd::Reset(int v) {
-  if (fd >= 0) close(fd);
-  fd = v;
-}
-
 void FileCloser::operator()(FILE* f) const {
   if (f) std::fclose(f);
 }
@@ -74,8 +69,8 @@ void TerminalSession::Open(bool colour_screen, int need_rows, std::string& typed
   out_fd_ = opt_.out_fd;
   if (in_fd_ < 0 || out_fd_ < 0) {
     tty_.Reset(open("/dev/tty", O_RDWR | O_CLOEXEC));
-    if (in_fd_ < 0) in_fd_ = tty_.fd >= 0 ? tty_.fd : STDIN_FILENO;
-    if (out_fd_ < 0) out_fd_ = tty_.fd >= 0 ? tty_.fd : STDOUT_FILENO;
+    if (in_fd_ < 0) in_fd_ = tty_.valid() ? tty_.get() : STDIN_FILENO;
+    if (out_fd_ < 0) out_fd_ = tty_.valid() ? tty_.get() : STDOUT_FILENO;
     // With no terminal anywhere there is nothing to show the screen on or read keys from.
     if (!isatty(in_fd_) || !isatty(out_fd_)) Fatal("Unable to use the terminal");
   }
@@ -169,14 +164,14 @@ void TerminalSession::ReadCaps(const std::string& term) {
 void TerminalSession::AskToGrow(int need_rows, std::string& typed) {
   if (rows_ >= need_rows && cols_ >= TextScreen::kCols) return;
   WriteAll(out_fd_, kAskSize);
-  using Clock = std::chrono::steady_clock;
-  const auto until = Clock::now() + std::chrono::milliseconds(kAnswerWaitMs);
+  using Steady = std::chrono::steady_clock;
+  const auto until = Steady::now() + std::chrono::milliseconds(kAnswerWaitMs);
   std::string got;
   WindowSizeReport size;
   std::string others;
   for (bool answered = false; !answered;) {
     const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+        std::chrono::duration_cast<std::chrono::milliseconds>(until - Steady::now()).count();
     if (left <= 0) break;
     pollfd p{in_fd_, POLLIN, 0};
     const int n = poll(&p, 1, static_cast<int>(left));

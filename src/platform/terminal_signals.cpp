@@ -7,9 +7,12 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/ending_signals.h"
 
 namespace vxq::platform {
 namespace {
@@ -32,10 +35,9 @@ struct State {
 };
 State g_state;
 
-constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-struct sigaction g_old_end[4];
-struct sigaction g_old_fatal[5];
+constexpr std::array<int, 5> kFatalSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+struct sigaction g_old_end[kEndingSignals.size()];
+struct sigaction g_old_fatal[kFatalSignals.size()];
 struct sigaction g_old_tstp, g_old_winch, g_old_cont;
 
 void Wake() {
@@ -201,8 +203,9 @@ TerminalSignals::TerminalSignals() {
   if (pipe2(g_state.wake, O_CLOEXEC | O_NONBLOCK) != 0) g_state.wake[0] = g_state.wake[1] = -1;
   g_state.resized = 0;
   g_state.resumed = 0;
-  for (size_t i = 0; i < 4; ++i) Install(kEndSignals[i], &OnEnd, &g_old_end[i]);
-  for (size_t i = 0; i < 5; ++i)
+  for (size_t i = 0; i < kEndingSignals.size(); ++i)
+    Install(kEndingSignals[i], &OnEnd, &g_old_end[i]);
+  for (size_t i = 0; i < kFatalSignals.size(); ++i)
     Install(kFatalSignals[i], &OnEnd, &g_old_fatal[i], SA_RESETHAND | SA_NODEFER);
   Install(SIGTSTP, &OnStop, &g_old_tstp);
   Install(SIGWINCH, &OnWinch, &g_old_winch, SA_RESTART);
@@ -221,8 +224,10 @@ void TerminalSignals::Activate(int tty_fd, const termios& saved, const termios& 
 }
 
 TerminalSignals::~TerminalSignals() {
-  for (size_t i = 0; i < 4; ++i) sigaction(kEndSignals[i], &g_old_end[i], nullptr);
-  for (size_t i = 0; i < 5; ++i) sigaction(kFatalSignals[i], &g_old_fatal[i], nullptr);
+  for (size_t i = 0; i < kEndingSignals.size(); ++i)
+    sigaction(kEndingSignals[i], &g_old_end[i], nullptr);
+  for (size_t i = 0; i < kFatalSignals.size(); ++i)
+    sigaction(kFatalSignals[i], &g_old_fatal[i], nullptr);
   sigaction(SIGTSTP, &g_old_tstp, nullptr);
   sigaction(SIGWINCH, &g_old_winch, nullptr);
   sigaction(SIGCONT, &g_old_cont, nullptr);

@@ -11,11 +11,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/text.h"
+
 namespace vxq::platform {
 
 int TmuxStatusRowsFromValue(std::string_view v) {
-  while (!v.empty() && (v.back() == '\n' || v.back() == '\r' || v.back() == ' '))
-    v.remove_suffix(1);
+  v = TrimEnd(v, " \r\n");
   if (v == "on") return 1;
   if (v.size() == 1 && v[0] >= '2' && v[0] <= '5') return v[0] - '0';
   return 0;

@@ -49,7 +49,8 @@ void Shell::PrepareTarget() {
   // Built-in values until the executable's records replace them.
   inst_.screen_record = colours::BuiltInScreenRecord();
   keyboard_.InitScreen();
-  areas::LocateTarget(inst_, out_);
+  // The keyboard area's place comes from the same pass over the file as the other two.
+  areas::LocateTarget(inst_, out_, platform::OpenMode::kReadWrite, keyboard::kKeyboardAreaId);
   areas::ReadAreas(inst_);
   areas::CheckAreasApart(inst_, keyboard::kKeyboardAreaId);
 }

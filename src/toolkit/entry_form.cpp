@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/little_endian.h"
+#include "platform/text.h"
 #include "toolkit/colour_set.h"
 #include "toolkit/frame.h"
 #include "toolkit/status_line.h"
@@ -17,20 +19,21 @@ namespace {
 
 bool IsBlank(char c) { return c == ' '; }
 
+// A number field's storage is a signed 32- or 16-bit word, or one unsigned byte.
 int32_t ReadLe(std::span<const uint8_t> s) {
-  if (s.size() >= 4) {
-    uint32_t u = 0;
-    for (int i = 3; i >= 0; --i) u = (u << 8) | s[static_cast<size_t>(i)];
-    return static_cast<int32_t>(u);
-  }
-  if (s.size() >= 2) return static_cast<int16_t>(s[0] | (s[1] << 8));
+  if (s.size() >= 4) return static_cast<int32_t>(platform::LoadLe32(s, 0));
+  if (s.size() >= 2) return static_cast<int16_t>(platform::LoadLe16(s, 0));
   return s.empty() ? 0 : s[0];
 }
 
 void WriteLe(std::span<uint8_t> s, int32_t v) {
-  auto u = static_cast<uint32_t>(v);
-  size_t n = s.size() >= 4 ? 4 : std::min<size_t>(s.size(), 2);
-  for (size_t i = 0; i < n; ++i) s[i] = static_cast<uint8_t>((u >> (8 * i)) & 0xFF);
+  const auto u = static_cast<uint32_t>(v);
+  if (s.size() >= 4)
+    platform::StoreLe32(s, 0, u);
+  else if (s.size() >= 2)
+    platform::StoreLe16(s, 0, static_cast<uint16_t>(u));
+  else if (!s.empty())
+    s[0] = static_cast<uint8_t>(u);
 }
 
 // Whether ch may stand at a position of this picture character.
@@ -43,13 +46,6 @@ bool FitsPicture(char pic, char ch) {
     default:
       return true;  // '!' and 'X' take any character
   }
-}
-
-std::string Trim(const std::string& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && IsBlank(s[b])) ++b;
-  while (e > b && IsBlank(s[e - 1])) --e;
-  return s.substr(b, e - b);
 }
 
 // Whether t is a whole number, a sign allowed: a stored negative value reads as one, so it
@@ -242,7 +238,7 @@ bool EntryForm::Validate(const EntryField& f, const std::string& text) {
   // A number is judged as a number first: a stored value too long for the picture is out of
   // range, which says what is wrong, and not an illegal character.
   if (f.kind == EntryKind::kNumber) {
-    const std::string t = Trim(text);
+    const std::string t(platform::Trim(text));
     if (!IsNumber(t)) {
       Report(entry_error::kInvalidNumber, "Invalid number");
       return false;
@@ -279,7 +275,7 @@ void EntryForm::StoreBuffer(EntryField& f) {
       f.storage[0] = buffer_ == "Y" ? 1 : 0;
       break;
     case EntryKind::kNumber:
-      WriteLe(f.storage, static_cast<int32_t>(std::stoll(Trim(buffer_))));
+      WriteLe(f.storage, static_cast<int32_t>(std::stoll(std::string(platform::Trim(buffer_)))));
       break;
     case EntryKind::kChoice:
       break;  // steps write the storage at once
@@ -288,7 +284,8 @@ void EntryForm::StoreBuffer(EntryField& f) {
 
 bool EntryForm::LeaveField() {
   EntryField& f = fields_[static_cast<size_t>(current_)];
-  if (f.kind == EntryKind::kText && f.options.trim_blanks) buffer_ = Trim(buffer_);
+  if (f.kind == EntryKind::kText && f.options.trim_blanks)
+    buffer_ = std::string(platform::Trim(buffer_));
   if (!Validate(f, buffer_)) {
     pos_ = std::min(pos_, EndOfText());
     AdjustOffset();

@@ -84,25 +84,25 @@ TEST(FailureMessagesEndToEnd, NoFileIsMissingUnderASmallOpenFileLimit) {
     PtyRun run(o);
     if (run.WaitForText("Quit            ", 2s)) {
       menu_seen = true;
-      run.Settle(60ms);
+      run.Settle();
       run.Send("k");
       if (run.WaitForText("Perform fast entry", 2s)) {
-        run.Settle(60ms);
+        run.Settle();
         run.SendKey(keys::kEnter);
         if (run.WaitForTextAt(5, 1, "Character right", 2s)) {
-          run.Settle(60ms);
+          run.Settle();
           run.SendKey(keys::kDown);
           run.SendKey(keys::kEnter);
           run.Send("c\x0B\x02");
           run.SendKey(keys::kEnter);
           run.SendKey(keys::kEsc);
           if (run.WaitForText("W to update VX.EXE and VX.HLP files", 2s)) {
-            run.Settle(60ms);
+            run.Settle();
             run.Send("w");
           }
         }
       }
-      run.Settle(200ms);
+      run.Settle();
       run.Send("q");
     }
     run.WaitExit(5s);

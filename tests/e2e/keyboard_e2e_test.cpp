@@ -8,7 +8,7 @@
 #include <functional>
 #include <set>
 
-#include "fixtures/demo.h"
+#include "demo/demo_dir.h"
 #include "fixtures/keyboard_fixture.h"
 #include "fixtures/reader_dir.h"
 #include "keyboard/help_learning.h"
@@ -27,7 +27,7 @@ struct Demo {
   fixtures::TempDir dir;
   std::vector<uint8_t> exe, help, refs;
   Demo() {
-    fixtures::WriteDemoReaderDir(dir.path());
+    demo::WriteDemoReaderDir(dir.path());
     exe = fixtures::ReadFile(dir / "VX.EXE");
     help = fixtures::ReadFile(dir / "VX.HLP");
     refs = fixtures::ReadFile(dir / "VX.HLP.REF");

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "fixtures/demo.h"
+#include "demo/demo_dir.h"
 #include "fixtures/reader_dir.h"
 #include "support/pty_harness.h"
 
@@ -14,7 +14,7 @@ namespace {
 
 TEST(OneInstaller, ASecondRunIsRefusedAndAKilledOneBlocksNothing) {
   fixtures::TempDir dir;
-  fixtures::WriteDemoReaderDir(dir.path());
+  demo::WriteDemoReaderDir(dir.path());
   RunOptions o;
   o.dir = dir.path();
   o.env = {"PATH=" + (dir / "nowhere")};

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
-#include <thread>
 
 #include "platform/keys.h"
 #include "support/file_calls.h"
@@ -19,7 +18,6 @@ namespace vxq::testing {
 namespace {
 
 namespace keys = platform::keys;
-using Clock = std::chrono::steady_clock;
 
 // Every call that changes the bytes found under a name, whether the file is written in place
 // or replaced by a new copy.
@@ -102,19 +100,15 @@ TEST(ProgressText, ShowsBeforeTheSaveWritesTheFile) {
     Menu(run);
     s.start(run);
     // A run that never reaches the hold proves nothing about the order.
-    auto until = Clock::now() + std::chrono::seconds(10);
-    while (!Parked(calls, s.file) && Clock::now() < until)
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    ASSERT_TRUE(Parked(calls, s.file)) << "the save never came to " << s.file << "\n"
-                                       << calls.Text();
+    ASSERT_TRUE(run.WaitUntil([&] { return Parked(calls, s.file); }, 10s))
+        << "the save never came to " << s.file << "\n"
+        << calls.Text();
     // Parked, the program writes nothing more: the text is already on its way or never comes.
-    EXPECT_TRUE(run.WaitForTextAt(s.row, 1, s.text, std::chrono::seconds(2))) << run.ScreenText();
+    EXPECT_TRUE(run.WaitForTextAt(s.row, 1, s.text)) << run.ScreenText();
     EXPECT_EQ(fixtures::ReadFile(rig / s.file), old);
     fixtures::WriteFile(gate, {});
-    until = Clock::now() + std::chrono::seconds(10);
-    while (fixtures::ReadFile(rig / s.file) == old && Clock::now() < until)
-      run.WaitForText("\x01", std::chrono::milliseconds(50));
-    EXPECT_NE(fixtures::ReadFile(rig / s.file), old) << "the save never happened";
+    EXPECT_TRUE(run.WaitUntil([&] { return fixtures::ReadFile(rig / s.file) != old; }, 10s))
+        << "the save never happened";
   }
 }
 

@@ -1,4 +1,5 @@
-// The harness itself, on a plain shell script: what it reads back must be what was drawn.
+// The harness itself, on a plain shell script and on the platform probe: what it reads back
+// must be what was drawn, and a settled screen is one the program has finished.
 #include "support/pty_harness.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +52,52 @@ TEST(PtyHarness, TracksTerminalModes) {
   EXPECT_TRUE(run.AltScreen());
   EXPECT_EQ(run.MouseMode(), 1);
   EXPECT_FALSE(run.CursorVisible());
+}
+
+RunOptions Probe(std::vector<std::string> env = {}) {
+  RunOptions o;
+  o.binary = VXQ_PROBE;
+  o.env = std::move(env);
+  return o;
+}
+
+// Every key sent has been taken and drawn once Settle returns: no wait for the text itself.
+TEST(PtyHarness, SettleWaitsUntilEveryKeySentIsDrawn) {
+  PtyRun run(Probe());
+  ASSERT_TRUE(run.WaitForTextAt(25, 80, "*"));
+  const std::pair<const char*, const char*> keys[] = {
+      {"x", "key 2D78"}, {"\x1b[A", "key 4800"}, {"y", "key 1579"}, {"\x1b[1;5A", "key 8D00"}};
+  for (int round = 0; round < 5; ++round) {
+    for (auto [bytes, shown] : keys) {
+      run.Send(bytes);
+      ASSERT_TRUE(run.Settle());
+      EXPECT_EQ(run.RowText(10).find(shown), 0u)
+          << round << " " << shown << ": " << run.RowText(10);
+    }
+  }
+  EXPECT_TRUE(run.WaitsForKey());
+}
+
+// A lone Esc keeps the program busy for the Escape delay, silent all the while: Settle waits
+// it out (the probe then ends), where a wait for quiet output would have returned.
+TEST(PtyHarness, SettleWaitsOutTheEscapeDelay) {
+  PtyRun run(Probe({"ESCDELAY=1000"}));
+  ASSERT_TRUE(run.WaitForTextAt(25, 80, "*"));
+  ASSERT_TRUE(run.Settle());
+  run.Send("\x1b");
+  ASSERT_TRUE(run.WaitUntil([&] { return run.WaitsForRestOfSequence(); }));
+  EXPECT_FALSE(run.WaitsForKey());
+  ASSERT_TRUE(run.Settle());
+  EXPECT_FALSE(run.Running());
+  EXPECT_EQ(run.WaitExit(0ms), 0);
+}
+
+// Where the process cannot be looked into (a shell here), quiet output is all there is.
+TEST(PtyHarness, SettleFallsBackToQuietOutput) {
+  PtyRun run(Shell("printf ready; exec sleep 30"));
+  ASSERT_TRUE(run.WaitForText("ready"));
+  EXPECT_TRUE(run.Settle(50ms));
+  EXPECT_FALSE(run.WaitsForKey());
 }
 
 }  // namespace

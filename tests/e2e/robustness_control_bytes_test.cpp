@@ -161,7 +161,7 @@ std::string RunVisit(const Visit& v, bool poisoned, std::string* screen) {
   EXPECT_TRUE(run.WaitForText("Quit            ")) << run.ScreenText();
   run.Settle();
   v.run(run);
-  run.Settle(300ms);
+  run.Settle();
   *screen = run.ScreenText();
   kill(run.Pid(), SIGTERM);
   EXPECT_EQ(run.WaitExit(), -SIGTERM);

@@ -38,7 +38,7 @@ void CheckUnderLimit(const SaveDrive& save, const std::function<void(ReaderRig&)
   // Each message waits for a key; a fatal error ends the run by itself.
   bool told = false;
   for (int i = 0; i < 10 && run->Running(); ++i) {
-    run->Settle(100ms);
+    run->Settle();
     if (run->ScreenText().find("Press any k") == std::string::npos) break;
     told = told || run->ScreenText().find("rror") != std::string::npos;
     run->SendKey(keys::kEnter);

@@ -1,11 +1,12 @@
 // Every save of the real binary puts what it wrote on the disk: each file descriptor it
-// wrote through is flushed before it is closed, and after the last name it created, renamed,
-// linked or removed in the reader directory, the directory itself is flushed.
+// wrote through (but the lock file) is flushed before it is closed, and after the last name it
+// created, renamed, linked or removed in the reader directory, the directory itself is flushed.
 #include <gtest/gtest.h>
 
 #include <map>
 #include <set>
 
+#include "platform/directory_lock.h"
 #include "support/file_calls.h"
 #include "support/pty_harness.h"
 #include "support/save_drives.h"
@@ -30,6 +31,9 @@ TEST_P(Flush, ReachesEveryWrittenFileAndTheDirectory) {
   int files_flushed = 0, dir_flushes = 0;
   for (const FileCall& c : counter.Parse()) {
     if (writes.count(c.name)) {
+      // The lock file names its holder for a second run's message, read only while the
+      // holder runs: no data, and not flushed.
+      if (std::filesystem::path(c.path).filename() == platform::kLockFileName) continue;
       unflushed[c.fd] = c.path;
     } else if (c.name == "fsync" || c.name == "fdatasync") {
       if (c.path == dir) {

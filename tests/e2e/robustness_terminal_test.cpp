@@ -206,7 +206,7 @@ TEST_P(KeyAndMouseStorm, AgainstTheScreen) {
       Screen reached = s;
       for (int b = 0; b < kBursts && run.Running(); ++b) {
         for (int k = 0; k < kBurst; ++k) storm.Send(run);
-        run.Settle(20ms);
+        run.Settle();
         const std::string text = run.ScreenText();
         for (const Screen& other : Screens())
           if (text.find(other.marker) != std::string::npos)
@@ -238,7 +238,7 @@ TEST(RobustnessTerminal, ResizeStormDuringEveryScreen) {
     for (int i = 0; i < 40; ++i) {
       auto [rows, cols] = sizes[rng() % std::size(sizes)];
       run.Resize(rows, cols);
-      if (i % 4 == 0) run.Settle(10ms);
+      if (i % 4 == 0) run.Settle();
     }
     run.Resize(25, 80);
     // Back at a usable size, the screen shows again where it was.
@@ -269,7 +269,7 @@ TEST(RobustnessTerminal, ShrinkingStormNeverDemandsTheStartingSize) {
       auto [rows, cols] = sizes[rng() % std::size(sizes)];
       run.Resize(rows, cols);
       if (i % 3 == 0) {
-        run.Settle(20ms);
+        run.Settle();
         EXPECT_EQ(run.ScreenText().find("too small"), std::string::npos)
             << rows << "x" << cols << "\n"
             << run.ScreenText();

@@ -48,7 +48,7 @@ class Walk {
     SCOPED_TRACE(name);
     for (Key k : keys) {
       run_.SendKey(k);
-      run_.Settle(30ms);
+      run_.Settle();
     }
     const std::string wait_for = e.waiting.empty() ? e.anchor : e.waiting;
     if (!wait_for.empty()) {
@@ -244,7 +244,7 @@ TEST(TerminalAt80x24, HelpStaysWhereItOpenedWhilePaging) {
     SCOPED_TRACE(name);
     for (Key k : keys) {
       run.SendKey(k);
-      run.Settle(30ms);
+      run.Settle();
     }
     ASSERT_TRUE(run.WaitForText(header)) << run.ScreenText();
     run.Settle();

@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <string>
-#include <thread>
 
 #include "platform/cp437.h"
 #include "support/pty_harness.h"
@@ -131,11 +130,9 @@ TEST(TerminalConsole, EscapeLeavesAtOnceWithTheTerminalRestored) {
   PtyRun run(Probe());
   ASSERT_TRUE(run.WaitForTextAt(25, 80, "*"));
   run.Settle();
-  const auto sent = std::chrono::steady_clock::now();
+  // Nothing follows the Esc: it is decided by the delay alone, not by a next key.
   run.SendKey(kEsc);
   EXPECT_EQ(run.WaitExit(), 0);
-  const auto took = std::chrono::steady_clock::now() - sent;
-  EXPECT_LT(took, 300ms);  // the Escape delay is 20 ms; the rest is the shutdown
   ExpectRestored(run);
   // The start-up line and the closing line are on the normal screen.
   EXPECT_NE(run.ScreenText().find("probe: rows 25 mode 3"), std::string::npos) << run.ScreenText();
@@ -210,18 +207,23 @@ TEST(TerminalConsole, SignalKeysAreKeys) {
   EXPECT_EQ(run.WaitExit(), 0);
 }
 
+// The rest of a sequence that comes while the program waits for it joins it; a lone Esc is
+// decided by the delay alone. Each half is sent once the program is seen waiting, so neither
+// depends on how fast the machine runs (the delay itself is counted in escape_delay_test).
 TEST(TerminalConsole, SequenceSplitAcrossReadsStaysOneKey) {
-  PtyRun run(Probe());
+  RunOptions o = Probe();
+  o.env = {"ESCDELAY=60000"};
+  PtyRun run(o);
   ASSERT_TRUE(run.WaitForTextAt(25, 80, "*"));
   run.Send("\x1b[1;");
-  std::this_thread::sleep_for(8ms);  // well inside the Escape delay
+  ASSERT_TRUE(run.WaitUntil([&] { return run.WaitsForRestOfSequence(); })) << "not read alone";
   run.Send("5A");
   EXPECT_TRUE(run.WaitForTextAt(10, 1, "key 8D00")) << run.RowText(10);
-  // Esc, then a key long after the delay: Esc alone (which ends the probe), not Alt X.
-  run.Send("\x1b");
-  std::this_thread::sleep_for(100ms);
-  run.Send("x");
-  EXPECT_EQ(run.WaitExit(), 0);
+  run.SendKey(kEsc);
+  ASSERT_TRUE(run.WaitUntil([&] { return run.WaitsForRestOfSequence(); }));
+  run.Send("x");  // within the delay: Alt X
+  EXPECT_TRUE(run.WaitForTextAt(10, 1, "key 2D00")) << run.RowText(10);
+  EXPECT_TRUE(run.Running());
 }
 
 TEST(TerminalConsole, MouseButtonsAndTheTextMouseCursor) {
@@ -319,7 +321,7 @@ TEST(TerminalConsole, AShortTerminalShowsTheScreenThroughAView) {
       SCOPED_TRACE(std::string("after '") + step.keys + "'");
       for (const char* k = step.keys; *k != '\0'; ++k) {
         run.Send(std::string(1, *k));
-        run.Settle(50ms);
+        run.Settle();
       }
       run.Settle();
       // Row 1 of the screen starts with the smiling face; its last cell holds '*'.

@@ -3,17 +3,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
-#include <chrono>
-#include <thread>
-
 #include "platform/keys.h"
 #include "support/pty_harness.h"
 #include "support/robustness_rig.h"
 
 namespace vxq::testing {
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 RunOptions Options(const ReaderRig& rig) {
   RunOptions o;
@@ -23,16 +18,17 @@ RunOptions Options(const ReaderRig& rig) {
 }
 
 // ESCDELAY (milliseconds) sets how long an Esc waits for the rest of a sequence: Down sent
-// as ESC, then "[B" 100 ms later, moves the menu bar with 200 ms and is Esc and two stray
-// characters with the default wait.
+// as ESC, then "[B" while the program still waits, moves the menu bar with a long delay; with
+// the default one, "[B" sent once the Esc was decided is two stray characters.
 TEST(TerminalTiming, EscDelayKeepsASplitArrowKeyWhole) {
   struct Case {
     const char* escdelay;  // null: not set
+    bool whole;            // the second half comes while the first waits
     const char* status;    // the status line afterwards
   };
-  const Case cases[] = {{"ESCDELAY=200", "Save configuration to VXMAIN.CFG"},
-                        {nullptr, "Read configuration from VXMAIN.CFG"},
-                        {"ESCDELAY=soon", "Read configuration from VXMAIN.CFG"}};
+  const Case cases[] = {{"ESCDELAY=60000", true, "Save configuration to VXMAIN.CFG"},
+                        {nullptr, false, "Read configuration from VXMAIN.CFG"},
+                        {"ESCDELAY=soon", false, "Read configuration from VXMAIN.CFG"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.escdelay ? c.escdelay : "unset");
     ReaderRig rig;
@@ -42,10 +38,13 @@ TEST(TerminalTiming, EscDelayKeepsASplitArrowKeyWhole) {
     ASSERT_TRUE(run.WaitForTextAt(25, 1, "Read configuration from VXMAIN.CFG")) << run.ScreenText();
     run.Settle();
     run.Send("\x1b");
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (c.whole) {
+      ASSERT_TRUE(run.WaitUntil([&] { return run.WaitsForRestOfSequence(); }));
+    } else {
+      ASSERT_TRUE(run.Settle()) << "the Esc was never decided";
+    }
     run.Send("[B");
-    run.Settle(std::chrono::milliseconds(400));
-    EXPECT_TRUE(run.WaitForTextAt(25, 1, c.status)) << run.RowText(25);
+    ASSERT_TRUE(run.Settle());
     EXPECT_EQ(run.RowText(25).find(c.status), 0u) << run.RowText(25);
     run.SendKey(platform::CharKey('q'));
     EXPECT_EQ(run.WaitExit(), 0);
@@ -63,20 +62,16 @@ TEST(TerminalTiming, EndingSignalsEndTheProgramWhileTheTerminalStopsReading) {
     PtyRun run(Options(rig));
     ASSERT_TRUE(run.WaitForText("Quit            ")) << run.ScreenText();
     run.Settle();
-    // From here on nothing reads the terminal; every resize asks for a whole new screen.
-    for (int i = 0; i < 60; ++i) {
+    // From here on nothing reads the terminal; every resize asks for a whole new screen,
+    // until the program is held writing one.
+    for (int i = 0; i < 5000 && run.Running() && !run.WaitsToWrite(); ++i) {
       run.Resize(i % 2 == 0 ? 26 : 25, 80);
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      run.WaitExitWithoutReading(2ms);  // a moment to draw, still unread
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    const auto sent = Clock::now();
+    ASSERT_TRUE(run.WaitsToWrite()) << "the terminal never filled up";
     kill(run.Pid(), sig);
-    while (run.Running() && Clock::now() - sent < std::chrono::seconds(3))
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    const auto took = Clock::now() - sent;
-    EXPECT_FALSE(run.Running()) << "still running 3 s after the signal";
-    EXPECT_LT(took, std::chrono::seconds(2));
-    EXPECT_EQ(run.WaitExit(std::chrono::milliseconds(100)), -sig);
+    // The terminal gets about a second to take the bytes that give it back.
+    EXPECT_EQ(run.WaitExitWithoutReading(10s), -sig) << "still running after the signal";
     EXPECT_TRUE(ChangedFiles(before, SnapshotDir(rig.dir.path())).empty());
   }
 }

@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "fixtures/demo.h"
+#include "demo/demo_dir.h"
 #include "fixtures/reader_dir.h"
 #include "support/pty_harness.h"
 
@@ -23,7 +23,7 @@ RunOptions AsciiRun(const fixtures::TempDir& dir) {
 // bar, or the user cannot see where in the long form the cursor is.
 TEST(AsciiDisplay, ScrollBarSliderStandsOutFromItsBar) {
   fixtures::TempDir dir;
-  fixtures::WriteDemoReaderDir(dir.path());
+  demo::WriteDemoReaderDir(dir.path());
   PtyRun run(AsciiRun(dir));
   ASSERT_TRUE(run.WaitForTextAt(1, 1, "Vexmail Installation Program 1.06"));
   run.Settle();
@@ -50,7 +50,7 @@ TEST(AsciiDisplay, ScrollBarSliderStandsOutFromItsBar) {
 // all three must look different, or the cursor is lost on the grid.
 TEST(AsciiDisplay, ColourChooserCursorStandsOutFromItsGrid) {
   fixtures::TempDir dir;
-  fixtures::WriteDemoReaderDir(dir.path());
+  demo::WriteDemoReaderDir(dir.path());
   PtyRun run(AsciiRun(dir));
   ASSERT_TRUE(run.WaitForTextAt(1, 1, "Vexmail Installation Program 1.06"));
   run.Settle();

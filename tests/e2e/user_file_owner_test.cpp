@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "fixtures/demo.h"
+#include "demo/demo_dir.h"
 #include "fixtures/reader_dir.h"
 #include "support/pty_harness.h"
 
@@ -19,7 +19,7 @@ constexpr gid_t kGroup = 65534;
 TEST(FileOwner, StoreKeepsOwnerGroupAndMode) {
   if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
   fixtures::TempDir dir;
-  fixtures::WriteDemoReaderDir(dir.path());
+  demo::WriteDemoReaderDir(dir.path());
   const std::string cfg = dir / "VXMAIN.CFG";
   fixtures::WriteFile(cfg, std::vector<uint8_t>(905, 0));
   ASSERT_EQ(::chown(cfg.c_str(), kOwner, kGroup), 0);

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "fixtures/demo.h"
+#include "demo/demo_dir.h"
 #include "fixtures/reader_dir.h"
 #include "support/pty_harness.h"
 
@@ -22,7 +22,7 @@ class TerminalAfterQuit : public ::testing::TestWithParam<EndCase> {};
 // drawn is a cleared screen, not the menu the user just left.
 TEST_P(TerminalAfterQuit, LeavesNoMenuBehind) {
   fixtures::TempDir dir;
-  fixtures::WriteDemoReaderDir(dir.path());
+  demo::WriteDemoReaderDir(dir.path());
   RunOptions o;
   o.dir = dir.path();
   o.term = GetParam().term;

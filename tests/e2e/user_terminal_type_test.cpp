@@ -9,7 +9,7 @@
 #include <chrono>
 #include <string>
 
-#include "fixtures/demo.h"
+#include "demo/demo_dir.h"
 #include "fixtures/reader_dir.h"
 #include "support/pty_harness.h"
 
@@ -18,7 +18,7 @@ namespace {
 
 TEST(TerminalType, WithoutCursorMovementIsRefusedWithItsName) {
   fixtures::TempDir dir;
-  fixtures::WriteDemoReaderDir(dir.path());
+  demo::WriteDemoReaderDir(dir.path());
   const std::vector<uint8_t> exe = fixtures::ReadFile(dir / "VX.EXE");
   RunOptions o;
   o.dir = dir.path();
@@ -35,7 +35,7 @@ TEST(TerminalType, WithoutCursorMovementIsRefusedWithItsName) {
 // into its output and die of a hang-up.
 TEST(TerminalType, NoTerminalAtAllIsRefused) {
   fixtures::TempDir dir;
-  fixtures::WriteDemoReaderDir(dir.path());
+  demo::WriteDemoReaderDir(dir.path());
   const std::vector<uint8_t> exe = fixtures::ReadFile(dir / "VX.EXE");
   int out[2];
   ASSERT_EQ(::pipe(out), 0);

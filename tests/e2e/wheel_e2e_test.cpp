@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "fixtures/demo.h"
+#include "demo/demo_dir.h"
 #include "fixtures/reader_dir.h"
 #include "keyboard/command_names.h"
 #include "platform/keys.h"
@@ -68,7 +68,7 @@ TEST(WheelEndToEnd, ScrollsTheHelpWindowAndMovesInTheRoleList) {
 
 TEST(WheelEndToEnd, F1AndTheWheelInTheKeyEditor) {
   fixtures::TempDir dir;
-  fixtures::WriteDemoReaderDir(dir.path());
+  demo::WriteDemoReaderDir(dir.path());
   const std::vector<uint8_t> exe = fixtures::ReadFile(dir / "VX.EXE");
   RunOptions o;
   o.dir = dir.path();

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "fixtures/demo.h"
+#include "demo/demo_dir.h"
 #include "fixtures/reader_dir.h"
 #include "support/pty_harness.h"
 
@@ -16,7 +16,7 @@ TEST(Package, UnpackedBinaryRunsTheDemoReaderWithItsInstalledHelpFile) {
   ASSERT_TRUE(std::filesystem::is_regular_file(root + "/usr/share/vxqinst/VXQINST.HLP"));
   ASSERT_FALSE(std::filesystem::exists(root + "/usr/bin/VXQINST.HLP"));
   fixtures::TempDir reader;
-  fixtures::WriteDemoReaderDir(reader.path());
+  demo::WriteDemoReaderDir(reader.path());
   const std::vector<uint8_t> exe = fixtures::ReadFile(reader / "VX.EXE");
 
   RunOptions o;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <span>
 #include <string>
@@ -238,6 +239,53 @@ TEST(EntryForm, ThirtyTwoBitNumberIsStoredInFourBytes) {
   EXPECT_EQ(f.rec[25] | (f.rec[26] << 8), 4999);
   EXPECT_EQ(f.rec[27], 0);
   EXPECT_EQ(f.rec[28], 0);
+}
+
+// A number field's storage is one unsigned byte, a signed 16-bit word (also when it is
+// three bytes long) or a signed 32-bit word, lowest byte first; the bytes after it are
+// never touched.
+TEST(EntryForm, NumberStorageOfEachWidth) {
+  struct Case {
+    std::vector<uint8_t> stored;
+    std::string shown;
+    std::string typed;
+    std::vector<uint8_t> written;
+  } cases[] = {
+      {{200}, "200", "7", {7}},
+      {{0x2C, 0x01}, "300", "1234", {0xD2, 0x04}},
+      {{0xFB, 0xFF}, "-5", "65", {65, 0}},
+      {{0x2C, 0x01, 0x55}, "300", "4660", {0x34, 0x12, 0x55}},
+      {{0x70, 0x11, 0x01, 0x00}, "70000", "16909060", {0x04, 0x03, 0x02, 0x01}},
+      {{0xFF, 0xFF, 0xFF, 0xFF}, "-1", "8", {8, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    TextScreen screen(25);
+    ScriptedConsole console(screen);
+    Ui ui{screen, console, {}};
+    std::array<uint8_t, 8> rec;
+    rec.fill(0xAA);
+    std::copy(c.stored.begin(), c.stored.end(), rec.begin());
+    EntryForm form(ui, platform::Rect{5, 11, 9, 60}, 5);
+    EntryField f;
+    f.row = 1;
+    f.col = 20;
+    f.kind = EntryKind::kNumber;
+    f.picture = "99999999";
+    f.storage = std::span<uint8_t>(rec).first(c.stored.size());
+    f.min = -100000000;
+    f.max = 99999999;
+    form.AddField(std::move(f));
+    std::string shown;
+    console.Then([&](TextScreen& s) { shown = testing::TextAt(s, 5, 30, 8); });
+    console.Type(c.typed).Key(keys::kEsc);
+    form.Process();
+    EXPECT_EQ(shown, c.shown + std::string(8 - c.shown.size(), ' ')) << c.shown;
+    EXPECT_EQ(std::vector<uint8_t>(rec.begin(), rec.begin() + c.written.size()), c.written)
+        << c.shown;
+    EXPECT_TRUE(std::all_of(rec.begin() + static_cast<std::ptrdiff_t>(c.stored.size()), rec.end(),
+                            [](uint8_t b) { return b == 0xAA; }))
+        << c.shown;
+  }
 }
 
 TEST(EntryForm, YesNoTakesYOrNAndMovesOn) {

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
 #include "areas/main_record.h"
+#include "cli/settings_table.h"
+#include "exted/exted_fields.h"
 #include "fixtures/exted_fixture.h"
 #include "fixtures/process_env.h"
 #include "fixtures/reader_dir.h"
@@ -14,6 +17,7 @@
 #include "platform/files.h"
 #include "platform/scripted_console.h"
 #include "support/screen_text.h"
+#include "support/settings_reader.h"
 
 namespace vxq::exted {
 namespace {
@@ -127,6 +131,105 @@ TEST(ExtedScreen, SwapRulesShowAtOnce) {
   EXPECT_EQ(got[261], 1);
   EXPECT_EQ(got[262], 0);
   EXPECT_EQ(got[263], 1);
+}
+
+// The rules and the file spec check name their fields by label: with the rows in the
+// opposite order, each still acts on the field it names, wherever that now stands.
+TEST(ExtedScreen, RulesFollowTheirFieldsWhenRowsMove) {
+  std::array<ExtedField, std::size(kExtedFields)> reversed;
+  for (size_t i = 0; i < reversed.size(); ++i) {
+    reversed[i] = kExtedFields[reversed.size() - 1 - i];
+    reversed[i].label_row = 2 + static_cast<int>(i);
+  }
+  // Now EMS on row 2, smart swap on 3, swapping on 4, the file spec on 11.
+  ExtedFixture f;
+  ExtedSpec spec;
+  spec.swapping = spec.smart_swap = spec.ems_swap = true;
+  fixtures::WriteFile(f.File(), BuildExtedFile(spec));
+  f.console.Key(keys::kEnter).Then([&](TextScreen& s) {
+    EXPECT_EQ(TextAt(s, Row(2), Col(2), 20), "Use EMS for swap : Y");
+    EXPECT_EQ(TextAt(s, Row(6), Col(2), 34), "RAM to make free in shell swap  : ");
+    EXPECT_EQ(TextAt(s, Row(11), Col(2), 10), "Ed. spec :");
+    EXPECT_EQ(f.Status(), Padded("Try to use EMS for O/S shell for editor?"));
+  });
+  f.console.Keys({keys::kDown, keys::kDown, CharKey('n')}).Then([&](TextScreen& s) {
+    EXPECT_EQ(TextAt(s, Row(2), Col(21), 1), "N");
+    EXPECT_EQ(TextAt(s, Row(3), Col(21), 1), "N");
+    EXPECT_EQ(TextAt(s, Row(4), Col(21), 1), "N");
+  });
+  f.console.Keys({keys::kUp, keys::kUp, keys::kUp, CharKey('y')}).Then([&](TextScreen& s) {
+    EXPECT_EQ(TextAt(s, Row(2), Col(21), 1), "Y");
+    EXPECT_EQ(TextAt(s, Row(3), Col(21), 1), "N");
+    EXPECT_EQ(TextAt(s, Row(4), Col(21), 1), "Y");
+  });
+  for (int i = 0; i < 8; ++i) f.console.Key(keys::kDown);  // to the file spec
+  f.console.Type("/nowhere/noedit").Key(keys::kEnter).Then([&](TextScreen&) {
+    EXPECT_EQ(f.Status().substr(0, 26), "/NOWHERE/NOEDIT not found.");
+  });
+  f.console.Keys({keys::kEnter, keys::kEsc, CharKey('y')});
+  EditExternalEditor(f.inst, f.ui, MakeEditorWindow, reversed);
+  EXPECT_EQ(f.console.Remaining(), 0u);
+  spec.smart_swap = false;
+  spec.ed_spec = "/NOWHERE/NOEDIT";
+  EXPECT_EQ(fixtures::ReadFile(f.File()), BuildExtedFile(spec));
+}
+
+// Changing one swap setting on the screen and through the command line ends in the same
+// file: the command line refuses the change alone exactly where the screen would switch
+// another setting with it, names that setting, and takes the pair. The states are those
+// the rules allow: the screen applies each rule as the cursor passes its field, so on the
+// way to a field it would already mend a state they do not.
+TEST(ExtedScreen, CommandLineAndScreenAgreeOnEverySwapChange) {
+  const std::string_view swaps[] = {"Swapping shell", "Smart swap shell", "Use EMS for swap"};
+  auto setting = [](std::string_view label) -> const cli::Setting& {
+    for (const cli::Setting& s : cli::AllSettings())
+      if (s.section == cli::Section::kEditor && s.label == label) return s;
+    ADD_FAILURE() << "no setting for " << label;
+    return cli::AllSettings().front();
+  };
+  auto yes_no = [](bool on) { return std::string(on ? "yes" : "no"); };
+  for (unsigned bits = 0; bits < 8; ++bits) {
+    for (std::string_view changed : swaps) {
+      SCOPED_TRACE("state " + std::to_string(bits) + ", " + std::string(changed));
+      ExtedSpec spec;
+      spec.swapping = bits & 1;
+      spec.smart_swap = bits & 2;
+      spec.ems_swap = bits & 4;
+      if ((spec.smart_swap || spec.ems_swap) && !spec.swapping) continue;
+      const std::vector<uint8_t> start = BuildExtedFile(spec);
+      const ExtedField& field =
+          kExtedFields[static_cast<size_t>(ExtedFieldId(kExtedFields, changed))];
+      const bool on = start[field.offset] == 0;
+
+      ExtedFixture f;
+      fixtures::WriteFile(f.File(), start);
+      f.console.Key(keys::kEnter);
+      for (int i = 0; i < ExtedFieldId(kExtedFields, changed); ++i) f.console.Key(keys::kDown);
+      f.console.Keys({CharKey(on ? 'y' : 'n'), keys::kEsc, CharKey('y')});
+      f.Run();
+      const std::vector<uint8_t> screen = fixtures::ReadFile(f.File());
+
+      cli::Reader r;
+      fixtures::WriteFile(r.rig / "VXEXTED.CFG", start);
+      std::vector<std::string> items = {std::string(setting(changed).name) + "=" + yes_no(on)};
+      std::vector<std::string> followers;
+      for (std::string_view other : swaps) {
+        const size_t at = setting(other).offset;
+        if (other == changed || screen[at] == start[at]) continue;
+        const std::string name(setting(other).name);
+        followers.push_back(name + " = " + yes_no(screen[at] != 0));
+        items.push_back(name + "=" + yes_no(screen[at] != 0));
+      }
+      const int alone = r.Run(cli::SettingsAction::kSet, {items.front()});
+      EXPECT_EQ(alone != 0, !followers.empty()) << r.err.str();
+      for (const std::string& needed : followers)
+        EXPECT_NE(r.err.str().find("needs " + needed + ";"), std::string::npos) << r.err.str();
+      if (alone != 0) {
+        EXPECT_EQ(r.Run(cli::SettingsAction::kSet, items), 0) << r.err.str();
+      }
+      EXPECT_EQ(fixtures::ReadFile(r.rig / "VXEXTED.CFG"), screen);
+    }
+  }
 }
 
 TEST(ExtedScreen, TextFieldsStoreUpperCase) {

@@ -6,6 +6,8 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/uio.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -14,9 +16,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <utility>
 
+#include "platform/terminal_console.h"
 #include "support/utf8.h"
 #include "support/xterm_key_bytes.h"
 
@@ -40,6 +45,32 @@ bool HasName(const std::vector<std::string>& env, const std::string& entry) {
   return false;
 }
 
+// The first line of a file under /proc; empty where it cannot be read.
+std::string ProcLine(const std::string& path) {
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
+// How often the process has been switched out: a sleeping process that has not woken keeps
+// the same count.
+uint64_t Switches(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  uint64_t total = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.find("ctxt_switches:") == std::string::npos) continue;
+    total += std::stoull(line.substr(line.find(':') + 1));
+  }
+  return total;
+}
+
+bool ReadChild(int pid, uint64_t address, void* out, size_t size) {
+  iovec local{out, size};
+  iovec remote{reinterpret_cast<void*>(address), size};
+  return process_vm_readv(pid, &local, 1, &remote, 1, 0) == static_cast<ssize_t>(size);
+}
+
 }  // namespace
 
 struct PtyRun::Impl {
@@ -47,7 +78,6 @@ struct PtyRun::Impl {
   VTermScreen* screen = nullptr;
   bool alt_screen = false;
   int mouse = 0;
-  bool cursor_visible = true;
   int master = -1;
 
   static int SetTermProp(VTermProp prop, VTermValue* val, void* user) {
@@ -58,9 +88,6 @@ struct PtyRun::Impl {
         break;
       case VTERM_PROP_MOUSE:
         self->mouse = val->number;
-        break;
-      case VTERM_PROP_CURSORVISIBLE:
-        self->cursor_visible = val->boolean;
         break;
       default:
         break;
@@ -169,6 +196,12 @@ PtyRun::PtyRun(const RunOptions& options)
   if (out_fd >= 0) close(out_fd);
   if (err_fd >= 0) close(err_fd);
   impl_->master = master_;
+  char slave[64];
+  if (ptsname_r(master_, slave, sizeof slave) == 0) slave_ = slave;
+  const char* escdelay = nullptr;
+  for (const std::string& e : env)
+    if (e.compare(0, 9, "ESCDELAY=") == 0) escdelay = e.c_str() + 9;
+  escape_delay_ms_ = platform::EscapeDelayMs(escdelay);
   window_ops_ = options.window_ops;
   window_report_swapped_ = options.window_report_swapped;
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
@@ -186,7 +219,7 @@ PtyRun::~PtyRun() {
 void PtyRun::Pump(std::chrono::milliseconds wait) {
   if (master_ < 0) return;
   pollfd p{master_, POLLIN, 0};
-  if (poll(&p, 1, static_cast<int>(wait.count())) <= 0) return;
+  if (poll(&p, 1, static_cast<int>(wait.count())) < 0) return;
   char buf[8192];
   for (;;) {
     ssize_t n = read(master_, buf, sizeof buf);
@@ -289,12 +322,102 @@ bool PtyRun::WaitForTextAt(int row, int col, std::string_view text,
   }
 }
 
-void PtyRun::Settle(std::chrono::milliseconds quiet) {
-  auto deadline = std::chrono::steady_clock::now() + 5s;
+bool PtyRun::WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+  auto until = std::chrono::steady_clock::now() + timeout;
   for (;;) {
-    size_t before = output_.size();
-    Pump(quiet);
-    if (output_.size() == before || std::chrono::steady_clock::now() > deadline) return;
+    if (condition()) return true;
+    if (std::chrono::steady_clock::now() >= until) return false;
+    Pump(10ms);
+  }
+}
+
+bool PtyRun::IsTerminal(int fd) const {
+  char target[64] = {};
+  const std::string link = "/proc/" + std::to_string(pid_) + "/fd/" + std::to_string(fd);
+  if (readlink(link.c_str(), target, sizeof target - 1) <= 0) return false;
+  // /dev/tty is the pseudo-terminal too: the run's controlling terminal.
+  return target == slave_ || std::string_view(target) == "/dev/tty";
+}
+
+PtyRun::Doing PtyRun::Look(uint64_t* switches) {
+  if (!Running()) return Doing::kEnded;
+  if (switches != nullptr) *switches = Switches(pid_);
+  // "running", or the number of the call the process is blocked in and its arguments.
+  const std::string line = ProcLine("/proc/" + std::to_string(pid_) + "/syscall");
+  if (line.rfind("running", 0) == 0) return Doing::kBusy;
+  std::istringstream words(line);
+  long number = -1;
+  uint64_t arg[3] = {};
+  words >> number >> std::hex >> arg[0] >> arg[1] >> arg[2];
+  if (!words) return Doing::kUnknown;
+  if (number == SYS_write || number == SYS_writev)
+    return IsTerminal(static_cast<int>(arg[0])) ? Doing::kWriting : Doing::kUnknown;
+  int timeout_ms = -1;
+  if (number == SYS_poll) {
+    timeout_ms = static_cast<int32_t>(arg[2] & 0xFFFFFFFFu);
+  } else if (number == SYS_ppoll) {
+    timespec ts{};
+    if (arg[2] != 0) {
+      if (!ReadChild(pid_, arg[2], &ts, sizeof ts)) return Doing::kUnknown;
+      timeout_ms = static_cast<int>(ts.tv_sec * 1000 + ts.tv_nsec / 1000000);
+    }
+  } else {
+    return Doing::kUnknown;
+  }
+  pollfd fds[8];
+  if (arg[1] == 0 || arg[1] > 8 || !ReadChild(pid_, arg[0], fds, arg[1] * sizeof(pollfd)))
+    return Doing::kUnknown;
+  for (uint64_t i = 0; i < arg[1]; ++i) {
+    if (fds[i].fd < 0 || !IsTerminal(fds[i].fd)) continue;
+    if (fds[i].events & POLLOUT) return Doing::kWriting;
+    if (!(fds[i].events & POLLIN)) continue;
+    // A wait no longer than the Escape delay is for the rest of a sequence.
+    return timeout_ms >= 0 && timeout_ms <= escape_delay_ms_ ? Doing::kWaitingForSequence
+                                                             : Doing::kWaitingForKey;
+  }
+  return Doing::kBusy;  // a wait for something else (tmux's answer, say)
+}
+
+bool PtyRun::WaitsForRestOfSequence() { return Look() == Doing::kWaitingForSequence; }
+bool PtyRun::WaitsToWrite() { return Look() == Doing::kWriting; }
+
+bool PtyRun::WaitsForKey() {
+  uint64_t before = 0, after = 0;
+  if (Look(&before) != Doing::kWaitingForKey) return false;
+  // Bytes sent may still sit in the kernel on their way to the program; polling the
+  // terminal's own side moves them into its queue, where a waiting program would wake.
+  const int slave = open(slave_.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (slave < 0) return false;
+  pollfd p{slave, POLLIN, 0};
+  const int unread = poll(&p, 1, 0);
+  close(slave);
+  if (unread != 0) return false;
+  Pump(0ms);  // what it wrote before it began to wait
+  // It must not have woken in between.
+  return Look(&after) == Doing::kWaitingForKey && after == before;
+}
+
+bool PtyRun::Settle(std::chrono::milliseconds quiet, std::chrono::milliseconds timeout) {
+  using Clock = std::chrono::steady_clock;
+  const auto until = Clock::now() + timeout;
+  auto quiet_since = Clock::now();
+  size_t seen = output_.size();
+  for (;;) {
+    const Doing doing = Look();
+    if (doing == Doing::kEnded) {
+      Pump(0ms);
+      return true;
+    }
+    if (doing == Doing::kWaitingForKey && WaitsForKey()) return true;
+    const auto now = Clock::now();
+    if (doing != Doing::kUnknown || output_.size() != seen) {
+      seen = output_.size();
+      quiet_since = now;
+    } else if (now - quiet_since >= quiet) {
+      return true;
+    }
+    if (now >= until) return false;
+    Pump(doing == Doing::kUnknown ? 10ms : 2ms);
   }
 }
 
@@ -368,9 +491,34 @@ int PtyRun::WaitExit(std::chrono::milliseconds timeout) {
   return exit_status_;
 }
 
+int PtyRun::WaitExitWithoutReading(std::chrono::milliseconds timeout) {
+  if (!Running()) return exit_status_;
+  // The process's own descriptor turns readable when it ends: no polling of its state.
+  const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
+  if (pidfd < 0) return -1;
+  pollfd p{pidfd, POLLIN, 0};
+  poll(&p, 1, static_cast<int>(timeout.count()));
+  close(pidfd);
+  return Running() ? -1 : exit_status_;
+}
+
 bool PtyRun::AltScreen() const { return impl_->alt_screen; }
 int PtyRun::MouseMode() const { return impl_->mouse; }
-bool PtyRun::CursorVisible() const { return impl_->cursor_visible; }
+// From the program's own mode changes (CSI ? ... 25 h or l), the last one winning. libvterm
+// also saves the visibility with the cursor (ESC 7), and so brings back a hidden cursor when
+// the alternate screen ends; xterm saves only the position and the pen there, and keeps the
+// cursor the program showed last.
+bool PtyRun::CursorVisible() const {
+  bool visible = true;
+  for (size_t at = output_.find("\x1b[?"); at != std::string::npos;
+       at = output_.find("\x1b[?", at + 3)) {
+    const size_t end = output_.find_first_not_of("0123456789;", at + 3);
+    if (end == std::string::npos || (output_[end] != 'h' && output_[end] != 'l')) continue;
+    const std::string params = ";" + output_.substr(at + 3, end - at - 3) + ";";
+    if (params.find(";25;") != std::string::npos) visible = output_[end] == 'h';
+  }
+  return visible;
+}
 
 int PtyRun::CursorRow() const {
   VTermPos pos{};

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,8 +67,19 @@ class PtyRun {
   bool WaitForText(std::string_view text, std::chrono::milliseconds timeout = 5s);
   bool WaitForTextAt(int row, int col, std::string_view text,
                      std::chrono::milliseconds timeout = 5s);
-  // Waits until the screen stops changing for quiet (the program waits for a key).
-  void Settle(std::chrono::milliseconds quiet = 150ms);
+  // Waits until the condition holds, reading the program's output meanwhile.
+  bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 5s);
+  // Waits until the program waits for a key: blocked on its terminal with no sequence half
+  // read, every byte sent to it taken and every byte it wrote on the emulated screen; or
+  // until it has ended. Where the process cannot be looked into (GNU screen, a shell in
+  // between), until the output has been quiet for quiet. True unless the time ran out.
+  bool Settle(std::chrono::milliseconds quiet = 150ms, std::chrono::milliseconds timeout = 5s);
+  // True while the program waits for a key, as Settle means it.
+  bool WaitsForKey();
+  // True while the program has bytes of a sequence and waits for the rest (the Escape delay).
+  bool WaitsForRestOfSequence();
+  // True while the program is held writing to the terminal (nothing reads it).
+  bool WaitsToWrite();
 
   int Rows() const;                    // the emulated terminal's size now
   std::string RowText(int row) const;  // UTF-8, 1-based row, trailing blanks kept
@@ -76,6 +88,8 @@ class PtyRun {
 
   // Waits for the process to end; its exit code, or -1 on timeout (-signal when killed).
   int WaitExit(std::chrono::milliseconds timeout = 10s);
+  // WaitExit for a terminal that has stopped reading: nothing the program writes is taken.
+  int WaitExitWithoutReading(std::chrono::milliseconds timeout);
   bool Running();
   int Pid() const { return pid_; }
   // Every byte the program wrote to the terminal, from the start.
@@ -93,6 +107,10 @@ class PtyRun {
  private:
   void Pump(std::chrono::milliseconds wait);
   void FeedEmulator();
+  // What the process does now, from /proc.
+  enum class Doing { kWaitingForKey, kWaitingForSequence, kWriting, kBusy, kUnknown, kEnded };
+  Doing Look(uint64_t* switches = nullptr);
+  bool IsTerminal(int fd) const;  // the program's descriptor fd is the terminal
   struct Impl;
   std::unique_ptr<Impl> impl_;
   int pid_ = -1;
@@ -102,7 +120,9 @@ class PtyRun {
   std::string output_;
   bool window_ops_ = false;
   bool window_report_swapped_ = false;
-  size_t fed_ = 0;  // output before this offset has reached the emulator
+  size_t fed_ = 0;            // output before this offset has reached the emulator
+  std::string slave_;         // the terminal's path, as the program's descriptors name it
+  int escape_delay_ms_ = 20;  // polls as short as this wait for the rest of a sequence
 };
 
 }  // namespace vxq::testing

@@ -45,21 +45,20 @@ namespace keys = platform::keys;
 
 inline void Menu(PtyRun& run) {
   ASSERT_TRUE(run.WaitForText("Quit            ", 30s)) << run.ScreenText();
-  run.Settle(60ms);
+  run.Settle();
 }
 
 // The waits are long enough for a save that copies a file of a gibibyte.
 inline void Wait(PtyRun& run, std::string_view text) {
   ASSERT_TRUE(run.WaitForText(text, 30s)) << run.ScreenText();
-  run.Settle(60ms);
+  run.Settle();
 }
 
 // Waits until the text has left the screen.
 inline void WaitGone(PtyRun& run, std::string_view text) {
-  for (int i = 0; i < 600 && run.ScreenText().find(text) != std::string::npos; ++i)
-    run.Settle(50ms);
+  run.WaitUntil([&] { return run.ScreenText().find(text) == std::string::npos; }, 30s);
   ASSERT_EQ(run.ScreenText().find(text), std::string::npos) << run.ScreenText();
-  run.Settle(60ms);
+  run.Settle();
 }
 
 inline void QuitFromMenu(PtyRun& run) {
@@ -72,7 +71,7 @@ inline void IntoKeyEditor(PtyRun& run) {
   Wait(run, "Perform fast entry of fully reconfigured keyboard?");
   run.SendKey(keys::kEnter);
   ASSERT_TRUE(run.WaitForTextAt(5, 1, "Character right", 30s)) << run.ScreenText();
-  run.Settle(60ms);
+  run.Settle();
 }
 
 // In the key editor, a slot open for editing: cleared, given the typed keys, which the
@@ -139,7 +138,7 @@ inline SaveDrive EditorSavesVxExtedCfg() {
             Wait(run, " External editor setup ");
             run.Send("n");  // Use 2 file names
             run.SendKey(keys::kEsc);
-            run.Settle(100ms);
+            run.Settle();
             // The editor named in the file is not on this machine: the note, then the question.
             if (run.ScreenText().find("not found.") != std::string::npos) run.SendKey(keys::kEnter);
             Wait(run, "Save this information? [Y]");
@@ -174,17 +173,17 @@ inline SaveDrive ColourInsertAppendsToLibrary() {
             Wait(run, "Current color set name");
             run.Send("\t");  // Ctrl I: name the set and insert it
             run.Send("abc");
-            run.Settle(60ms);
+            run.Settle();
           },
           "\r",
           [](PtyRun& run) {
             const std::string centred = std::string(9, ' ') + "ABC" + std::string(16, ' ');
             ASSERT_TRUE(run.WaitForTextAt(21, 26, centred, 30s)) << run.ScreenText();
-            run.Settle(60ms);
+            run.Settle();
           },
           [](PtyRun& run) {
             run.SendKey(keys::kEsc);
-            run.Settle(100ms);
+            run.Settle();
             if (run.ScreenText().find("Abandon your changes?") != std::string::npos) run.Send("y");
             QuitFromMenu(run);
           }};

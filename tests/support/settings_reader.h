@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "cli/settings_command.h"
-#include "fixtures/demo.h"
+#include "demo/demo_dir.h"
 #include "fixtures/process_env.h"
 #include "support/robustness_rig.h"
 
@@ -32,7 +32,7 @@ struct Reader {
     if (kind != ReaderKind::kDemo) return;
     for (const auto& e : std::filesystem::directory_iterator(rig.dir.path()))
       std::filesystem::remove_all(e.path());
-    fixtures::WriteDemoReaderDir(rig.dir.path());
+    demo::WriteDemoReaderDir(rig.dir.path());
   }
   // Records, command table and VXEXTED.CFG of bytes no screen would write: lengths beyond
   // their fields, choices outside their lists, yes/no bytes of 7, reserved bits set.

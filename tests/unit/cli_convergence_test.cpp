@@ -2,6 +2,8 @@
 // writes once, every change beyond the named settings is one line, a dry run reports what
 // the real run does, and the menu's actions and the check from the command line.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <random>
@@ -205,6 +207,29 @@ TEST(SettingsMenuCommands, CheckNamesWhatIsOutOfStep) {
   ASSERT_EQ(r.Run(SettingsAction::kSet, {"keys.character-left.primary=" + key}), 0) << r.err.str();
   EXPECT_EQ(r.Files()["VX.HLP"], r.rig.help);
   EXPECT_EQ(r.Files()["VX.EXE"], before.at("VX.EXE"));
+}
+
+// A directory the check cannot list is told with its cause, never "In step": here its owner
+// may enter it but not read it (as root, the owner is an ordinary uid the check acts as).
+TEST(SettingsMenuCommands, CheckOfADirectoryItCannotListSaysSo) {
+  Reader r;
+  ASSERT_EQ(r.Run(SettingsAction::kLoad, {}), 0) << r.err.str();
+  ASSERT_EQ(r.Run(SettingsAction::kCheck, {}), 0) << r.out.str();
+  const std::string dir = r.rig.dir.path();
+  if (::geteuid() == 0) {
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+      ASSERT_EQ(::lchown(e.path().c_str(), 61001, 61001), 0);
+    }
+    ASSERT_EQ(::chown(dir.c_str(), 61001, 61001), 0);
+  }
+  ASSERT_EQ(::chmod(dir.c_str(), 0311), 0);
+  const int rc = r.Run(SettingsAction::kCheck, {});
+  ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+  EXPECT_EQ(rc, 1) << r.out.str();
+  EXPECT_NE(r.out.str().find(".: could not be searched for scratch files: Permission denied"),
+            std::string::npos)
+      << r.out.str() << r.err.str();
+  EXPECT_EQ(r.out.str().find("In step"), std::string::npos) << r.out.str();
 }
 
 // A damaged VXEXTED.CFG costs its section only; an empty value ends its line at "=".

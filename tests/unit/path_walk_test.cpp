@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <iterator>
+#include <set>
 #include <string>
 
 #include "fixtures/reader_dir.h"
@@ -148,6 +150,39 @@ TEST_F(WalkTree, TheWalkedDirectoryStaysWhatWasWalked) {
   EXPECT_EQ(::read(fd, &c, 1), 1);
   EXPECT_EQ(c, 'x');
   ::close(fd);
+}
+
+// The listing gives every name once, stops where the caller says, and closes what it took.
+TEST_F(WalkTree, ForEachNameListsTheDirectoryAndStopsWhenAsked) {
+  WalkedPath w;
+  ASSERT_EQ(WalkPath(root.path(), &w), 0);
+  auto listing = [&] { return UniqueFd(Reopen(w.dir.get(), O_RDONLY | O_DIRECTORY)); };
+  std::multiset<std::string> names;
+  ASSERT_EQ(ForEachName(listing(),
+                        [&](const char* name) {
+                          names.insert(name);
+                          return true;
+                        }),
+            0);
+  for (const char* want : {".", "..", "a", "rel", "chain40", "dangling"})
+    EXPECT_EQ(names.count(want), 1u) << want;
+  EXPECT_EQ(names.size(), static_cast<size_t>(std::distance(fs::directory_iterator(root.path()),
+                                                            fs::directory_iterator{})) +
+                              2);
+
+  int visited = 0;
+  UniqueFd taken = listing();
+  const int fd = taken.get();
+  ASSERT_EQ(ForEachName(std::move(taken), [&](const char*) { return ++visited < 2; }), 0);
+  EXPECT_EQ(visited, 2);
+  EXPECT_EQ(::fcntl(fd, F_GETFD), -1) << "the listing's descriptor stayed open";
+
+  // A listing that cannot begin says why and visits nothing.
+  visited = 0;
+  UniqueFd file(::open((root / "a/f").c_str(), O_RDONLY | O_CLOEXEC));
+  EXPECT_EQ(ForEachName(std::move(file), [&](const char*) { return ++visited, true; }), ENOTDIR);
+  EXPECT_EQ(ForEachName(UniqueFd(), [&](const char*) { return ++visited, true; }), EBADF);
+  EXPECT_EQ(visited, 0);
 }
 
 TEST(SharedDirectory, OthersOrAGroupWithOthersMayWrite) {
