@@ -12,7 +12,6 @@
 #include "bench/search_file.h"
 #include "keyboard/command_table.h"
 #include "keyboard/target_file.h"
-#include "platform/text_screen.h"
 
 namespace {
 
@@ -28,11 +27,10 @@ const std::string& BenchFile() {
 
 void BM_KeyboardAreaSearch(benchmark::State& state) {
   const std::string& path = BenchFile();
-  vxq::platform::TextScreen screen;
-  vxq::keyboard::KbdScreen kbd(screen);
   std::vector<uint8_t> area(vxq::keyboard::kAreaReadSize);
   for (auto _ : state) {
-    vxq::keyboard::TargetFile target(kbd);
+    vxq::keyboard::TargetFile target(
+        [&state](const std::string& line) { state.SkipWithError(line.c_str()); });
     target.Open(path);
     uint32_t at = target.Search(vxq::keyboard::kKeyboardAreaId, area.data(), area.size());
     if (at != kTextAt + 26) state.SkipWithError("text not found where it was put");

@@ -23,14 +23,14 @@ std::string IdPattern(const std::string& id) {
 
 std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
 
-// Ends the program: the area is not in the file called name. A search cut off by a read
-// error (read_error) did not look everywhere: the cause follows on the next line.
-[[noreturn]] void AreaNotFound(const std::string& id, int read_error, const std::string& name) {
+// The area is not in the file called name. A search cut off by a read error (read_error)
+// did not look everywhere: the cause follows on the next line.
+std::string AreaNotFound(const std::string& id, int read_error, const std::string& name) {
   std::string line = "ID string (" + id + ") not found";
   if (read_error != 0)
     line +=
         "\n" + platform::FileMessage("Error reading from " + VisibleText(name), read_error, name);
-  platform::Fatal(line);
+  return line;
 }
 
 }  // namespace
@@ -38,19 +38,19 @@ std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; 
 int32_t FindArea(PatchFile& file, const std::string& id, const std::string& name) {
   const std::string pattern = IdPattern(id);
   if (!file.FindString(reinterpret_cast<const uint8_t*>(pattern.data()), pattern.size(), 0))
-    AreaNotFound(id, file.TakeError(), name);
+    platform::Fatal(AreaNotFound(id, file.TakeError(), name));
   return file.Position() + static_cast<int32_t>(pattern.size());
 }
 
-void LocateTarget(Installer& inst, std::ostream& out, platform::OpenMode mode,
-                  std::string_view keyboard_id) {
+std::optional<std::string> LocateTarget(Installer& inst, std::ostream& out, platform::OpenMode mode,
+                                        std::string_view keyboard_id) {
   out << "Locating " << VisibleText(inst.target_name) << "..." << std::endl;
   int look_error = 0;
   if (!FindOnPath(inst.target_name, inst.own_directory, &look_error))
-    platform::Fatal(look_error != 0 ? platform::FileMessage(
-                                          "Unable to look for " + VisibleText(inst.target_name),
-                                          look_error, inst.target_name)
-                                    : VisibleText(inst.target_name) + " not found");
+    return look_error != 0
+               ? platform::FileMessage("Unable to look for " + VisibleText(inst.target_name),
+                                       look_error, inst.target_name)
+               : VisibleText(inst.target_name) + " not found";
   // Two runs on one reader would interleave their saves: the second one stops here. A run
   // that only reads takes no lock: every save replaces whole files, so it sees the old file
   // or the new one.
@@ -59,38 +59,37 @@ void LocateTarget(Installer& inst, std::ostream& out, platform::OpenMode mode,
   if (mode == platform::OpenMode::kReadWrite &&
       !inst.lock.Take(inst.target_name, &holder, &refusal)) {
     if (!refusal.empty())
-      platform::Fatal(VisibleText(inst.target_name) + " cannot be locked: " + VisibleText(refusal));
+      return VisibleText(inst.target_name) + " cannot be locked: " + VisibleText(refusal);
     std::string who = holder > 0 ? " (process id " + std::to_string(holder) + ")" : "";
-    platform::Fatal(VisibleText(inst.target_name) + " is being configured by another VXQINST" +
-                    who);
+    return VisibleText(inst.target_name) + " is being configured by another VXQINST" + who;
   }
   inst.target = std::make_unique<PatchFile>();
   if (!inst.target->Open(inst.target_name, mode)) {
     const int rc = inst.target->OpenError();
     inst.target.reset();
-    platform::Fatal(platform::FileMessage("Unable to open " + VisibleText(inst.target_name), rc,
-                                          inst.target_name));
+    return platform::FileMessage("Unable to open " + VisibleText(inst.target_name), rc,
+                                 inst.target_name);
   }
   // Positions in the reader's formats have 32 bits; beyond them no area can be addressed.
   if (inst.target->Size() > INT32_MAX)
-    platform::Fatal(VisibleText(inst.target_name) +
-                    " is too large: " + std::to_string(inst.target->Size()) +
-                    " bytes, more than its 32-bit positions reach");
+    return VisibleText(inst.target_name) + " is too large: " + std::to_string(inst.target->Size()) +
+           " bytes, more than its 32-bit positions reach";
   out << "Initializing ..." << std::endl;
   const std::string main_id = IdPattern(kMainAreaId), screen_id = IdPattern(kScreenAreaId);
   const std::string_view ids[] = {main_id, screen_id};
   PatchFile::Found found;
   const bool read = inst.target->FindStrings(ids, keyboard_id, &found);
   const int read_error = inst.target->TakeError();
-  if (!read || !found.last[0]) AreaNotFound(kMainAreaId, read_error, inst.target_name);
+  if (!read || !found.last[0]) return AreaNotFound(kMainAreaId, read_error, inst.target_name);
   inst.main_data_position = *found.last[0] + static_cast<int32_t>(main_id.size());
-  if (!found.last[1]) AreaNotFound(kScreenAreaId, read_error, inst.target_name);
+  if (!found.last[1]) return AreaNotFound(kScreenAreaId, read_error, inst.target_name);
   inst.screen_data_position = *found.last[1] + static_cast<int32_t>(screen_id.size());
   inst.keyboard_searched = !keyboard_id.empty();
   inst.keyboard_text_at = found.first.value_or(-1);
+  return std::nullopt;
 }
 
-void ReadAreas(Installer& inst) {
+std::optional<std::string> ReadAreas(Installer& inst) {
   PatchFile& f = *inst.target;
   // Read into copies, so the records keep their values whatever a failed read left.
   MainRecord main{};
@@ -98,19 +97,20 @@ void ReadAreas(Installer& inst) {
   const std::string& name = inst.target_name;
   f.ReadAt(inst.main_data_position, main.data(), main.size());
   if (int rc = f.TakeError())
-    platform::Fatal(platform::FileMessage("Error reading from " + VisibleText(name), rc, name));
+    return platform::FileMessage("Error reading from " + VisibleText(name), rc, name);
   f.ReadAt(inst.screen_data_position, screen.data(), screen.size());
   if (int rc = f.TakeError())
-    platform::Fatal(platform::FileMessage("Error reading from " + VisibleText(name), rc, name));
+    return platform::FileMessage("Error reading from " + VisibleText(name), rc, name);
   // A save in place (where the directory takes no new file) changes the bytes under a read:
   // records read across it could mix old and new settings.
   if (f.ChangedSinceOpen())
-    platform::Fatal(VisibleText(name) +
-                    " changed while it was read (another program is writing it); try again");
+    return VisibleText(name) +
+           " changed while it was read (another program is writing it); try again";
   inst.main_record = main;
   inst.screen_record = screen;
   inst.main_as_read = main;
   inst.screen_as_read = screen;
+  return std::nullopt;
 }
 
 namespace {
@@ -124,7 +124,7 @@ bool Overlap(const Span& a, const Span& b) { return a.from < b.to && b.from < a.
 
 }  // namespace
 
-void CheckAreasApart(Installer& inst, const std::string& keyboard_id) {
+std::optional<std::string> CheckAreasApart(Installer& inst, const std::string& keyboard_id) {
   const auto main_len = static_cast<int64_t>(IdPattern(kMainAreaId).size());
   const auto screen_len = static_cast<int64_t>(IdPattern(kScreenAreaId).size());
   std::vector<Span> spans = {
@@ -162,8 +162,16 @@ void CheckAreasApart(Installer& inst, const std::string& keyboard_id) {
   for (size_t i = 0; i < spans.size(); ++i)
     for (size_t j = i + 1; j < spans.size(); ++j)
       if (Overlap(spans[i], spans[j]))
-        platform::Fatal(VisibleText(inst.target_name) + ": the " + spans[j].name +
-                        " overlaps the " + spans[i].name);
+        return VisibleText(inst.target_name) + ": the " + spans[j].name + " overlaps the " +
+               spans[i].name;
+  return std::nullopt;
+}
+
+std::optional<std::string> LoadTarget(Installer& inst, std::ostream& out, platform::OpenMode mode,
+                                      const std::string& keyboard_id) {
+  if (std::optional<std::string> failed = LocateTarget(inst, out, mode, keyboard_id)) return failed;
+  if (std::optional<std::string> failed = ReadAreas(inst)) return failed;
+  return CheckAreasApart(inst, keyboard_id);
 }
 
 std::vector<std::string> ChangedParts(const Installer& inst) {

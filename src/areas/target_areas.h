@@ -2,6 +2,7 @@
 // The main and screen installation areas of the target executable: found by their
 // identification strings at start-up, read into the records, written back on "Quit".
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -21,19 +22,27 @@ inline constexpr char kScreenAreaId[] = "SCREEN INSTAL_1.01_ AREA";
 // of the file called name follows on the next line.
 int32_t FindArea(PatchFile& file, const std::string& id, const std::string& name = "VX.EXE");
 
+// Each step of the start-up gives the line of its failure, or nothing when it got through;
+// the full screen ends the program with that line, the command line reports it.
+//
 // Finds VX.EXE, opens it and finds both areas, printing its progress lines on out (the full
-// screen does not exist yet). Every failure ends the program with its line. Opened only for
-// reading, the file serves a caller that will not write the records back. Given the keyboard
-// installation area's text, the same pass over the file finds its first place too (into
-// inst.keyboard_text_at), for CheckAreasApart and the keyboard's own search.
-void LocateTarget(Installer& inst, std::ostream& out,
-                  platform::OpenMode mode = platform::OpenMode::kReadWrite,
-                  std::string_view keyboard_id = {});
-// Reads both records from their areas; a short read ends the program.
-void ReadAreas(Installer& inst);
+// screen does not exist yet). Opened only for reading, the file serves a caller that will
+// not write the records back. Given the keyboard installation area's text, the same pass
+// over the file finds its first place too (into inst.keyboard_text_at), for CheckAreasApart
+// and the keyboard's own search.
+[[nodiscard]] std::optional<std::string> LocateTarget(
+    Installer& inst, std::ostream& out, platform::OpenMode mode = platform::OpenMode::kReadWrite,
+    std::string_view keyboard_id = {});
+// Reads both records from their areas; a short read is a failure.
+[[nodiscard]] std::optional<std::string> ReadAreas(Installer& inst);
 // An executable whose areas overlap (a damaged or hostile file) is refused: writing one
 // would destroy another. keyboard_id is the keyboard installation area's text.
-void CheckAreasApart(Installer& inst, const std::string& keyboard_id);
+[[nodiscard]] std::optional<std::string> CheckAreasApart(Installer& inst,
+                                                         const std::string& keyboard_id);
+// The three in turn, up to the first failure.
+[[nodiscard]] std::optional<std::string> LoadTarget(Installer& inst, std::ostream& out,
+                                                    platform::OpenMode mode,
+                                                    const std::string& keyboard_id);
 // What of the records differs from VX.EXE as it was read ("options", "colours"), in the
 // words the end of the run uses.
 std::vector<std::string> ChangedParts(const Installer& inst);

@@ -7,6 +7,7 @@
 #include "areas/find_on_path.h"
 #include "areas/main_record.h"
 #include "areas/visible_text.h"
+#include "cli/settings_text.h"
 #include "platform/files.h"
 
 namespace vxq::cli {
@@ -18,6 +19,13 @@ void Say(std::ostream& err, const std::string& line) { err << areas::VisibleText
 int Said(std::ostream& err, const std::vector<std::string>& lines) {
   for (const std::string& line : lines) Say(err, line);
   return lines.empty() ? 0 : 1;
+}
+
+// VX.EXE as the full screen reads it; false, said on err, when it cannot be read.
+bool Loaded(ReaderSettings& reader, std::ostream& err) {
+  const std::optional<platform::Refusal> failed = reader.LoadRecords();
+  if (failed) PrintLines(err, failed->reason);
+  return !failed;
 }
 
 }  // namespace
@@ -32,7 +40,7 @@ void SayWhereFound(const std::string& file, const std::string& own_directory, st
 }
 
 int LoadConfigIntoTarget(ReaderSettings& reader, std::ostream& err) {
-  reader.LoadRecords();
+  if (!Loaded(reader, err)) return 1;
   areas::Installer& inst = reader.Inst();
   // Found as the menu finds it before it offers Load.
   if (!areas::FindOnPath(inst.config_name, inst.own_directory)) {
@@ -43,13 +51,14 @@ int LoadConfigIntoTarget(ReaderSettings& reader, std::ostream& err) {
   if (!read.Done()) return Said(err, read.sentences);
   if (!reader.RecordsChanged()) return 0;
   SayWhereFound(reader.TargetName(), reader.OwnDirectory(), err);
-  const int rc = Said(err, reader.Write());
+  const std::optional<platform::Refusal> failed = reader.Write();
+  if (failed) Say(err, failed->reason);
   while (std::optional<std::string> notice = reader.TakeWriteNotice()) Say(err, *notice);
-  return rc;
+  return failed ? 1 : 0;
 }
 
 int StoreTargetIntoConfig(ReaderSettings& reader, std::ostream& err) {
-  reader.LoadRecords();
+  if (!Loaded(reader, err)) return 1;
   areas::Installer& inst = reader.Inst();
   // The menu offers Store only once the reader has a Work path.
   if (areas::StringEmpty(inst.main_record, areas::kWorkPathOffset)) {

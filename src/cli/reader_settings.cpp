@@ -8,6 +8,8 @@
 #include "areas/main_record.h"
 #include "areas/patch_file.h"
 #include "areas/target_areas.h"
+#include "cli/settings_sections.h"
+#include "cli/settings_text.h"
 #include "keyboard/help_learning.h"
 #include "keyboard/help_learning_run.h"
 #include "keyboard/help_update.h"
@@ -25,12 +27,12 @@ keyboard::KeySlot& SlotOf(keyboard::CommandRecords& keys, const Setting& s) {
 
 // Why a prepared help update cannot be written, as one line (a data file's faulty line
 // comes as a second one); nullopt when it can.
-std::optional<std::string> HelpProblem(const keyboard::HelpUpdate& help) {
+std::optional<platform::Refusal> HelpProblem(const keyboard::HelpUpdate& help) {
   if (help.error.empty()) return std::nullopt;
   std::string sentence = help.error;
   for (size_t nl = sentence.find('\n'); nl != std::string::npos; nl = sentence.find('\n', nl))
     sentence.replace(nl, 1, ": ");
-  return sentence;
+  return platform::Refusal{0, sentence};
 }
 
 }  // namespace
@@ -41,23 +43,28 @@ ReaderSettings::ReaderSettings(std::string own_directory, platform::OpenMode mod
 
 ReaderSettings::~ReaderSettings() = default;
 
-void ReaderSettings::LoadRecords() {
+std::optional<platform::Refusal> ReaderSettings::LoadRecords() {
+  if (records_loaded_) return *records_loaded_;
   // The progress lines belong to the full screen's start-up; here they would only be noise.
   std::ostringstream progress;
   // One pass over VX.EXE finds both areas and the keyboard's, however large the file.
-  areas::LocateTarget(inst_, progress, mode_, keyboard::kKeyboardAreaId);
-  areas::ReadAreas(inst_);
-  areas::CheckAreasApart(inst_, keyboard::kKeyboardAreaId);
+  std::optional<std::string> failed =
+      areas::LoadTarget(inst_, progress, mode_, keyboard::kKeyboardAreaId);
+  records_loaded_.emplace();
+  if (failed) return *records_loaded_ = Refused(*failed);
   main_read_ = inst_.main_record;
   screen_read_ = inst_.screen_record;
+  return std::nullopt;
 }
 
-std::optional<std::string> ReaderSettings::LoadEditor() {
+std::optional<platform::Refusal> ReaderSettings::LoadEditor() {
   if (editor_loaded_) return std::nullopt;
   editor_where_ = exted::LocateExtedFile(inst_.target_name);
   if (editor_where_.exists) {
     if (int rc = exted::ReadExtedFile(editor_where_.name, editor_))
-      return FileError("Error reading " + editor_where_.name, rc, editor_where_.name);
+      return Refused(
+          platform::FileFailure{rc, editor_where_.name, "Error reading " + editor_where_.name}
+              .Sentence());
   } else {
     // A setting of the editor on a reader without the file sets it up, as the screen does.
     editor_ = exted::NewExtedRecord(inst_.main_record);
@@ -67,57 +74,33 @@ std::optional<std::string> ReaderSettings::LoadEditor() {
   return std::nullopt;
 }
 
-void ReaderSettings::LoadKeys() {
-  if (key_target_) return;
-  key_target_ = std::make_unique<keyboard::TargetFile>(kbd_);
-  key_target_->Open(inst_.target_name, mode_);
+std::optional<platform::Refusal> ReaderSettings::LoadKeys() {
+  if (key_target_) return key_failure_;
+  // The keyboard routines' failure ends their run; here it is the command's answer.
+  key_target_ = std::make_unique<keyboard::TargetFile>(
+      [this](const std::string& line) { key_failure_ = Refused(line); });
+  if (!key_target_->Open(inst_.target_name, mode_)) return key_failure_;
   if (inst_.keyboard_searched && inst_.target)
     key_target_->KnowFirst(keyboard::kKeyboardAreaId, inst_.keyboard_text_at,
                            inst_.target->OpenIdentity());
-  area_ = keyboard::ReadTableArea(kbd_, *key_target_, {});
+  std::optional<keyboard::TableArea> area = keyboard::ReadTableArea(*key_target_, {});
+  if (!area) return key_failure_;
+  area_ = *area;
   keyboard::InitRecords(keys_);
   key_warnings_ = keyboard::DecodeTable(area_.buffer, keys_, &key_dropped_);
   keys_read_ = keys_;
-}
-
-std::string FileError(const std::string& message, int code, const std::string& path) {
-  std::string sentence = platform::FileMessage(message, code, path);
-  if (sentence != message) return sentence;  // the file layer named the cause itself
-  switch (code) {
-    case platform::kShortTransfer:
-      return sentence + ": fewer bytes were moved than asked";
-    case platform::kReadOnly:
-      return sentence + ": the file is read-only";
-    case platform::kNotRegular:
-      return sentence + ": not a regular file";
-    case platform::kLinkRefused:
-      return sentence + ": a link that is not followed";
-    case platform::kTooLarge:
-      return sentence + ": too large for the reader's 32-bit positions";
-    default:
-      return code > 0 && code < 1000 ? sentence + ": " + std::strerror(code) : sentence;
-  }
+  return std::nullopt;
 }
 
 Value ValueIn(const Setting& s, std::span<const uint8_t> main, std::span<const uint8_t> screen,
               std::span<const uint8_t> editor, const keyboard::CommandRecords& keys) {
-  std::span<const uint8_t> r;
-  switch (s.section) {
-    case Section::kOptions:
-      r = main;
-      break;
-    case Section::kEditor:
-      r = editor;
-      break;
-    case Section::kColours:
-    case Section::kPalette:
-      r = screen;
-      break;
-    case Section::kKeys: {
-      const keyboard::CommandRecord& c = keys[s.offset];
-      return Value{0, (s.secondary ? c.secondary : c.primary).sequence};
-    }
+  const ReaderSettings::Record record = SectionOf(s.section).record;
+  if (record == ReaderSettings::Record::kKeyTable) {
+    const keyboard::CommandRecord& c = keys[s.offset];
+    return Value{0, (s.secondary ? c.secondary : c.primary).sequence};
   }
+  const std::span<const uint8_t> records[] = {main, screen, editor};
+  const std::span<const uint8_t> r = records[static_cast<size_t>(record)];
   switch (s.kind) {
     case Kind::kText: {
       // A damaged length byte shows no more than the field holds.
@@ -144,23 +127,15 @@ Value ReaderSettings::GetAsRead(const Setting& s) const {
 }
 
 void ReaderSettings::Put(const Setting& s, const Value& v) {
-  std::span<uint8_t> r;
-  switch (s.section) {
-    case Section::kOptions:
-      r = inst_.main_record;
-      break;
-    case Section::kEditor:
-      r = editor_;
-      editor_created_ = !editor_where_.exists;
-      break;
-    case Section::kColours:
-    case Section::kPalette:
-      r = inst_.screen_record;
-      break;
-    case Section::kKeys:
-      SlotOf(keys_, s).sequence = v.bytes;
-      return;
+  const Record record = SectionOf(s.section).record;
+  if (record == Record::kKeyTable) {
+    SlotOf(keys_, s).sequence = v.bytes;
+    return;
   }
+  // A setting of the editor on a reader without the file makes it.
+  if (record == Record::kEditor) editor_created_ = !editor_where_.exists;
+  const std::span<uint8_t> records[] = {inst_.main_record, inst_.screen_record, editor_};
+  const std::span<uint8_t> r = records[static_cast<size_t>(record)];
   switch (s.kind) {
     case Kind::kText:
       areas::WriteString(r, s.offset, s.chars, v.bytes);
@@ -283,12 +258,13 @@ std::vector<ReaderSettings::KeyOutcome> ReaderSettings::SettleKeys(
   return outcomes;
 }
 
-std::optional<std::string> ReaderSettings::KeyWriteProblem() {
+std::optional<platform::Refusal> ReaderSettings::KeyWriteProblem() {
   help_.reset();
   if (keys_changed_) {
     if (!keyboard::EncodeForArea(keys_, area_.len)) {
-      return "the new command table needs " + std::to_string(keyboard::EncodeTable(keys_).size()) +
-             " bytes, " + inst_.target_name + " has room for " + std::to_string(area_.len);
+      return Refused("the new command table needs " +
+                     std::to_string(keyboard::EncodeTable(keys_).size()) + " bytes, " +
+                     inst_.target_name + " has room for " + std::to_string(area_.len));
     }
     LearnHelpReferences();
     if (learning_ && !learned_) return std::nullopt;  // the help file is left as it is
@@ -302,8 +278,8 @@ std::optional<std::string> ReaderSettings::KeyWriteProblem() {
       platform::ResolveDosName(keyboard::HelpFilePath(inst_.target_name));
   if (!help || !platform::ResolveDosName(keyboard::HelpReferencesName(*help))) return std::nullopt;
   keyboard::HelpUpdate update = keyboard::PrepareHelpUpdate(inst_.target_name, keys_);
-  if (std::optional<std::string> problem = HelpProblem(update)) {
-    notes_.push_back(*help + " not checked against the table: " + *problem);
+  if (std::optional<platform::Refusal> problem = HelpProblem(update)) {
+    notes_.push_back(*help + " not checked against the table: " + problem->reason);
     return std::nullopt;
   }
   help_ = std::move(update);
@@ -315,63 +291,86 @@ bool ReaderSettings::HasWrites() const {
          (editor_loaded_ && EditorChanged()) || RecordsChanged();
 }
 
-std::vector<std::string> ReaderSettings::Write() {
-  // The files of one command change together or not at all.
-  struct Planned {
-    std::string path;   // as opened
-    std::string shown;  // as messages name it
-    platform::FileEdit edit;
-  };
-  std::vector<Planned> plan;
+platform::FileEdit& ReaderSettings::WritePlan::EditOf(const std::string& path,
+                                                      platform::FileEdit start) {
+  for (File& f : files)
+    if (f.path == path) return f.edit;
+  return files.emplace_back(File{path, std::move(start)}).edit;
+}
+
+platform::FileEdit ReaderSettings::TargetEdit() const {
+  platform::FileEdit edit = platform::FileEdit::OfOldFile();
+  edit.ExpectIdentity(inst_.target->OpenIdentity());
+  return edit;
+}
+
+std::optional<platform::Refusal> ReaderSettings::PlanRecords(WritePlan& plan) {
+  if (RecordsChanged()) areas::PutRecords(inst_, plan.EditOf(inst_.target_name, TargetEdit()));
+  return std::nullopt;
+}
+
+std::optional<platform::Refusal> ReaderSettings::PlanEditor(WritePlan& plan) {
   if (editor_loaded_ && EditorChanged())
-    plan.push_back(
-        {editor_where_.name, editor_where_.name, exted::ExtedFileEdit(editor_where_, editor_)});
-  if (keys_changed_ || RecordsChanged()) {
-    // The key table and both records are one change of the file: one copy, one rename.
-    platform::FileEdit exe = platform::FileEdit::OfOldFile();
-    if (RecordsChanged()) areas::PutRecords(inst_, exe);
-    exe.ExpectIdentity(inst_.target->OpenIdentity());
-    if (keys_changed_ && !keyboard::PutTable(area_, keys_, exe))
-      return {"Nothing written: the new command table does not fit " + inst_.target_name};
-    plan.push_back({inst_.target_name, inst_.target_name, std::move(exe)});
-  }
+    plan.files.push_back({editor_where_.name, exted::ExtedFileEdit(editor_where_, editor_)});
+  return std::nullopt;
+}
+
+std::optional<platform::Refusal> ReaderSettings::PlanKeys(WritePlan& plan) {
+  if (keys_changed_ &&
+      !keyboard::PutTable(area_, keys_, plan.EditOf(inst_.target_name, TargetEdit())))
+    return Refused("Nothing written: the new command table does not fit " + inst_.target_name);
+  // The help file follows the table, changed or not.
   if (help_ && !help_->patches.empty())
-    plan.push_back({help_->path, help_->path, keyboard::HelpUpdateEdit(*help_)});
+    plan.files.push_back({help_->path, keyboard::HelpUpdateEdit(*help_)});
+  return std::nullopt;
+}
+
+std::optional<platform::Refusal> ReaderSettings::Write() {
+  // The files of one command change together or not at all.
+  WritePlan plan;
+  std::vector<decltype(SectionRow::write)> done;
+  // The files of sections of their own first; VX.EXE and the help file that follows its
+  // table last, side by side.
+  for (const bool own_file : {true, false}) {
+    for (const SectionRow& row : Sections()) {
+      if ((row.present != nullptr) != own_file) continue;
+      if (std::find(done.begin(), done.end(), row.write) != done.end()) continue;
+      done.push_back(row.write);
+      if (std::optional<platform::Refusal> refused = (this->*row.write)(plan)) return refused;
+    }
+  }
   if (key_target_) key_target_->Close();
   if (inst_.target) inst_.target->Close();
 
   // Every file is prepared (its copy written and flushed, its checks passed) before the
   // first is put in place; a failure after that puts the earlier ones back.
   platform::WriteBatch batch(&inst_.writes);
-  auto shown = [&plan](const std::string& path) {
-    for (const Planned& p : plan)
-      if (p.path == path) return p.shown;
-    return path;
-  };
-  for (const Planned& p : plan) {
-    if (int rc = batch.Add(p.path, p.edit))
-      return {FileError("Error writing " + p.shown, rc, p.path) + "; nothing was changed"};
+  for (const WritePlan::File& f : plan.files) {
+    if (int rc = batch.Add(f.path, f.edit))
+      return Refused(platform::FileFailure{rc, f.path, "Error writing " + f.path}.Sentence() +
+                     "; nothing was changed");
   }
   platform::BatchResult result;
   if (int rc = batch.Commit(&result)) {
     const std::string failed = result.failed_path.empty() ? inst_.target_name : result.failed_path;
-    std::string sentence = FileError("Error writing " + shown(failed), rc, failed);
-    if (!result.changed) return {sentence + "; nothing was changed"};
+    std::string sentence = platform::FileFailure{rc, failed, "Error writing " + failed}.Sentence();
+    if (!result.changed) return Refused(sentence + "; nothing was changed");
     sentence += "; already written: ";
     for (size_t i = 0; i < result.written.size(); ++i)
-      sentence += (i ? ", " : "") + shown(result.written[i]);
-    return {sentence};
+      sentence += (i ? ", " : "") + result.written[i];
+    return Refused(sentence);
   }
   if (keys_changed_ && learned_) {
     // Written for the user to read and correct, as the keyboard installation does; the
     // update used what was learned either way, so this file is no part of the change.
     const int rc = keyboard::CreateNewFile(learned_ref_path_, learned_text_);
-    notes_.push_back(rc == 0
-                         ? "Written to " + learned_ref_path_
-                         : FileError(learned_ref_path_ + " not written", rc, learned_ref_path_) +
-                               "; used for this run only");
+    notes_.push_back(
+        rc == 0 ? "Written to " + learned_ref_path_
+                : platform::FileFailure{rc, learned_ref_path_, learned_ref_path_ + " not written"}
+                          .Sentence() +
+                      "; used for this run only");
   }
-  return {};
+  return std::nullopt;
 }
 
 }  // namespace vxq::cli

@@ -17,16 +17,11 @@
 #include "keyboard/command_table.h"
 #include "keyboard/help_references.h"
 #include "keyboard/help_update.h"
-#include "keyboard/kbd_screen.h"
 #include "keyboard/table_area.h"
 #include "keyboard/target_file.h"
-#include "platform/text_screen.h"
+#include "platform/plain_text.h"
 
 namespace vxq::cli {
-
-// The file layer's sentence for a failure, always with its cause: strerror for a system
-// error, our own words for the file layer's codes.
-std::string FileError(const std::string& message, int code, const std::string& path);
 
 // A setting's value out of the records and the table it lives in.
 Value ValueIn(const Setting& s, std::span<const uint8_t> main, std::span<const uint8_t> screen,
@@ -34,6 +29,19 @@ Value ValueIn(const Setting& s, std::span<const uint8_t> main, std::span<const u
 
 class ReaderSettings {
  public:
+  // The records settings live in; a section names its own.
+  enum class Record { kMain, kScreen, kEditor, kKeyTable };
+  // The files one Write changes, each with its edit, in the order they are put in place.
+  struct WritePlan {
+    struct File {
+      std::string path;
+      platform::FileEdit edit;
+    };
+    std::vector<File> files;
+    // The edit of path, begun as start when the path is first named.
+    platform::FileEdit& EditOf(const std::string& path, platform::FileEdit start);
+  };
+
   // A reader opened for reading only (an export, a get) can be one the user may only read;
   // Write then fails.
   explicit ReaderSettings(std::string own_directory,
@@ -42,19 +50,22 @@ class ReaderSettings {
   ReaderSettings(const ReaderSettings&) = delete;
   ReaderSettings& operator=(const ReaderSettings&) = delete;
 
-  // Finds VX.EXE as the full screen does and reads both records; a failure is a FatalExit
-  // with the full screen's line.
-  void LoadRecords();
-  // VXEXTED.CFG beside VX.EXE. A file that is there but cannot be read gives the
-  // sentence; a missing one is no error (EditorExists tells).
-  std::optional<std::string> LoadEditor();
+  // Every Load reads its part once, and gives why it could not (a refusal of line 0, in
+  // the words the full screen uses), or nothing.
+  //
+  // Finds VX.EXE as the full screen does and reads both records.
+  std::optional<platform::Refusal> LoadRecords();
+  // VXEXTED.CFG beside VX.EXE. A missing one is no error (EditorExists tells).
+  std::optional<platform::Refusal> LoadEditor();
   bool EditorExists() const { return editor_where_.exists; }
   bool EditorLoaded() const { return editor_loaded_; }
+  // The reader has the file and it was read.
+  bool EditorPresent() const { return EditorExists() && EditorLoaded(); }
   const std::string& EditorName() const { return editor_where_.name; }
   const exted::ExtedRecord& Editor() const { return editor_; }
-  // The key table; a failure is a FatalExit. Entries the table cannot hold are dropped,
-  // with a warning each, as the keyboard installation does.
-  void LoadKeys();
+  // The key table. Entries the table cannot hold are dropped, with a warning each, as the
+  // keyboard installation does.
+  std::optional<platform::Refusal> LoadKeys();
   const std::vector<std::string>& KeyWarnings() const { return key_warnings_; }
 
   const std::string& TargetName() const { return inst_.target_name; }
@@ -94,12 +105,16 @@ class ReaderSettings {
 
   // Why the changed key table could not be written in full (the area's room, the help
   // file and its reference table); nullopt when it can. Prepares the help file's update.
-  std::optional<std::string> KeyWriteProblem();
+  std::optional<platform::Refusal> KeyWriteProblem();
   // Writes what changed, all or nothing: VXEXTED.CFG, the key table and both records as
-  // one change of VX.EXE, the help file. The sentences of a failure.
-  std::vector<std::string> Write();
+  // one change of VX.EXE, the help file. Why it failed, or nothing.
+  std::optional<platform::Refusal> Write();
   // Whether Write has anything to write.
   bool HasWrites() const;
+  // What each section's changes add to a Write (see SectionRow::write).
+  std::optional<platform::Refusal> PlanRecords(WritePlan& plan);
+  std::optional<platform::Refusal> PlanEditor(WritePlan& plan);
+  std::optional<platform::Refusal> PlanKeys(WritePlan& plan);
   // What the writes owe the user besides (that no backup could be made, what was learned
   // from the help file), each once.
   std::optional<std::string> TakeWriteNotice();
@@ -107,6 +122,7 @@ class ReaderSettings {
  private:
   platform::OpenMode mode_;
   areas::Installer inst_;
+  std::optional<std::optional<platform::Refusal>> records_loaded_;  // LoadRecords's answer
   areas::MainRecord main_read_{};
   areas::ScreenRecord screen_read_{};
 
@@ -116,10 +132,8 @@ class ReaderSettings {
   exted::ExtedRecord editor_{};
   exted::ExtedRecord editor_read_{};
 
-  // The keyboard routines draw on a screen of their own; this one is never shown.
-  platform::TextScreen off_screen_;
-  keyboard::KbdScreen kbd_{off_screen_};
   std::unique_ptr<keyboard::TargetFile> key_target_;
+  std::optional<platform::Refusal> key_failure_;  // what the keyboard routines reported
   keyboard::TableArea area_{};
   keyboard::CommandRecords keys_{};
   keyboard::CommandRecords keys_read_{};
@@ -132,6 +146,9 @@ class ReaderSettings {
   // A help file without its data file: the positions learned from it, as the keyboard
   // installation learns them, stand in for the data file.
   void LearnHelpReferences();
+  // VX.EXE as read: its records and its key table are one change of the file, one copy and
+  // one rename.
+  platform::FileEdit TargetEdit() const;
   bool learning_ = false;
   bool learning_done_ = false;
   std::optional<keyboard::HelpReferences> learned_;

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "cli/setting_suggestions.h"
+#include "cli/settings_sections.h"
 #include "exted/exted_rules.h"
 #include "keyboard/command_names.h"
 #include "keyboard/conflict_check.h"
@@ -95,16 +96,16 @@ std::string YesNo(bool on) { return on ? "yes" : "no"; }
 // that other setting too, both values are taken as given: a whole configuration copied
 // from a reader whose record breaks a chain comes across as it was.
 void CheckRules(const ReaderSettings& reader, const std::vector<Change>& changes,
-                const NamedSettings& named, std::vector<Diagnostic>& errors) {
+                const NamedSettings& named, std::vector<platform::Refusal>& errors) {
   for (const Change& c : changes) {
     const Setting& s = *c.setting;
     if (s.kind != Kind::kYesNo) continue;
     const bool value = reader.Get(s).number != 0;
     auto require = [&](const Setting& target, bool on) {
       if (named.Has(&target) || (reader.Get(target).number != 0) == on) return;
-      errors.push_back({c.assignment->origin, std::string(s.name) + " = " + YesNo(value) +
-                                                  " needs " + std::string(target.name) + " = " +
-                                                  YesNo(on) + "; set it as well"});
+      errors.push_back({c.assignment->origin.line, std::string(s.name) + " = " + YesNo(value) +
+                                                       " needs " + std::string(target.name) +
+                                                       " = " + YesNo(on) + "; set it as well"});
     };
     areas::ApplyFieldRules(RulesOf(s.section), s.label, value,
                            [&](std::string_view label, bool on) {
@@ -130,7 +131,7 @@ std::string SlotName(int code, bool secondary) {
 // The key editor's conflict check over the changed table; each changed sequence that
 // clashes is named with every sequence it clashes with.
 void CheckKeys(ReaderSettings& reader, const std::vector<Change>& changes,
-               std::vector<Diagnostic>& errors) {
+               std::vector<platform::Refusal>& errors) {
   if (!reader.MarkKeyChanges()) return;
   keyboard::CommandRecords& keys = reader.Keys();
   size_t before = errors.size();
@@ -138,13 +139,14 @@ void CheckKeys(ReaderSettings& reader, const std::vector<Change>& changes,
     if (c.setting->kind != Kind::kKey) continue;
     const keyboard::CommandRecord& r = keys[c.setting->offset];
     if (!r.primary.sequence.empty() && r.primary.sequence == r.secondary.sequence) {
-      errors.push_back({c.assignment->origin,
+      errors.push_back({c.assignment->origin.line,
                         std::string(c.setting->name) + " is the same as " +
                             SlotName(static_cast<int>(c.setting->offset), !c.setting->secondary)});
     }
   }
   if (errors.size() != before) return;
-  if (!keyboard::CheckConflicts(keys, reader.KeysRead())) {
+  std::vector<keyboard::Clash> clashes;
+  if (!keyboard::CheckConflicts(keys, reader.KeysRead(), {}, &clashes)) {
     // The check looks at both keys of a changed command, as the key editor does: the key
     // that was not named can be the one that clashes.
     std::set<std::pair<int, bool>> told;
@@ -155,9 +157,9 @@ void CheckKeys(ReaderSettings& reader, const std::vector<Change>& changes,
         const keyboard::KeySlot& a =
             slot ? keys[c.setting->offset].secondary : keys[c.setting->offset].primary;
         if (!a.conflict || a.sequence.empty() || !told.emplace(code, slot).second) continue;
-        const std::string with = ClashPartners(keys, code, a.sequence);
+        const std::string with = ClashPartners(keys, clashes, {code, slot});
         errors.push_back(
-            {c.assignment->origin,
+            {c.assignment->origin.line,
              SlotName(code, slot) + " = " + KeyValueText(a.sequence) + " clashes with " + with});
       }
     }
@@ -165,8 +167,8 @@ void CheckKeys(ReaderSettings& reader, const std::vector<Change>& changes,
     if (errors.size() == before) {
       for (const Change& c : changes) {
         if (c.setting->kind != Kind::kKey) continue;
-        errors.push_back(
-            {c.assignment->origin, std::string(c.setting->name) + ": the key table has clashes"});
+        errors.push_back({c.assignment->origin.line,
+                          std::string(c.setting->name) + ": the key table has clashes"});
         break;
       }
     }
@@ -184,17 +186,14 @@ std::string EntryName(int code) {
 
 std::string KeySlotName(int code, bool secondary) { return SlotName(code, secondary); }
 
-std::string ClashPartners(const keyboard::CommandRecords& keys, int code,
-                          const std::string& sequence) {
+std::string ClashPartners(const keyboard::CommandRecords& keys,
+                          const std::vector<keyboard::Clash>& clashes, keyboard::SlotRef slot) {
   std::string with;
-  for (int j = 0; j <= keyboard::kLastWrittenCode; ++j) {
-    if (j == code) continue;
-    for (bool secondary : {false, true}) {
-      const keyboard::CommandRecord& rj = keys[static_cast<size_t>(j)];
-      const std::string& b = secondary ? rj.secondary.sequence : rj.primary.sequence;
-      if (b.empty() || !(b.starts_with(sequence) || sequence.starts_with(b))) continue;
-      with += (with.empty() ? "" : ", ") + SlotName(j, secondary) + " (" + KeyValueText(b) + ")";
-    }
+  for (const keyboard::SlotRef& p : keyboard::ClashPartners(clashes, slot)) {
+    const keyboard::CommandRecord& r = keys[static_cast<size_t>(p.code)];
+    const std::string& b = p.secondary ? r.secondary.sequence : r.primary.sequence;
+    with +=
+        (with.empty() ? "" : ", ") + SlotName(p.code, p.secondary) + " (" + KeyValueText(b) + ")";
   }
   return with;
 }
@@ -248,13 +247,13 @@ void SettleKeys(ReaderSettings& reader, const keyboard::CommandRecords& requeste
            KeyText(o.from), KeyText(o.to), o.reason});
     }
   }
-  if (std::optional<std::string> problem = reader.KeyWriteProblem()) {
+  if (std::optional<platform::Refusal> problem = reader.KeyWriteProblem()) {
     for (const Change& c : changes) {
       if (c.setting->kind != Kind::kKey) continue;
-      result.errors.push_back({c.assignment->origin, *problem});
+      result.errors.push_back({c.assignment->origin.line, problem->reason});
       return;
     }
-    result.errors.push_back({{kSetOrigin, 0}, *problem});
+    result.errors.push_back({0, problem->reason});
   }
 }
 
@@ -262,7 +261,7 @@ void SettleKeys(ReaderSettings& reader, const keyboard::CommandRecords& requeste
 
 ApplyResult ApplyAssignments(ReaderSettings& reader, const std::vector<Assignment>& assignments) {
   ApplyResult result;
-  std::vector<Diagnostic>& errors = result.errors;
+  std::vector<platform::Refusal>& errors = result.errors;
   std::vector<std::pair<const Setting*, const Assignment*>> named;
   // By the setting, not the spelling: colors.X and colours.X, or an old name and the new
   // one, are the same bytes, and the later value would win unsaid.
@@ -270,39 +269,45 @@ ApplyResult ApplyAssignments(ReaderSettings& reader, const std::vector<Assignmen
   for (const Assignment& a : assignments) {
     const Setting* s = FindSetting(a.name);
     if (!s) {
-      errors.push_back({a.origin, UnknownSettingSentence(a.name)});
+      errors.push_back({a.origin.line, UnknownSettingSentence(a.name)});
       continue;
     }
     const Assignment*& earlier = first[s];
     if (earlier) {
       const std::string spelled = a.name == s->name ? "" : " (here as " + a.name + ")";
-      errors.push_back({a.origin, std::string(s->name) + " is set twice" + spelled + "; first " +
-                                      Described(earlier->origin)});
+      errors.push_back({a.origin.line, std::string(s->name) + " is set twice" + spelled +
+                                           "; first " + Described(earlier->origin)});
       continue;
     }
     earlier = &a;
     named.emplace_back(s, &a);
   }
 
-  bool editor_failed = false;
+  // Each section the input names is read once. A file the reader may be without costs its
+  // own settings, refused at the first that names it; without the rest nothing can be done.
+  std::vector<bool> loaded(Sections().size()), failed(Sections().size());
   bool keys_named = false;
   for (const auto& [s, a] : named) {
-    if (s->section == Section::kEditor && !editor_failed) {
-      if (std::optional<std::string> problem = reader.LoadEditor()) {
-        errors.push_back({a->origin, *problem});
-        editor_failed = true;
+    const auto place = static_cast<size_t>(s->section);
+    keys_named = keys_named || s->section == Section::kKeys;
+    if (loaded[place]) continue;
+    loaded[place] = true;
+    const SectionRow& row = SectionOf(s->section);
+    if (std::optional<platform::Refusal> problem = (reader.*row.load)()) {
+      if (!row.present) {
+        result.failed = std::move(problem);
+        return result;
       }
-    }
-    if (s->section == Section::kKeys) {
-      reader.LoadKeys();
-      keys_named = true;
+      errors.push_back({a->origin.line, problem->reason});
+      failed[place] = true;
     }
   }
   if (keys_named) reader.FollowHelp();
+  const bool editor_failed = failed[static_cast<size_t>(Section::kEditor)];
 
   std::vector<Change> changes;
   for (const auto& [s, a] : named) {
-    if (s->section == Section::kEditor && editor_failed) continue;
+    if (failed[static_cast<size_t>(s->section)]) continue;
     ParsedValue parsed = ParseValue(*s, a->value);
     const Value current = reader.Get(*s);
     if (!parsed.value) {
@@ -311,13 +316,13 @@ ApplyResult ApplyAssignments(ReaderSettings& reader, const std::vector<Assignmen
       if (s->kind == Kind::kText && a->origin.file == kSetOrigin && !a->value.starts_with('"'))
         sentence += "; the shell takes them off unless the whole argument is quoted: '" +
                     std::string(s->name) + "=\"" + a->value + "\"'";
-      errors.push_back({a->origin, sentence});
+      errors.push_back({a->origin.line, sentence});
       continue;
     }
     Value v = *parsed.value;
     if (v == current) continue;
     if (parsed.raw) {
-      errors.push_back({a->origin, std::string(s->name) + ": " + parsed.error});
+      errors.push_back({a->origin.line, std::string(s->name) + ": " + parsed.error});
       continue;
     }
     if (s->kind == Kind::kText && s->trim) {
@@ -331,8 +336,8 @@ ApplyResult ApplyAssignments(ReaderSettings& reader, const std::vector<Assignmen
       if (v == current) continue;
     }
     if (std::string problem = CheckValue(*s, v); !problem.empty()) {
-      errors.push_back(
-          {a->origin, std::string(s->name) + ": " + RefusalSentence(a->value, problem, false)});
+      errors.push_back({a->origin.line,
+                        std::string(s->name) + ": " + RefusalSentence(a->value, problem, false)});
       continue;
     }
     reader.Put(*s, v);
@@ -354,9 +359,9 @@ ApplyResult ApplyAssignments(ReaderSettings& reader, const std::vector<Assignmen
     if (errors.size() == before)
       SettleKeys(reader, requested, changes, named_settings, reasons, result);
   }
-  std::stable_sort(errors.begin(), errors.end(), [](const Diagnostic& x, const Diagnostic& y) {
-    return x.origin.line < y.origin.line;
-  });
+  std::stable_sort(
+      errors.begin(), errors.end(),
+      [](const platform::Refusal& x, const platform::Refusal& y) { return x.line < y.line; });
   if (!errors.empty()) return result;
 
   for (const Setting& s : AllSettings()) {

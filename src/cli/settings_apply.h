@@ -8,6 +8,7 @@
 
 #include "cli/reader_settings.h"
 #include "cli/settings_text.h"
+#include "keyboard/conflict_check.h"
 
 namespace vxq::cli {
 
@@ -21,7 +22,10 @@ struct SettingChange {
 };
 
 struct ApplyResult {
-  std::vector<Diagnostic> errors;      // in the order of their origins; any: nothing is written
+  // The reader could not be read (VX.EXE, the key table): nothing else is said.
+  std::optional<platform::Refusal> failed;
+  // By the line of their origins; any: nothing is written.
+  std::vector<platform::Refusal> errors;
   std::vector<SettingChange> changes;  // in the order of the export
   // Values the reader stores otherwise than they were given, with why: the export shows
   // the stored value.
@@ -32,15 +36,15 @@ struct ApplyResult {
 
 // Reads what the assignments need, checks them and applies those that change a value; a
 // value equal to what the reader holds changes nothing and is never refused. Every error
-// of the input is found in one run. A reader that cannot be read is a FatalExit.
+// of the input is found in one run.
 ApplyResult ApplyAssignments(ReaderSettings& reader, const std::vector<Assignment>& assignments);
 
 // A key slot by its setting's name; the slots of codes 253 and 254 by their code.
 std::string KeySlotName(int code, bool secondary);
-// The slots of other commands that sequence clashes with (equal, or one the beginning of
+// The slots the conflict check found slot clashing with (equal, or one the beginning of
 // the other), as "name (<key>)" each, comma-separated; empty when none.
-std::string ClashPartners(const keyboard::CommandRecords& keys, int code,
-                          const std::string& sequence);
+std::string ClashPartners(const keyboard::CommandRecords& keys,
+                          const std::vector<keyboard::Clash>& clashes, keyboard::SlotRef slot);
 
 // The value as the change lines show it: an empty key or text is "(none)".
 std::string ChangeValueText(const Setting& s, const Value& v);

@@ -13,6 +13,7 @@
 #include "cli/settings_apply.h"
 #include "cli/settings_query.h"
 #include "cli/settings_table.h"
+#include "cli/settings_text.h"
 #include "colours/colour_library.h"
 #include "keyboard/conflict_check.h"
 #include "keyboard/help_references.h"
@@ -72,13 +73,14 @@ void CheckKeys(ReaderSettings& reader, Report& report) {
   // Against an empty table every command with a key takes part.
   keyboard::CommandRecords none;
   keyboard::InitRecords(none);
-  if (keyboard::CheckConflicts(all, none)) return;
+  std::vector<keyboard::Clash> clashes;
+  if (keyboard::CheckConflicts(all, none, {}, &clashes)) return;
   for (int code = 0; code <= keyboard::kLastWrittenCode; ++code) {
     for (bool secondary : {false, true}) {
       const keyboard::CommandRecord& r = all[static_cast<size_t>(code)];
       const keyboard::KeySlot& slot = secondary ? r.secondary : r.primary;
       if (!slot.conflict || slot.sequence.empty()) continue;
-      const std::string with = ClashPartners(all, code, slot.sequence);
+      const std::string with = ClashPartners(all, clashes, {code, secondary});
       if (with.empty()) continue;
       report.Line(exe, KeySlotName(code, secondary) + " = " + KeyValueText(slot.sequence) +
                            " clashes with " + with);
@@ -214,11 +216,17 @@ void CheckScratch(ReaderSettings& reader, Report& report) {
 }  // namespace
 
 int CheckReader(ReaderSettings& reader, std::ostream& out, std::ostream& err) {
-  reader.LoadRecords();
+  if (std::optional<platform::Refusal> failed = reader.LoadRecords()) {
+    PrintLines(err, failed->reason);
+    return 1;
+  }
   Report report;
-  if (std::optional<std::string> problem = reader.LoadEditor())
-    report.Line(BaseName(reader.EditorName()), "cannot be read: " + *problem);
-  reader.LoadKeys();
+  if (std::optional<platform::Refusal> problem = reader.LoadEditor())
+    report.Line(BaseName(reader.EditorName()), "cannot be read: " + problem->reason);
+  if (std::optional<platform::Refusal> failed = reader.LoadKeys()) {
+    PrintLines(err, failed->reason);
+    return 1;
+  }
   CheckKeys(reader, report);
   CheckHelp(reader, report, err);
   CheckConfig(reader, report);

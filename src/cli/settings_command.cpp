@@ -14,22 +14,17 @@
 #include "cli/settings_check.h"
 #include "cli/settings_file_io.h"
 #include "cli/settings_query.h"
+#include "cli/settings_sections.h"
 #include "cli/settings_table.h"
 #include "cli/settings_text.h"
 #include "colours/colour_library.h"
 #include "keyboard/help_references.h"
 #include "keyboard/help_update.h"
-#include "platform/fatal.h"
 #include "platform/files.h"
 
 namespace vxq::cli {
 
 namespace {
-
-void PrintLines(std::ostream& err, const std::string& text) {
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);) err << areas::VisibleText(line) << "\n";
-}
 
 // The file as it is opened: named from where the command was typed.
 const std::string& FileToOpen(const SettingsRequest& request) {
@@ -39,27 +34,18 @@ const std::string& FileToOpen(const SettingsRequest& request) {
 // Enough to fix a whole file's worth in one go, few enough to stay readable.
 constexpr size_t kMostErrorsShown = 50;
 
-void PrintErrors(std::ostream& err, const std::vector<Diagnostic>& errors) {
-  for (size_t i = 0; i < errors.size() && i < kMostErrorsShown; ++i)
-    err << FormatDiagnostic(errors[i]) << "\n";
-  if (errors.size() > kMostErrorsShown)
-    err << "... and " << errors.size() - kMostErrorsShown << " more errors\n";
+// The sentence of a refusal that has no line of the input: the command's whole answer.
+int Refuse(std::ostream& err, const platform::Refusal& refused) {
+  PrintLines(err, refused.reason);
+  return 1;
 }
 
-std::string SectionHeading(Section section) {
-  switch (section) {
-    case Section::kOptions:
-      return "Options (the main configuration record in VX.EXE)";
-    case Section::kEditor:
-      return "External editor (VXEXTED.CFG)";
-    case Section::kColours:
-      return "Colours of the screen roles (the screen record in VX.EXE)";
-    case Section::kPalette:
-      return "Palette registers and border";
-    case Section::kKeys:
-      break;
-  }
-  return "Keys (the command table in VX.EXE; VX.HLP follows a change)";
+void PrintErrors(std::ostream& err, const std::string& file,
+                 const std::vector<platform::Refusal>& errors) {
+  for (size_t i = 0; i < errors.size() && i < kMostErrorsShown; ++i)
+    err << FormatRefusal(file, errors[i]) << "\n";
+  if (errors.size() > kMostErrorsShown)
+    err << "... and " << errors.size() - kMostErrorsShown << " more errors\n";
 }
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
@@ -100,22 +86,22 @@ std::optional<std::string> ReaderFileNamed(ReaderSettings& reader, const std::st
 
 int Export(ReaderSettings& reader, const SettingsRequest& request, std::ostream& out,
            std::ostream& err) {
-  reader.LoadRecords();
-  // A damaged editor file costs its own section only: the rest is still worth having.
-  std::optional<std::string> editor_problem = reader.LoadEditor();
-  if (editor_problem) {
-    PrintLines(err, *editor_problem);
-    PrintLines(err, "The export has no section " + std::string(SectionName(Section::kEditor)) +
-                        ": " + reader.EditorName() + " could not be read");
+  // A damaged file the reader may be without costs its own section only: the rest is still
+  // worth having. Without any other, there is nothing to export.
+  std::string missing;
+  for (const SectionRow& row : Sections()) {
+    std::optional<platform::Refusal> problem = (reader.*row.load)();
+    if (!problem) continue;
+    if (!row.present) return Refuse(err, *problem);
+    PrintLines(err, problem->reason);
+    PrintLines(err, "The export has no section " + std::string(row.name) + ": " +
+                        (reader.*row.file)() + " could not be read");
+    missing += "\n# === " + std::string(row.heading) +
+               " ===\n# Missing: " + areas::VisibleText(problem->reason) + "\n";
   }
-  const int done = editor_problem ? 1 : 0;
-  reader.LoadKeys();
+  const int done = missing.empty() ? 0 : 1;
   for (const std::string& w : reader.KeyWarnings()) PrintLines(err, reader.TargetName() + ": " + w);
-  std::string text = ExportText(reader, request.version);
-  if (editor_problem) {
-    text += "\n# === " + SectionHeading(Section::kEditor) +
-            " ===\n# Missing: " + areas::VisibleText(*editor_problem) + "\n";
-  }
+  const std::string text = ExportText(reader, request.version) + missing;
   if (request.file.empty() || request.file == "-") {
     return PrintOutput(out, err, text) | done;
   }
@@ -124,26 +110,25 @@ int Export(ReaderSettings& reader, const SettingsRequest& request, std::ostream&
                         "; give the export another name");
     return 1;
   }
-  if (std::optional<std::string> failed =
-          WriteSettingsFile(request.file, FileToOpen(request), text, out)) {
-    PrintLines(err, *failed);
-    return 1;
-  }
+  if (std::optional<platform::Refusal> failed =
+          WriteSettingsFile(request.file, FileToOpen(request), text, out))
+    return Refuse(err, *failed);
   return done;
 }
 
 int Apply(ReaderSettings& reader, const ParsedText& parsed, const SettingsRequest& request,
           std::ostream& out, std::ostream& err) {
-  reader.LoadRecords();
+  if (std::optional<platform::Refusal> failed = reader.LoadRecords()) return Refuse(err, *failed);
   ApplyResult result = ApplyAssignments(reader, parsed.assignments);
+  if (result.failed) return Refuse(err, *result.failed);
   // Lines that are no assignment and values that are refused are one list, by their place.
-  std::vector<Diagnostic> errors = parsed.errors;
+  std::vector<platform::Refusal> errors = parsed.errors;
   errors.insert(errors.end(), result.errors.begin(), result.errors.end());
-  std::stable_sort(errors.begin(), errors.end(), [](const Diagnostic& x, const Diagnostic& y) {
-    return x.origin.line < y.origin.line;
-  });
+  std::stable_sort(
+      errors.begin(), errors.end(),
+      [](const platform::Refusal& x, const platform::Refusal& y) { return x.line < y.line; });
   if (!errors.empty()) {
-    PrintErrors(err, errors);
+    PrintErrors(err, parsed.file, errors);
     return 1;
   }
   for (const std::string& line : result.Remarks()) PrintLines(err, line);
@@ -154,19 +139,16 @@ int Apply(ReaderSettings& reader, const ParsedText& parsed, const SettingsReques
   }
   if (!reader.HasWrites()) return 0;
   SayWhereFound(reader.TargetName(), reader.OwnDirectory(), err);
-  std::vector<std::string> failed = reader.Write();
-  for (const std::string& sentence : failed) PrintLines(err, sentence);
+  std::optional<platform::Refusal> failed = reader.Write();
+  if (failed) PrintLines(err, failed->reason);
   while (std::optional<std::string> notice = reader.TakeWriteNotice()) PrintLines(err, *notice);
-  return failed.empty() ? 0 : 1;
+  return failed ? 1 : 0;
 }
 
 int Import(ReaderSettings& reader, const SettingsRequest& request, std::ostream& out,
            std::ostream& err, std::istream* in) {
   SettingsFileText read = ReadSettingsFile(request.file, FileToOpen(request), in ? *in : std::cin);
-  if (!read.text) {
-    PrintLines(err, read.error);
-    return 1;
-  }
+  if (!read.text) return Refuse(err, read);
   const std::string& text = *read.text;
   return Apply(reader, ParseSettingsText(text, request.file == "-" ? "<stdin>" : request.file),
                request, out, err);
@@ -175,6 +157,7 @@ int Import(ReaderSettings& reader, const SettingsRequest& request, std::ostream&
 int Set(ReaderSettings& reader, const SettingsRequest& request, std::ostream& out,
         std::ostream& err) {
   ParsedText all;
+  all.file = kSetOrigin;
   int number = 0;
   for (const std::string& item : request.items) {
     ParsedText one = ParseAssignment(item, {kSetOrigin, ++number});
@@ -200,13 +183,12 @@ std::string ExportText(ReaderSettings& reader, const std::string& version) {
                      "# Texts stand in double quotes with \\\", \\\\ and \\xHH (a byte of the\n"
                      "# reader's code page); keys read as the key editor shows them, empty\n"
                      "# for none, \\xHH for any byte.\n";
-  bool have_section[5] = {};
+  std::optional<Section> heading;  // the settings come section by section
   for (const Setting& s : AllSettings()) {
-    if (s.section == Section::kEditor && (!reader.EditorExists() || !reader.EditorLoaded()))
-      continue;
-    auto& seen = have_section[static_cast<int>(s.section)];
-    if (!seen) text += "\n# === " + SectionHeading(s.section) + " ===\n";
-    seen = true;
+    const SectionRow& row = SectionOf(s.section);
+    if (row.present && !(reader.*row.present)()) continue;
+    if (heading != s.section) text += "\n# === " + std::string(row.heading) + " ===\n";
+    heading = s.section;
     const Value v = reader.Get(s);
     text += "\n# " + areas::VisibleText(SettingComment(s));
     if (s.kind == Kind::kAttribute) text += ": " + AttributeColours(static_cast<uint8_t>(v.number));
@@ -228,29 +210,25 @@ int RunSettingsCommand(const SettingsRequest& request, std::ostream& out, std::o
       request.action == SettingsAction::kDescribe || request.action == SettingsAction::kCheck;
   ReaderSettings reader(request.own_directory,
                         reads_only ? platform::OpenMode::kRead : platform::OpenMode::kReadWrite);
-  try {
-    switch (request.action) {
-      case SettingsAction::kExport:
-        return Export(reader, request, out, err);
-      case SettingsAction::kGet:
-        return GetSettings(reader, request.items, out, err);
-      case SettingsAction::kDescribe:
-        return DescribeSetting(reader, request.items.front(), out, err);
-      case SettingsAction::kList:
-        break;
-      case SettingsAction::kImport:
-        return Import(reader, request, out, err, in);
-      case SettingsAction::kSet:
-        return Set(reader, request, out, err);
-      case SettingsAction::kLoad:
-        return LoadConfigIntoTarget(reader, err);
-      case SettingsAction::kStore:
-        return StoreTargetIntoConfig(reader, err);
-      case SettingsAction::kCheck:
-        return CheckReader(reader, out, err);
-    }
-  } catch (const platform::FatalExit& e) {
-    PrintLines(err, e.line);
+  switch (request.action) {
+    case SettingsAction::kExport:
+      return Export(reader, request, out, err);
+    case SettingsAction::kGet:
+      return GetSettings(reader, request.items, out, err);
+    case SettingsAction::kDescribe:
+      return DescribeSetting(reader, request.items.front(), out, err);
+    case SettingsAction::kList:
+      break;
+    case SettingsAction::kImport:
+      return Import(reader, request, out, err, in);
+    case SettingsAction::kSet:
+      return Set(reader, request, out, err);
+    case SettingsAction::kLoad:
+      return LoadConfigIntoTarget(reader, err);
+    case SettingsAction::kStore:
+      return StoreTargetIntoConfig(reader, err);
+    case SettingsAction::kCheck:
+      return CheckReader(reader, out, err);
   }
   return 1;
 }

@@ -11,6 +11,8 @@
 #include <ostream>
 #include <string>
 
+#include "platform/plain_text.h"
+
 namespace vxq::cli {
 
 // The first words of every export; an existing file without them is never replaced.
@@ -19,13 +21,13 @@ inline constexpr std::string_view kExportHeader = "# Settings of ";
 inline constexpr size_t kMaxSettingsFile = 1024 * 1024;
 
 // Writes text to the export's FILE: "-" or "" is out; shown names FILE in messages and path
-// is where it is opened. nullopt when written, else the sentence saying why not.
-std::optional<std::string> WriteSettingsFile(const std::string& shown, const std::string& path,
-                                             const std::string& text, std::ostream& out);
+// is where it is opened. nullopt when written, else why not.
+std::optional<platform::Refusal> WriteSettingsFile(const std::string& shown,
+                                                   const std::string& path, const std::string& text,
+                                                   std::ostream& out);
 
-struct SettingsFileText {
-  std::optional<std::string> text;  // nullopt when it could not be read
-  std::string error;                // the sentence then
+struct SettingsFileText : platform::Refusal {
+  std::optional<std::string> text;  // there when it could be read
 };
 // Reads the import's FILE ("-" is in).
 SettingsFileText ReadSettingsFile(const std::string& shown, const std::string& path,

@@ -9,6 +9,7 @@
 #include "cli/setting_names.h"
 #include "cli/setting_suggestions.h"
 #include "cli/setting_values.h"
+#include "cli/settings_sections.h"
 #include "cli/settings_text.h"
 #include "keyboard/command_table.h"
 #include "platform/text.h"
@@ -18,7 +19,7 @@ namespace vxq::cli {
 namespace {
 
 void PrintError(std::ostream& err, const char* option, int number, const std::string& sentence) {
-  err << FormatDiagnostic({{option, number}, sentence}) << "\n";
+  err << FormatRefusal(option, {number, sentence}) << "\n";
 }
 
 std::vector<const Setting*> WithPrefix(std::string_view prefix) {
@@ -35,23 +36,29 @@ std::vector<const Setting*> WithPrefix(std::string_view prefix) {
   return found;
 }
 
-// Reads what the settings need; the sentence of what could not be read.
-std::optional<std::string> LoadFor(ReaderSettings& reader,
-                                   const std::vector<const Setting*>& settings) {
-  reader.LoadRecords();
-  bool editor = false, keys = false;
-  for (const Setting* s : settings) {
-    editor = editor || s->section == Section::kEditor;
-    keys = keys || s->section == Section::kKeys;
+// Reads what the settings need; false, said on err, when it could not. A file the reader may
+// be without is an error of the option; without the rest, its sentence is the whole answer.
+bool LoadFor(ReaderSettings& reader, const std::vector<const Setting*>& settings,
+             const char* option, std::ostream& err) {
+  std::vector<bool> needed(Sections().size());
+  needed[static_cast<size_t>(Section::kOptions)] = true;  // VX.EXE is always looked for
+  for (const Setting* s : settings) needed[static_cast<size_t>(s->section)] = true;
+  for (const SectionRow& row : Sections()) {
+    if (!needed[static_cast<size_t>(row.section)]) continue;
+    std::optional<platform::Refusal> problem = (reader.*row.load)();
+    if (problem && !row.present) {
+      PrintLines(err, problem->reason);
+      return false;
+    }
+    if (!problem && row.present && !(reader.*row.present)())
+      problem = platform::Refusal{
+          0, (reader.*row.file)() + " does not exist: " + std::string(row.absent)};
+    if (problem) {
+      PrintError(err, option, 1, problem->reason);
+      return false;
+    }
   }
-  if (editor) {
-    std::optional<std::string> problem = reader.LoadEditor();
-    if (!problem && !reader.EditorExists())
-      problem = reader.EditorName() + " does not exist: the external editor is not set up";
-    if (problem) return problem;
-  }
-  if (keys) reader.LoadKeys();
-  return std::nullopt;
+  return true;
 }
 
 std::string Choices(const Setting& s) {
@@ -154,10 +161,7 @@ int GetSettings(ReaderSettings& reader, const std::vector<std::string>& items, s
       if (seen.insert(s).second) settings.push_back(s);
   }
   if (failed) return 1;
-  if (std::optional<std::string> problem = LoadFor(reader, settings)) {
-    PrintError(err, "--get", 1, *problem);
-    return 1;
-  }
+  if (!LoadFor(reader, settings, "--get", err)) return 1;
   // A script that asks for one value wants the value alone, as it always had it.
   const bool bare = items.size() == 1 && !items.front().ends_with('.');
   std::string text;
@@ -185,10 +189,7 @@ int DescribeSetting(ReaderSettings& reader, std::string_view name, std::ostream&
   }
   // What it takes is worth showing even when the reader cannot be read.
   if (PrintOutput(out, err, DescriptionText(*s)) != 0) return 1;
-  if (std::optional<std::string> problem = LoadFor(reader, {s})) {
-    PrintError(err, "--describe", 1, *problem);
-    return 1;
-  }
+  if (!LoadFor(reader, {s}, "--describe", err)) return 1;
   return PrintOutput(out, err, Line("value", ValueText(*s, reader.Get(*s))));
 }
 

@@ -7,6 +7,7 @@
 
 #include "areas/main_record_fields.h"
 #include "cli/setting_names.h"
+#include "cli/settings_sections.h"
 #include "colours/screen_record.h"
 #include "exted/exted_fields.h"
 #include "keyboard/command_names.h"
@@ -280,20 +281,6 @@ const Setting* FindSetting(std::string_view name) {
   return FindSettingNamed(name, kRenamedSettings);
 }
 
-std::string_view SectionName(Section section) {
-  switch (section) {
-    case Section::kOptions:
-      return "options";
-    case Section::kEditor:
-      return "editor";
-    case Section::kColours:
-      return "colours";
-    case Section::kPalette:
-      return "palette";
-    case Section::kKeys:
-      break;
-  }
-  return "keys";
-}
+std::string_view SectionName(Section section) { return SectionOf(section).name; }
 
 }  // namespace vxq::cli

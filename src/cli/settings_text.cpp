@@ -18,7 +18,7 @@ void TakeLine(std::string_view line, const Origin& origin, ParsedText& out) {
     // Quoted, so that a stray blank or a lost = is seen in what was typed.
     const char* what = origin.file == kSetOrigin ? "argument '" : "line '";
     out.errors.push_back(
-        {origin, what + std::string(line) + "' refused: a setting is written NAME = VALUE"});
+        {origin.line, what + std::string(line) + "' refused: a setting is written NAME = VALUE"});
     return;
   }
   out.assignments.push_back(
@@ -27,10 +27,15 @@ void TakeLine(std::string_view line, const Origin& origin, ParsedText& out) {
 
 }  // namespace
 
-std::string FormatDiagnostic(const Diagnostic& d) {
+std::string FormatRefusal(const std::string& file, const platform::Refusal& r) {
   // Names and values come from outside: shown as glyphs, never as control bytes.
-  return areas::VisibleText(d.origin.file) + ":" + std::to_string(d.origin.line) + ": " +
-         areas::VisibleText(d.sentence);
+  return areas::VisibleText(file) + ":" + std::to_string(r.line) + ": " +
+         areas::VisibleText(r.reason);
+}
+
+void PrintLines(std::ostream& out, std::string_view text) {
+  for (std::string_view line : platform::SplitLines(text))
+    out << areas::VisibleText(std::string(line)) << "\n";
 }
 
 std::string AssignmentLine(std::string_view name, std::string_view value) {
@@ -42,6 +47,7 @@ std::string AssignmentLine(std::string_view name, std::string_view value) {
 
 ParsedText ParseSettingsText(std::string_view text, const std::string& file) {
   ParsedText out;
+  out.file = file;
   int number = 0;
   // Editors on some systems start UTF-8 text with a byte order mark.
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
@@ -56,6 +62,7 @@ ParsedText ParseSettingsText(std::string_view text, const std::string& file) {
 
 ParsedText ParseAssignment(std::string_view text, const Origin& origin) {
   ParsedText out;
+  out.file = origin.file;
   TakeLine(platform::Trim(text, kBlanks), origin, out);
   return out;
 }

@@ -1,9 +1,12 @@
 #pragma once
 // The settings file: one "name = value" a line, "#" comments and blank lines ignored.
 
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/plain_text.h"
 
 namespace vxq::cli {
 
@@ -23,17 +26,21 @@ struct Assignment {
   Origin origin;
 };
 
-struct Diagnostic {
-  Origin origin;
-  std::string sentence;
-};
+// A refusal of no single line of an input: the sentence is the command's whole answer.
+inline platform::Refusal Refused(std::string sentence) { return {0, std::move(sentence)}; }
 
-// "FILE:LINE: sentence".
-std::string FormatDiagnostic(const Diagnostic& d);
+// "FILE:LINE: reason": what the input called file refused at a line (for --set, the
+// argument's number).
+std::string FormatRefusal(const std::string& file, const platform::Refusal& r);
+
+// Each line of text as a line of out, shown as glyphs: sentences name files and values from
+// outside.
+void PrintLines(std::ostream& out, std::string_view text);
 
 struct ParsedText {
+  std::string file;  // the assignments' origin, which the errors are the lines of
   std::vector<Assignment> assignments;
-  std::vector<Diagnostic> errors;
+  std::vector<platform::Refusal> errors;
 };
 
 // "name = value" as the export writes it; "name =" for an empty value, so that no line

@@ -188,9 +188,10 @@ platform::FileEdit HelpUpdateEdit(const HelpUpdate& update) {
   return edit;
 }
 
-int WriteHelpUpdate(const HelpUpdate& update, platform::WriteSession* session) {
-  if (update.patches.empty()) return 0;
-  return platform::SafeWrite(update.path, HelpUpdateEdit(update), session);
+platform::FileFailure WriteHelpUpdate(const HelpUpdate& update, platform::WriteSession* session) {
+  if (update.patches.empty()) return {};
+  return {platform::SafeWrite(update.path, HelpUpdateEdit(update), session), update.path,
+          "Error writing help file"};
 }
 
 HelpUpdate PrepareHelpFile(KbdScreen& screen, const std::string& target_path,
@@ -205,8 +206,8 @@ void WriteHelpFile(KbdScreen& screen, KbdPrompts& prompts, const HelpUpdate& upd
   screen.ClearRow(1, 1, screen.Attr().normal);
   screen.WriteAt("Updating Help file...", 1, 1, screen.Attr().normal);
   prompts.Show();
-  if (int rc = WriteHelpUpdate(update, session))
-    FatalError(screen, FatalFileMessage("Error writing help file", rc, update.path));
+  if (const platform::FileFailure failed = WriteHelpUpdate(update, session))
+    FatalError(screen, FatalFileMessage(failed.step, failed.code, failed.path));
 }
 
 void UpdateHelpFile(KbdScreen& screen, KbdPrompts& prompts, const std::string& target_path,

@@ -68,10 +68,11 @@ HelpUpdate PrepareHelpUpdate(const std::string& target_path, const CommandRecord
                              const HelpReferences* learned = nullptr);
 // The prepared update as a patched copy of the file it was checked against.
 platform::FileEdit HelpUpdateEdit(const HelpUpdate& update);
-// Puts a prepared update into the help file through the safe write; 0, or the file layer's
-// code of the failure (the file changed since it was prepared among them). An update with no
-// patch writes nothing.
-int WriteHelpUpdate(const HelpUpdate& update, platform::WriteSession* session = nullptr);
+// Puts a prepared update into the help file through the safe write: no failure, or the file
+// layer's code of it (the file changed since it was prepared among them) with the help file
+// and "Error writing help file". An update with no patch writes nothing.
+platform::FileFailure WriteHelpUpdate(const HelpUpdate& update,
+                                      platform::WriteSession* session = nullptr);
 
 // The update made ready before the command table is written, so the table never changes
 // without its help file: the help file writable, its data file read and parsed (or

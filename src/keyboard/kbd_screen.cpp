@@ -86,4 +86,8 @@ void FatalError(KbdScreen& screen, std::string_view message) {
   platform::Fatal(cut, /*blank_line_first=*/true);
 }
 
+FailureReport EndProgramOn(KbdScreen& screen) {
+  return [&screen](const std::string& line) { FatalError(screen, line); };
+}
+
 }  // namespace vxq::keyboard

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "keyboard/failure_report.h"
 #include "platform/text_screen.h"
 
 namespace vxq::keyboard {
@@ -67,5 +68,7 @@ std::string RightPad(std::string_view text, int width);
 // Ends the whole program: the normal screen back, then the message (cut to 80 characters)
 // after an empty line, exit code 1.
 [[noreturn]] void FatalError(KbdScreen& screen, std::string_view message);
+// The keyboard installation's report of a failure: FatalError on screen.
+FailureReport EndProgramOn(KbdScreen& screen);
 
 }  // namespace vxq::keyboard

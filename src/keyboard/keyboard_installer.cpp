@@ -65,7 +65,7 @@ void KeyboardInstaller::InitScreen() { kbd_.Init(); }
 void KeyboardInstaller::Run(const std::string& target_path) {
   const KbdAttributes& a = kbd_.Attr();
   KbdPrompts prompts(kbd_, console_);
-  TargetFile target(kbd_);
+  TargetFile target(EndProgramOn(kbd_));
   // The editors work on the 80 x 25 window whatever the screen's height.
   platform::ScreenStateGuard keep(screen_);
   keep.KeepWindow();
@@ -78,12 +78,18 @@ void KeyboardInstaller::Run(const std::string& target_path) {
   kbd_.Tty(target_path.substr(0, 64) + " Installation Program Version 1.00");
   kbd_.NewLine();
   kbd_.NewLine();
-  target.Open(target_path);
-  console_.Flush();  // the banner shows while the search reads the file
+  if (!target.Open(target_path)) return;  // reported: the report ends the program
+  console_.Flush();                       // the banner shows while the search reads the file
 
   StartScreen(kbd_);
   screen_.SetCursor(3, 1);
-  TableArea area = ReadTableArea(kbd_, target, [this] { console_.Flush(); });
+  std::optional<TableArea> found = ReadTableArea(target, [this](const std::string& line) {
+    kbd_.Tty(line);
+    kbd_.NewLine();
+    console_.Flush();  // shown before the fatal error clears the screen
+  });
+  if (!found) return;
+  TableArea& area = *found;
   InitRecords(working_);
   const std::vector<std::string> warnings = DecodeTable(area.buffer, working_);
   defaults_ = working_;
@@ -120,7 +126,9 @@ void KeyboardInstaller::Run(const std::string& target_path) {
     // The help file must be able to follow the table, or the two would disagree: all it
     // needs is read and checked before the table is written.
     if (fits) help_update = PrepareHelp(kbd_, target_path, working_, help);
-    if (WriteTableArea(kbd_, target, area, working_, session_) == TableWrite::kTooLarge) {
+    const TableWrite wrote = WriteTableArea(target, area, working_, session_);
+    if (wrote == TableWrite::kFailed) return;
+    if (wrote == TableWrite::kTooLarge) {
       // Cutting the table would lose assignments the reader relies on.
       kbd_.ClearRow(1, 1, a.normal);
       kbd_.WriteAt("New command table: " + std::to_string(EncodeTable(working_).size()) +

@@ -10,18 +10,22 @@
 
 namespace vxq::keyboard {
 
-TableArea ReadTableArea(KbdScreen& screen, TargetFile& target, const std::function<void()>& show) {
+std::optional<TableArea> ReadTableArea(TargetFile& target,
+                                       const std::function<void(const std::string&)>& show_length) {
   std::array<uint8_t, kAreaReadSize> raw{};
   const uint32_t start = target.Search(std::string_view(kKeyboardAreaId), raw.data(), raw.size());
-  if (start == 0) FatalError(screen, "Unable to locate keyboard installation area");
+  if (start == 0) {
+    target.Fail("Unable to locate keyboard installation area");
+    return std::nullopt;
+  }
   TableArea area;
   area.len = static_cast<int16_t>(platform::LoadLe16(raw, 0));
   // A negative length would pass the size test and then ask for a huge write.
   if (area.len > kTableMax || area.len < 0) {
-    screen.Tty("TR^.Len = " + std::to_string(area.len) + " max is " + std::to_string(kTableMax));
-    screen.NewLine();
-    if (show) show();  // shown before the fatal error clears the screen
-    FatalError(screen, "Command list is too large. VX.EXE may be corrupted.");
+    if (show_length)
+      show_length("TR^.Len = " + std::to_string(area.len) + " max is " + std::to_string(kTableMax));
+    target.Fail("Command list is too large. VX.EXE may be corrupted.");
+    return std::nullopt;
   }
   std::memcpy(area.buffer.data(), raw.data() + 2, kTableMax);
   area.buffer[kTableMax] = 0;
@@ -29,14 +33,16 @@ TableArea ReadTableArea(KbdScreen& screen, TargetFile& target, const std::functi
   return area;
 }
 
-TableWrite WriteTableArea(KbdScreen& screen, TargetFile& target, TableArea& area,
-                          const CommandRecords& records, platform::WriteSession& session) {
+TableWrite WriteTableArea(TargetFile& target, TableArea& area, const CommandRecords& records,
+                          platform::WriteSession& session) {
   platform::FileEdit edit = platform::FileEdit::OfOldFile();
   std::optional<TableBuffer> table = PutTable(area, records, edit);
   if (!table) return TableWrite::kTooLarge;
-  if (int rc = target.Replace(edit, session))
-    FatalError(screen, FatalFileMessage("Error writing to keyboard installation area", rc,
-                                        target.FullPath()));
+  if (int rc = target.Replace(edit, session)) {
+    target.Fail(
+        FatalFileMessage("Error writing to keyboard installation area", rc, target.FullPath()));
+    return TableWrite::kFailed;
+  }
   area.buffer = *table;
   return TableWrite::kWritten;
 }

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "keyboard/command_table.h"
-#include "keyboard/kbd_screen.h"
 #include "keyboard/target_file.h"
 
 namespace vxq::keyboard {
@@ -20,8 +20,10 @@ struct TableArea {
 };
 
 // Finds the area and reads its table. Not finding it, or a length beyond the area, is a
-// fatal error; show runs after the length line is written and before that error.
-TableArea ReadTableArea(KbdScreen& screen, TargetFile& target, const std::function<void()>& show);
+// failure of the target's run (nullopt); show_length gets the length line of the second
+// before the failure is reported.
+std::optional<TableArea> ReadTableArea(TargetFile& target,
+                                       const std::function<void(const std::string&)>& show_length);
 
 // Lays the encoded table into edit (a patched copy of the target), with the check that the
 // area's text still stands in front of it; the table as laid, or nullopt (edit untouched)
@@ -29,13 +31,13 @@ TableArea ReadTableArea(KbdScreen& screen, TargetFile& target, const std::functi
 std::optional<TableBuffer> PutTable(const TableArea& area, const CommandRecords& records,
                                     platform::FileEdit& edit);
 
-enum class TableWrite { kWritten, kTooLarge };
+enum class TableWrite { kWritten, kTooLarge, kFailed };
 
 // Encodes the records into the area and writes them, as one safe write of a patched copy
 // of the file that was read, with the area's text still in front of the table. A table
 // that does not fit writes nothing (kTooLarge); a write that fails (the file changed
-// underneath among them) writes nothing and is a fatal error.
-TableWrite WriteTableArea(KbdScreen& screen, TargetFile& target, TableArea& area,
-                          const CommandRecords& records, platform::WriteSession& session);
+// underneath among them) writes nothing and is a failure of the target's run (kFailed).
+TableWrite WriteTableArea(TargetFile& target, TableArea& area, const CommandRecords& records,
+                          platform::WriteSession& session);
 
 }  // namespace vxq::keyboard

@@ -21,27 +21,51 @@ int OpenTest(const std::string& path, platform::DosFile& file, platform::OpenMod
   return file.Open(path, mode);
 }
 
-void TargetFile::Open(const std::string& path, platform::OpenMode mode) {
+void TargetFile::Fail(const std::string& line) {
+  if (failed_) return;
+  failed_ = true;
+  Close();
+  report_(line);
+}
+
+bool TargetFile::Open(const std::string& path, platform::OpenMode mode) {
   known_.reset();
   path_ = path.substr(0, 64);
   full_path_ = path;
   int rc = OpenTest(path, file_, mode);
   if (rc == 0) rc = file_.Identity(&identity_);
   // Out of descriptors says nothing about the file, which start-up found.
-  if (platform::IsResourceError(rc))
-    FatalError(screen_, platform::FileMessage("Unable to open " + path_, rc, path));
-  if (rc != 0)
-    FatalError(screen_, FatalFileMessage("Executable file " + path_ + " not found", rc, path));
+  if (platform::IsResourceError(rc)) {
+    Fail(platform::FileMessage("Unable to open " + path_, rc, path));
+    return false;
+  }
+  if (rc != 0) {
+    Fail(FatalFileMessage("Executable file " + path_ + " not found", rc, path));
+    return false;
+  }
   window_.reset();
   valid_ = 0;
   read_so_far_ = 0;
   loaded_ = false;
+  return true;
 }
 
 void TargetFile::Close() {
   file_.Close();
   window_.reset();
   loaded_ = false;
+}
+
+bool TargetFile::ReadBehind(uint32_t offset, uint8_t* dest, size_t count) {
+  if (file_.Seek(offset) != 0) {
+    Fail("Seek error while reading from " + path_);
+    return false;
+  }
+  if (file_.ReadExact(dest, count) != 0) {
+    Fail("I/O error reading from " + path_);
+    return false;
+  }
+  return true;
 }
 
 size_t TargetFile::FindInWindow(std::string_view text) const {
@@ -52,8 +76,10 @@ size_t TargetFile::FindInWindow(std::string_view text) const {
 
 size_t TargetFile::ReadInto(size_t at, size_t count) {
   size_t got = 0;
-  if (file_.Read(window_.get() + at, count, &got) != 0)
-    FatalError(screen_, "I/O error reading from " + path_);
+  if (file_.Read(window_.get() + at, count, &got) != 0) {
+    Fail("I/O error reading from " + path_);
+    return 0;
+  }
   return got;
 }
 
@@ -69,9 +95,7 @@ uint32_t TargetFile::Search(std::string_view text, uint8_t* dest, size_t count) 
     known_.reset();
     if (at < 0) return 0;
     const auto result = static_cast<uint32_t>(at + static_cast<int64_t>(len));
-    if (file_.Seek(result) != 0) FatalError(screen_, "Seek error while reading from " + path_);
-    if (file_.ReadExact(dest, count) != 0) FatalError(screen_, "I/O error reading from " + path_);
-    return result;
+    return ReadBehind(result, dest, count) ? result : 0;
   }
   const size_t carry = len + 1;
   size_t m = loaded_ ? FindInWindow(text) : std::string_view::npos;
@@ -79,8 +103,12 @@ uint32_t TargetFile::Search(std::string_view text, uint8_t* dest, size_t count) 
     // Made when a search first reads, and unfilled: a search the start-up pass answered
     // needs none, and a small file fills only its own pages of it.
     if (!window_) window_ = std::make_unique_for_overwrite<uint8_t[]>(kSearchWindow);
-    if (file_.Seek(0) != 0) FatalError(screen_, "Seek error while reading from " + path_);
+    if (file_.Seek(0) != 0) {
+      Fail("Seek error while reading from " + path_);
+      return 0;
+    }
     valid_ = ReadInto(0, kSearchWindow);
+    if (failed_) return 0;
     loaded_ = true;
     read_so_far_ = static_cast<uint32_t>(valid_);
     size_t last_read = valid_;
@@ -91,6 +119,7 @@ uint32_t TargetFile::Search(std::string_view text, uint8_t* dest, size_t count) 
       // Keep the tail, so a text cut by the window's end is whole in the next one.
       std::memmove(window_.get(), window_.get() + valid_ - carry, carry);
       last_read = ReadInto(carry, kSearchWindow - carry);
+      if (failed_) return 0;
       read_so_far_ += static_cast<uint32_t>(last_read);
       valid_ = last_read + carry;
     }
@@ -99,9 +128,8 @@ uint32_t TargetFile::Search(std::string_view text, uint8_t* dest, size_t count) 
       read_so_far_ - static_cast<uint32_t>(valid_) + static_cast<uint32_t>(m + len);
   if (m + len + count <= valid_) {
     if (count > 0) std::memcpy(dest, window_.get() + m + len, count);
-  } else {
-    if (file_.Seek(result) != 0) FatalError(screen_, "Seek error while reading from " + path_);
-    if (file_.ReadExact(dest, count) != 0) FatalError(screen_, "I/O error reading from " + path_);
+  } else if (!ReadBehind(result, dest, count)) {
+    return 0;
   }
   return result;
 }
@@ -112,7 +140,10 @@ int TargetFile::Replace(platform::FileEdit edit, platform::WriteSession& session
 }
 
 bool TargetFile::WriteAt(uint32_t offset, const uint8_t* src, size_t count) {
-  if (file_.Seek(offset) != 0) FatalError(screen_, "Seek error while writing to " + path_);
+  if (file_.Seek(offset) != 0) {
+    Fail("Seek error while writing to " + path_);
+    return false;
+  }
   if (count == 0) return true;
   return file_.WriteExact(src, count) == 0;
 }

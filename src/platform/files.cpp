@@ -64,6 +64,25 @@ std::string FileMessage(const std::string& message, int code, const std::string&
   return cause.empty() ? message : message + ": " + cause;
 }
 
+std::string FileFailure::Sentence() const {
+  const std::string sentence = FileMessage(step, code, path);
+  if (sentence != step) return sentence;  // the file layer named the cause itself
+  switch (code) {
+    case kShortTransfer:
+      return sentence + ": fewer bytes were moved than asked";
+    case kReadOnly:
+      return sentence + ": the file is read-only";
+    case kNotRegular:
+      return sentence + ": not a regular file";
+    case kLinkRefused:
+      return sentence + ": a link that is not followed";
+    case kTooLarge:
+      return sentence + ": too large for the reader's 32-bit positions";
+    default:
+      return code > 0 && code < kReadOnly ? sentence + ": " + std::strerror(code) : sentence;
+  }
+}
+
 std::string LinkTarget(const std::string& path) {
   char target[PATH_MAX];
   ssize_t n = ::readlink(path.c_str(), target, sizeof target);

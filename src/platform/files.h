@@ -39,6 +39,19 @@ constexpr int kNotOurs = 1010;         // an existing file that is not one this 
 // file its type or owner, an errno code its strerror; a file changed underneath says so
 // instead of the message.
 std::string FileMessage(const std::string& message, int code, const std::string& path);
+// A failed operation on a file, with its origin: the file layer's code, the file as it was
+// opened (its cause was noted under that path) and the step, as the sentence begins ("Error
+// writing VX.HLP"). A code of 0 is no failure.
+struct FileFailure {
+  int code = 0;
+  std::string path;
+  std::string step;
+  explicit operator bool() const { return code != 0; }
+  // FileMessage's sentence, with a cause also for the codes it leaves to the caller: a
+  // caller without a sentence of its own for them says what they mean.
+  std::string Sentence() const;
+};
+
 // What the link at path points to; empty when path is no link.
 std::string LinkTarget(const std::string& path);
 

@@ -7,6 +7,7 @@
 #include "colours/colour_screen.h"
 #include "exted/exted_screen.h"
 #include "options/options_screen.h"
+#include "platform/fatal.h"
 #include "shell/file_actions.h"
 #include "shell/help_setup.h"
 #include "shell/main_menu.h"
@@ -50,9 +51,9 @@ void Shell::PrepareTarget() {
   inst_.screen_record = colours::BuiltInScreenRecord();
   keyboard_.InitScreen();
   // The keyboard area's place comes from the same pass over the file as the other two.
-  areas::LocateTarget(inst_, out_, platform::OpenMode::kReadWrite, keyboard::kKeyboardAreaId);
-  areas::ReadAreas(inst_);
-  areas::CheckAreasApart(inst_, keyboard::kKeyboardAreaId);
+  if (std::optional<std::string> failed =
+          areas::LoadTarget(inst_, out_, platform::OpenMode::kReadWrite, keyboard::kKeyboardAreaId))
+    platform::Fatal(*failed);
 }
 
 void Shell::RunKeyboard() {

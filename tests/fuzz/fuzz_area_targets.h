@@ -18,6 +18,7 @@
 #include "platform/scripted_console.h"
 #include "platform/text_screen.h"
 #include "shell/file_actions.h"
+#include "support/start_up.h"
 #include "toolkit/ui.h"
 
 namespace vxq::testing::fuzz {
@@ -86,7 +87,7 @@ inline int FuzzLocateTarget(const uint8_t* data, size_t size) {
   std::ostringstream out;
   std::optional<std::string> fatal;
   try {
-    areas::LocateTarget(inst, out);
+    testing::OrFatal(areas::LocateTarget(inst, out));
   } catch (const platform::FatalExit& e) {
     fatal = e.line;
   }
@@ -109,7 +110,7 @@ inline int FuzzLocateTarget(const uint8_t* data, size_t size) {
   const bool readable =
       fits(*main_pos, areas::kMainRecordSize) && fits(*screen_pos, areas::kScreenRecordSize);
   try {
-    areas::ReadAreas(inst);
+    testing::OrFatal(areas::ReadAreas(inst));
   } catch (const platform::FatalExit& e) {
     VXQ_FUZZ_CHECK(!readable && e.line == "Error reading from " + path);
     VXQ_FUZZ_CHECK(std::all_of(inst.main_record.begin(), inst.main_record.end(),
@@ -140,8 +141,8 @@ inline int FuzzWriteAreas(const uint8_t* data, size_t size) {
   inst.own_directory = ScratchDir();
   std::ostringstream out;
   try {
-    areas::LocateTarget(inst, out);
-    areas::ReadAreas(inst);
+    testing::OrFatal(areas::LocateTarget(inst, out));
+    testing::OrFatal(areas::ReadAreas(inst));
   } catch (const platform::FatalExit&) {
     return 0;  // the start-up target covers these
   }

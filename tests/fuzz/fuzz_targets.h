@@ -363,7 +363,7 @@ inline int FuzzTargetSearch(const uint8_t* data, size_t size) {
   std::string path = WriteScratch("VX.EXE", in.file.data(), in.file.size());
   platform::TextScreen text_screen;
   keyboard::KbdScreen screen(text_screen);
-  keyboard::TargetFile target(screen);
+  keyboard::TargetFile target(keyboard::EndProgramOn(screen));
   const size_t count = in.skip % 64;
   std::vector<uint8_t> dest(count + 1, 0xAA);
   auto first_match = [&](std::string_view text) -> size_t {
@@ -542,9 +542,10 @@ inline int FuzzHelpReferences(const uint8_t* data, size_t size) {
 inline int FuzzSettingsText(const uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
   cli::ParsedText parsed = cli::ParseSettingsText(text, "in.txt");
-  for (const cli::Diagnostic& d : parsed.errors) {
-    VXQ_FUZZ_CHECK(d.origin.line >= 1);
-    for (char c : cli::FormatDiagnostic(d)) VXQ_FUZZ_CHECK(static_cast<uint8_t>(c) >= 0x20);
+  for (const platform::Refusal& d : parsed.errors) {
+    VXQ_FUZZ_CHECK(d.line >= 1);
+    for (char c : cli::FormatRefusal(parsed.file, d))
+      VXQ_FUZZ_CHECK(static_cast<uint8_t>(c) >= 0x20);
   }
   for (const cli::Assignment& a : parsed.assignments) {
     VXQ_FUZZ_CHECK(!a.name.empty() && a.origin.line >= 1);

@@ -12,6 +12,7 @@
 #include "keyboard/command_table.h"
 #include "shell/file_actions.h"
 #include "support/robustness_operations.h"
+#include "support/start_up.h"
 
 namespace vxq::testing {
 namespace {
@@ -92,8 +93,8 @@ TEST(ChangedUnderneath, TheKeyboardWriteOfTheSameRunIsNotAChange) {
     toolkit::Ui ui{screen, console, {}};
     areas::Installer inst;
     std::ostringstream lines;
-    areas::LocateTarget(inst, lines);
-    areas::ReadAreas(inst);
+    testing::OrFatal(areas::LocateTarget(inst, lines));
+    testing::OrFatal(areas::ReadAreas(inst));
     keyboard::KeyboardInstaller kbd(screen, console, &inst.writes);
     kbd.InitScreen();
     // A changed primary key for command 0, so the table really changes.
@@ -370,9 +371,9 @@ TEST(StartUp, RefusesOverlappingAreasAndOversizedExecutables) {
       fixtures::ScopedCwd cwd(dir.path());
       areas::Installer inst;
       std::ostringstream lines;
-      areas::LocateTarget(inst, lines);
-      areas::ReadAreas(inst);
-      areas::CheckAreasApart(inst, keyboard::kKeyboardAreaId);
+      testing::OrFatal(areas::LocateTarget(inst, lines));
+      testing::OrFatal(areas::ReadAreas(inst));
+      testing::OrFatal(areas::CheckAreasApart(inst, keyboard::kKeyboardAreaId));
     } catch (const platform::FatalExit& e) {
       fatal = e.line;
     }
@@ -387,7 +388,7 @@ TEST(StartUp, RefusesOverlappingAreasAndOversizedExecutables) {
     fixtures::ScopedCwd cwd(dir.path());
     areas::Installer inst;
     std::ostringstream lines;
-    areas::LocateTarget(inst, lines);
+    testing::OrFatal(areas::LocateTarget(inst, lines));
   } catch (const platform::FatalExit& e) {
     fatal = e.line;
   }

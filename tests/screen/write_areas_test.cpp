@@ -11,6 +11,7 @@
 #include "platform/scripted_console.h"
 #include "shell/file_actions.h"
 #include "support/screen_text.h"
+#include "support/start_up.h"
 
 namespace vxq::areas {
 namespace {
@@ -33,8 +34,8 @@ struct Target {
     exe = fixtures::BuildExe(spec);
     fixtures::WriteFile(dir / "VX.EXE", exe);
     std::ostringstream out;
-    LocateTarget(inst, out);
-    ReadAreas(inst);
+    testing::OrFatal(LocateTarget(inst, out));
+    testing::OrFatal(ReadAreas(inst));
     inst.main_record.fill(0xA5);
     inst.screen_record.fill(0x5A);
   }

@@ -23,6 +23,7 @@
 #include "shell/file_actions.h"
 #include "support/robustness_rig.h"
 #include "support/screen_text.h"
+#include "support/start_up.h"
 
 namespace vxq::testing::robustness {
 
@@ -67,8 +68,8 @@ inline int QuitWritesAreas(ReaderRig& rig, std::string& report,
   areas::Installer inst;
   try {
     std::ostringstream lines;
-    areas::LocateTarget(inst, lines);
-    areas::ReadAreas(inst);
+    testing::OrFatal(areas::LocateTarget(inst, lines));
+    testing::OrFatal(areas::ReadAreas(inst));
     for (auto& b : inst.main_record) b = static_cast<uint8_t>(b ^ 0x5A);
     for (auto& b : inst.screen_record) b = static_cast<uint8_t>(b ^ 0x3C);
     console.Then([&](TextScreen&) { between(); }).Key(keys::kEnter);

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -248,11 +249,11 @@ TEST(SettingsText, LinesCommentsAndValues) {
   EXPECT_EQ(p.assignments[2].name, "c");
   EXPECT_EQ(p.assignments[2].origin.line, 8);  // the last line needs no newline
   ASSERT_EQ(p.errors.size(), 2u);
-  EXPECT_EQ(FormatDiagnostic(p.errors[0]),
+  EXPECT_EQ(FormatRefusal(p.file, p.errors[0]),
             "f.txt:6: line '=' refused: a setting is written NAME = VALUE");
-  EXPECT_EQ(p.errors[1].origin.line, 7);
+  EXPECT_EQ(p.errors[1].line, 7);
   // Outside bytes in a diagnostic are shown as glyphs, never sent as control bytes.
-  const std::string shown = FormatDiagnostic({{"a\x1B[2Jb", 1}, "x\x07"});
+  const std::string shown = FormatRefusal("a\x1B[2Jb", {1, "x\x07"});
   EXPECT_EQ(shown.find('\x1B'), std::string::npos);
   EXPECT_EQ(shown.find('\x07'), std::string::npos);
   // A byte order mark that some editors put in front of UTF-8 text is no part of line 1.
@@ -298,12 +299,12 @@ TEST(SettingsCommand, RoundTripLeavesEveryFileAsItWas) {
 
     ReaderSettings reader("");
     fixtures::ScopedCwd cwd(r.rig.dir.path());
-    reader.LoadRecords();
+    ASSERT_FALSE(reader.LoadRecords().has_value());
     ASSERT_FALSE(reader.LoadEditor().has_value());
     if (!reader.EditorExists()) {
       EXPECT_EQ(text.find("\neditor."), std::string::npos);
     }
-    reader.LoadKeys();
+    ASSERT_FALSE(reader.LoadKeys().has_value());
     for (const Setting& s : AllSettings()) {
       ParsedValue p = ParseValue(s, FormatValue(s, reader.Get(s)));
       ASSERT_TRUE(p.value) << s.name;
@@ -731,15 +732,78 @@ TEST(SettingsCommand, ReaderThatCannotBeFoundIsRefused) {
   EXPECT_EQ(out.str(), "");
 }
 
+// A VX.EXE that the start-up or the keyboard routines refuse: each command that needs
+// the part at fault answers with the full screen's line alone, writes nothing and returns
+// 1; a command that does not need it still works.
+TEST(SettingsCommand, ADamagedReaderIsTheCommandsAnswer) {
+  const Setting* key = nullptr;
+  for (const Setting& s : AllSettings())
+    if (s.kind == Kind::kKey && !key) key = &s;
+  ASSERT_NE(key, nullptr);
+  const std::string key_name(key->name);
+  struct Fault {
+    const char* name;
+    std::function<void(Bytes& exe, const ReaderRig& rig)> damage;
+    std::string line;
+    bool options_readable;  // the records are fine: a get of an option works
+  } faults[] = {
+      {"no main area",
+       [](Bytes& exe, const ReaderRig& rig) { exe[rig.spec.main_offset + 1] ^= 0x20; },
+       "ID string (MAIN INST_05_TION AREA) not found", false},
+      {"no keyboard area",
+       [](Bytes& exe, const ReaderRig& rig) { exe[rig.spec.keyboard_offset + 1] ^= 0x20; },
+       "Unable to locate keyboard installation area", true},
+      {"table length past the area",
+       [](Bytes& exe, const ReaderRig& rig) {
+         exe[rig.TablePos() - 2] = 0xFF;
+         exe[rig.TablePos() - 1] = 0x7F;
+       },
+       "Command list is too large. VX.EXE may be corrupted.", true},
+  };
+  struct Command {
+    SettingsAction action;
+    std::vector<std::string> items;
+    bool needs_keys;
+  } commands[] = {
+      {SettingsAction::kExport, {}, true},
+      {SettingsAction::kCheck, {}, true},
+      {SettingsAction::kGet, {key_name}, true},
+      {SettingsAction::kSet, {key_name + "=<F9>"}, true},
+      {SettingsAction::kSet, {"palette.border=5"}, false},
+  };
+  for (const Fault& f : faults) {
+    Reader r;
+    Bytes exe = r.rig.exe;
+    f.damage(exe, r.rig);
+    fixtures::WriteFile(r.rig / "VX.EXE", exe);
+    const auto before = r.Files();
+    for (const Command& c : commands) {
+      SCOPED_TRACE(std::string(f.name) + ", " + (c.items.empty() ? "" : c.items.front()) +
+                   " action " + std::to_string(static_cast<int>(c.action)));
+      int rc = -1;
+      EXPECT_NO_THROW(rc = r.Run(c.action, c.items));
+      if (!c.needs_keys && f.options_readable) {
+        EXPECT_EQ(rc, 0) << r.err.str();
+        continue;
+      }
+      EXPECT_EQ(rc, 1);
+      EXPECT_EQ(r.err.str(), f.line + "\n");
+      EXPECT_EQ(r.out.str(), "");
+      EXPECT_EQ(r.ChangedSince(before), std::vector<std::string>{});
+    }
+    if (f.options_readable) r.Get("options.work-path");  // fails the test unless it works
+  }
+}
+
 }  // namespace
 }  // namespace vxq::cli
 
 namespace vxq::cli {
 namespace {
 
-// The file layer names some causes itself and leaves others to the settings commands; each
-// failure gets its cause exactly once.
-TEST(SettingsFileError, EveryCauseIsNamedOnce) {
+// The file layer names some causes itself and leaves others to its callers; a failure's
+// sentence gets its cause exactly once.
+TEST(FileFailureSentence, EveryCauseIsNamedOnce) {
   fixtures::TempDir dir;
   const std::string link = dir / "VXEXTED.CFG";
   ASSERT_EQ(symlink("elsewhere.cfg", link.c_str()), 0);
@@ -759,7 +823,8 @@ TEST(SettingsFileError, EveryCauseIsNamedOnce) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.code);
-    const std::string sentence = FileError("Error writing " + c.path, c.code, c.path);
+    const std::string sentence =
+        platform::FileFailure{c.code, c.path, "Error writing " + c.path}.Sentence();
     EXPECT_EQ(sentence.rfind("Error writing " + c.path + ": ", 0), 0u) << sentence;
     EXPECT_NE(sentence.find(c.cause), std::string::npos) << sentence;
     // One cause: nothing after it repeats the separator.

@@ -94,7 +94,7 @@ TEST(DescriptorsUsedUp, StartUpLooksForTheTarget) {
     areas::Installer inst;
     std::ostringstream out;
     // With descriptors free the file is found and fails on its content instead.
-    return FatalLine([&] { areas::LocateTarget(inst, out); });
+    return areas::LocateTarget(inst, out).value_or("");
   });
   EXPECT_EQ(line, OutOfDescriptors("Unable to look for VX.EXE", "VX.EXE"));
 }
@@ -102,7 +102,7 @@ TEST(DescriptorsUsedUp, StartUpLooksForTheTarget) {
 TEST(DescriptorsUsedUp, KeyboardOpensOfTheTargetAndTheHelpFile) {
   using Run = std::function<void(keyboard::KbdScreen&, const std::string& target)>;
   const Run open_target = [](keyboard::KbdScreen& kbd, const std::string& target) {
-    keyboard::TargetFile file(kbd);
+    keyboard::TargetFile file(keyboard::EndProgramOn(kbd));
     file.Open(target);
   };
   const Run check_help = [](keyboard::KbdScreen& kbd, const std::string& target) {

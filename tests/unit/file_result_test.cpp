@@ -10,6 +10,7 @@
 #include "areas/target_areas.h"
 #include "fixtures/process_env.h"
 #include "fixtures/reader_dir.h"
+#include "support/start_up.h"
 
 namespace vxq::areas {
 namespace {
@@ -91,8 +92,8 @@ TEST(WriteRecordsToTarget, WritesClosesAndReportsFailure) {
     int rc = fixtures::RunInChild([&] {
       Installer inst;
       std::ostringstream out;
-      LocateTarget(inst, out);
-      ReadAreas(inst);
+      testing::OrFatal(LocateTarget(inst, out));
+      testing::OrFatal(ReadAreas(inst));
       inst.main_record.fill(0xA5);
       inst.screen_record.fill(0x5A);
       if (limited) fixtures::LimitFileSize(10000);  // the screen area lies beyond it

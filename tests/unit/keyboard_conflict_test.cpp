@@ -43,13 +43,23 @@ TEST_P(ConflictTest, MarksExactlyTheClashingSlots) {
     read[cmd.code].primary.sequence = cmd.read_primary.value_or(cmd.primary);
     read[cmd.code].secondary.sequence = cmd.secondary;
   }
-  EXPECT_EQ(CheckConflicts(r, read), c.passes);
+  std::vector<Clash> clashes;
+  EXPECT_EQ(CheckConflicts(r, read, {}, &clashes), c.passes);
   std::set<Mark> marks;
   for (int code = 0; code < kCommandCount; ++code) {
     if (r[code].primary.conflict) marks.insert({code, 0});
     if (r[code].secondary.conflict) marks.insert({code, 1});
   }
   EXPECT_EQ(marks, c.marks);
+  // The pairs it reports are exactly the marks: what a caller names is what the editor shows.
+  std::set<Mark> paired;
+  for (const Clash& k : clashes) {
+    EXPECT_LT(k.a, k.b);
+    paired.insert({k.a.code, k.a.secondary});
+    paired.insert({k.b.code, k.b.secondary});
+  }
+  EXPECT_EQ(paired, c.marks);
+  EXPECT_EQ(clashes.empty(), c.passes);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -155,6 +165,30 @@ TEST(Conflict, SecondaryTheCheckEmptiedIsNoChangeOfTheRun) {
   EXPECT_TRUE(CheckConflicts(r, read));
   EXPECT_FALSE(r[10].primary.conflict);
   EXPECT_FALSE(r[11].primary.conflict);
+}
+
+// A changed key is named with each key it clashes with, once, in the table's order; a clash
+// the table already had between two untouched commands is no partner of anyone.
+TEST(Conflict, PartnersOfAChangedKey) {
+  CommandRecords r;
+  InitRecords(r);
+  r[40].primary.sequence = kCtrlKB;  // the changed command's key begins with 30's
+  r[40].primary.changed = true;
+  r[30].primary.sequence = kCtrlK;
+  r[20].secondary.sequence = kCtrlKB;  // equal, so found from both sides
+  r[20].primary.sequence = "\x01";
+  r[50].primary.sequence = "\x01\x02";  // clashes with 20 only: both untouched
+  const CommandRecords read = [&] {
+    CommandRecords t = r;
+    t[40].primary.sequence.clear();
+    return t;
+  }();
+  std::vector<Clash> clashes;
+  EXPECT_FALSE(CheckConflicts(r, read, {}, &clashes));
+  EXPECT_EQ(ClashPartners(clashes, {40, false}), (std::vector<SlotRef>{{20, true}, {30, false}}));
+  EXPECT_EQ(ClashPartners(clashes, {30, false}), (std::vector<SlotRef>{{40, false}}));
+  EXPECT_TRUE(ClashPartners(clashes, {50, false}).empty());
+  EXPECT_FALSE(r[50].primary.conflict);
 }
 
 }  // namespace

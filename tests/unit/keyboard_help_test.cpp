@@ -3,6 +3,8 @@
 
 #include "fixtures/keyboard_fixture.h"
 #include "keyboard/help_update.h"
+#include "platform/files.h"
+#include "support/robustness_rig.h"
 
 namespace vxq::keyboard {
 namespace {
@@ -225,6 +227,36 @@ TEST(DemoHelpFile, DataFileParsesAndFieldsShowTheDemoKeys) {
   EXPECT_EQ(help.substr(95707 + 41 * 9, 20), "Activate menus      ");   // F10
   EXPECT_EQ(help.substr(95707 + 556 * 3, 20), "Playback macro 1    ");  // Alt F1
   EXPECT_EQ(help.substr(95707 + 41 * 11, 20), "(None)              ");  // F12
+}
+
+// A failed write of the help file comes back with its code, the file and the step, so that
+// whoever reports it names the real cause; a help file in step is not written at all.
+TEST(WriteHelpUpdate, AFailureNamesItsFileAndStep) {
+  testing::ReaderRig rig;
+  CommandRecords none;
+  InitRecords(none);
+  const HelpUpdate update = PrepareHelpUpdate(rig / "VX.EXE", none);
+  ASSERT_EQ(update.error, "");
+  ASSERT_FALSE(update.patches.empty());
+  // Grown by another program after the update was prepared.
+  std::vector<uint8_t> grown = rig.help;
+  grown.push_back(0);
+  fixtures::WriteFile(rig / "VX.HLP", grown);
+  const platform::FileFailure failed = WriteHelpUpdate(update);
+  ASSERT_TRUE(failed);
+  EXPECT_EQ(failed.code, platform::kChanged);
+  EXPECT_EQ(failed.path, rig / "VX.HLP");
+  EXPECT_EQ(failed.step, "Error writing help file");
+  EXPECT_EQ(failed.Sentence(), rig / "VX.HLP" + " was changed by another program");
+  EXPECT_EQ(fixtures::ReadFile(rig / "VX.HLP"), grown);
+
+  fixtures::WriteFile(rig / "VX.HLP", rig.help);
+  EXPECT_FALSE(WriteHelpUpdate(PrepareHelpUpdate(rig / "VX.EXE", none)));
+  const std::vector<uint8_t> written = fixtures::ReadFile(rig / "VX.HLP");
+  EXPECT_NE(written, rig.help);
+  const HelpUpdate in_step = PrepareHelpUpdate(rig / "VX.EXE", none);
+  EXPECT_TRUE(in_step.patches.empty());
+  EXPECT_FALSE(WriteHelpUpdate(in_step));
 }
 
 }  // namespace

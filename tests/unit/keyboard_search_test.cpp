@@ -5,7 +5,6 @@
 
 #include "fixtures/reader_dir.h"
 #include "keyboard/target_file.h"
-#include "platform/fatal.h"
 
 namespace vxq::keyboard {
 namespace {
@@ -15,6 +14,15 @@ using fixtures::TempDir;
 
 const std::string kText = "KEYBOARD INSTALL_1.06 AREA";
 constexpr size_t kL = 26;
+
+// What the file routines reported: the keyboard installation would end there, a caller
+// without a screen goes on.
+struct Failures {
+  std::vector<std::string> lines;
+  FailureReport Report() {
+    return [this](const std::string& line) { lines.push_back(line); };
+  }
+};
 
 struct Layout {
   const char* name;
@@ -33,9 +41,8 @@ TEST_P(SearchTest, FindsTextAndCopiesTheBytesBehindIt) {
   for (size_t at : l.text_at) std::memcpy(file.data() + at, kText.data(), kL);
   fixtures::WriteFile(dir / "VX.EXE", file);
 
-  platform::TextScreen screen;
-  KbdScreen kbd(screen);
-  TargetFile target(kbd);
+  Failures failures;
+  TargetFile target(failures.Report());
   target.Open(dir / "VX.EXE");
   std::vector<uint8_t> dest(l.count, 0xAA);
   const uint32_t got = target.Search(kText, dest.data(), dest.size());
@@ -73,29 +80,20 @@ INSTANTIATE_TEST_SUITE_P(
         Layout{"at_end_of_file_with_nothing_asked", 70000, {70000 - kL}, 0, 70000}),
     [](const auto& p) { return std::string(p.param.name); });
 
-std::string FatalLine(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const platform::FatalExit& e) {
-    EXPECT_TRUE(e.blank_line_first);
-    EXPECT_EQ(e.exit_code, 1);
-    return e.line;
-  }
-  return "(no fatal error)";
-}
-
 TEST(Search, FileEndingInsideTheWantedBytesIsAReadError) {
   TempDir dir;
   std::vector<uint8_t> file = Filler(5000, 3);
   std::memcpy(file.data() + 4000, kText.data(), kL);
   fixtures::WriteFile(dir / "VX.EXE", file);
-  platform::TextScreen screen;
-  KbdScreen kbd(screen);
-  TargetFile target(kbd);
+  Failures failures;
+  TargetFile target(failures.Report());
   target.Open(dir / "VX.EXE");
   std::vector<uint8_t> dest(2050);
-  EXPECT_EQ(FatalLine([&] { target.Search(kText, dest.data(), dest.size()); }),
-            "I/O error reading from " + (dir / "VX.EXE"));
+  EXPECT_EQ(target.Search(kText, dest.data(), dest.size()), 0u);
+  EXPECT_TRUE(target.Failed());
+  // The run on the file is over: a later search reads nothing and reports nothing more.
+  EXPECT_EQ(target.Search(kText, dest.data(), 4), 0u);
+  EXPECT_EQ(failures.lines, std::vector<std::string>{"I/O error reading from " + (dir / "VX.EXE")});
 }
 
 TEST(Search, LaterSearchesLookInTheLoadedWindowThenRereadFromTheStart) {
@@ -105,9 +103,8 @@ TEST(Search, LaterSearchesLookInTheLoadedWindowThenRereadFromTheStart) {
   std::memcpy(file.data() + 100000, kText.data(), kL);          // second window
   std::memcpy(file.data() + 1000, other.data(), other.size());  // first window
   fixtures::WriteFile(dir / "VX.EXE", file);
-  platform::TextScreen screen;
-  KbdScreen kbd(screen);
-  TargetFile target(kbd);
+  Failures failures;
+  TargetFile target(failures.Report());
   target.Open(dir / "VX.EXE");
   uint8_t b[4];
   EXPECT_EQ(target.Search(kText, b, 4), 100000 + kL);
@@ -144,11 +141,10 @@ TEST(Search, APlaceFoundBeforeIsTakenOnlyForItsTextAndFile) {
       {"found in another file", kText, 5000, &other, 100000 + kL},
       {"another text", kText.substr(0, 20), 5000, &same, 100000 + 20},
   };
-  platform::TextScreen screen;
-  KbdScreen kbd(screen);
+  Failures failures;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TargetFile target(kbd);
+    TargetFile target(failures.Report());
     target.Open(dir / "VX.EXE");
     target.KnowFirst(kText, c.at, *c.of);
     uint8_t b[4] = {};
@@ -159,22 +155,24 @@ TEST(Search, APlaceFoundBeforeIsTakenOnlyForItsTextAndFile) {
   }
 }
 
-TEST(TargetOpen, MissingFileIsFatal) {
+TEST(TargetOpen, MissingFileIsAFailure) {
   TempDir dir;
-  platform::TextScreen screen;
-  KbdScreen kbd(screen);
-  TargetFile target(kbd);
-  EXPECT_EQ(FatalLine([&] { target.Open(dir / "VX.EXE"); }),
-            "Executable file " + (dir / "VX.EXE") + " not found");
+  Failures failures;
+  TargetFile target(failures.Report());
+  EXPECT_FALSE(target.Open(dir / "VX.EXE"));
+  EXPECT_EQ(failures.lines,
+            std::vector<std::string>{"Executable file " + (dir / "VX.EXE") + " not found"});
+  uint8_t b[4];
+  EXPECT_EQ(target.Search(kText, b, 4), 0u);
+  EXPECT_EQ(failures.lines.size(), 1u);
 }
 
 TEST(TargetWrite, WritesExactlyAtTheOffset) {
   TempDir dir;
   std::vector<uint8_t> file = Filler(1000, 2);
   fixtures::WriteFile(dir / "VX.EXE", file);
-  platform::TextScreen screen;
-  KbdScreen kbd(screen);
-  TargetFile target(kbd);
+  Failures failures;
+  TargetFile target(failures.Report());
   target.Open(dir / "VX.EXE");
   const uint8_t bytes[3] = {1, 2, 3};
   EXPECT_TRUE(target.WriteAt(500, bytes, 3));

@@ -57,13 +57,13 @@ TEST(WriteSettingsFile, ReplacesOnlyAnEarlierExportAndSaysWhyNot) {
     else if (!c.before.empty() || std::string(c.name) == "an empty file")
       Write(file, c.before);
     std::ostringstream out;
-    std::optional<std::string> said = WriteSettingsFile(file, file, kExport, out);
+    std::optional<platform::Refusal> said = WriteSettingsFile(file, file, kExport, out);
     if (c.said.empty()) {
-      EXPECT_FALSE(said) << *said;
+      EXPECT_FALSE(said) << said->reason;
       EXPECT_EQ(Read(file), kExport);
     } else {
       ASSERT_TRUE(said);
-      EXPECT_NE(said->find(file + " " + c.said), std::string::npos) << *said;
+      EXPECT_NE(said->reason.find(file + " " + c.said), std::string::npos) << said->reason;
       if (c.before == "<vx.exe>") {
         EXPECT_FALSE(std::filesystem::exists(file));
       } else if (c.before != "<dir>") {
@@ -85,13 +85,14 @@ TEST(WriteSettingsFile, DescriptorsAreWrittenAsTheCallerOpenedThem) {
   std::string got(kExport.size(), '\0');
   ASSERT_EQ(::read(pipe_fds[0], got.data(), got.size()), static_cast<ssize_t>(got.size()));
   EXPECT_EQ(got, kExport);
-  std::optional<std::string> said = WriteSettingsFile(FdName(readable), "", kExport, out);
+  std::optional<platform::Refusal> said = WriteSettingsFile(FdName(readable), "", kExport, out);
   ASSERT_TRUE(said);
-  EXPECT_EQ(*said, FdName(readable) + " is not open for writing");
+  EXPECT_EQ(said->reason, FdName(readable) + " is not open for writing");
   EXPECT_EQ(Read(dir / "read-only"), "old");
   said = WriteSettingsFile("/dev/fd/987", "", kExport, out);
   ASSERT_TRUE(said);
-  EXPECT_EQ(said->rfind("/dev/fd/987 is no open descriptor of this command", 0), 0u) << *said;
+  EXPECT_EQ(said->reason.rfind("/dev/fd/987 is no open descriptor of this command", 0), 0u)
+      << said->reason;
   EXPECT_FALSE(WriteSettingsFile("-", "-", kExport, out));
   EXPECT_EQ(out.str(), kExport);
   ::close(readable);
@@ -104,7 +105,7 @@ TEST(ReadSettingsFile, ReadsAFileOrTheCallersDescriptorUpToTheLimit) {
   Write(dir / "in.txt", kExport);
   std::istringstream none;
   SettingsFileText r = ReadSettingsFile(dir / "in.txt", dir / "in.txt", none);
-  ASSERT_TRUE(r.text) << r.error;
+  ASSERT_TRUE(r.text) << r.reason;
   EXPECT_EQ(*r.text, kExport);
   // A pipe with more than the limit, fed by a child: read up to one byte past it, then refused.
   int pipe_fds[2];
@@ -119,12 +120,12 @@ TEST(ReadSettingsFile, ReadsAFileOrTheCallersDescriptorUpToTheLimit) {
   ::close(pipe_fds[1]);
   r = ReadSettingsFile(FdName(pipe_fds[0]), "", none);
   EXPECT_FALSE(r.text);
-  EXPECT_EQ(r.error, FdName(pipe_fds[0]) + " is larger than 1048576 bytes: no settings file");
+  EXPECT_EQ(r.reason, FdName(pipe_fds[0]) + " is larger than 1048576 bytes: no settings file");
   ::close(pipe_fds[0]);
   ::waitpid(feeder, nullptr, 0);
   const int writable = ::open((dir / "in.txt").c_str(), O_WRONLY | O_CLOEXEC);
   r = ReadSettingsFile(FdName(writable), "", none);
-  EXPECT_EQ(r.error, FdName(writable) + " is not open for reading");
+  EXPECT_EQ(r.reason, FdName(writable) + " is not open for reading");
   ::close(writable);
   std::istringstream in(kExport);
   r = ReadSettingsFile("-", "-", in);

@@ -10,6 +10,7 @@
 #include "fixtures/process_env.h"
 #include "fixtures/reader_dir.h"
 #include "platform/fatal.h"
+#include "support/start_up.h"
 
 namespace vxq::areas {
 namespace {
@@ -31,8 +32,8 @@ struct ReaderDir {
   // Start-up up to the records; the fatal line, or "" when it got through.
   std::string StartUp() {
     try {
-      LocateTarget(inst, out);
-      ReadAreas(inst);
+      testing::OrFatal(LocateTarget(inst, out));
+      testing::OrFatal(ReadAreas(inst));
     } catch (const platform::FatalExit& e) {
       EXPECT_EQ(e.exit_code, 1);
       return e.line;
@@ -148,7 +149,7 @@ TEST(LocateTarget, ReadOnlyExecutableCannotBeOpened) {
     Installer inst;
     std::ostringstream out;
     try {
-      LocateTarget(inst, out);
+      testing::OrFatal(LocateTarget(inst, out));
     } catch (const platform::FatalExit& e) {
       return e.line == "Unable to open VX.EXE" && out.str() == "Locating VX.EXE...\n" ? 0 : 2;
     }
