@@ -1,7 +1,7 @@
 # The two commands of the README: `make run` and `make test`.
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: run test build deps clean fuzz bench deb format
+.PHONY: run test build deps clean fuzz bench deb format fresh-check
 
 deps:
 	bash scripts/install-deps.sh
@@ -26,6 +26,11 @@ test: deps
 # The Debian package build/vxqinst_<version>_<arch>.deb: binary, help file, manual page.
 deb: build
 	cd build && cpack -G DEB
+
+# The README's commands on a minimal Debian 12 made with debootstrap (needs root and the
+# Debian mirror): make run until the menu shows, then make test, which must skip no test.
+fresh-check:
+	bash scripts/fresh-check.sh
 
 # Lays out every source as .clang-format says.
 format:
@@ -52,5 +57,7 @@ bench: build
 	rm -rf build/bench-demo && ./build/tools/vxq_make_demo build/bench-demo
 	./build-bench/bench/vxq_menu_start_bench build/vxqinst build/bench-demo
 
+# Not across mount points: a running make fresh-check has /dev and /proc mounted in its tree
+# under build.
 clean:
-	rm -rf build build-test build-fuzz build-bench
+	rm -rf --one-file-system build build-test build-fuzz build-bench
