@@ -42,9 +42,9 @@ int32_t FindArea(PatchFile& file, const std::string& id, const std::string& name
   return file.Position() + static_cast<int32_t>(pattern.size());
 }
 
-std::optional<std::string> LocateTarget(Installer& inst, std::ostream& out, platform::OpenMode mode,
-                                        std::string_view keyboard_id) {
-  out << "Locating " << VisibleText(inst.target_name) << "..." << std::endl;
+std::optional<std::string> LocateTarget(Installer& inst, platform::LineOut out,
+                                        platform::OpenMode mode, std::string_view keyboard_id) {
+  out.Line("Locating " + VisibleText(inst.target_name) + "...");
   int look_error = 0;
   if (!FindOnPath(inst.target_name, inst.own_directory, &look_error))
     return look_error != 0
@@ -74,7 +74,7 @@ std::optional<std::string> LocateTarget(Installer& inst, std::ostream& out, plat
   if (inst.target->Size() > INT32_MAX)
     return VisibleText(inst.target_name) + " is too large: " + std::to_string(inst.target->Size()) +
            " bytes, more than its 32-bit positions reach";
-  out << "Initializing ..." << std::endl;
+  out.Line("Initializing ...");
   const std::string main_id = IdPattern(kMainAreaId), screen_id = IdPattern(kScreenAreaId);
   const std::string_view ids[] = {main_id, screen_id};
   PatchFile::Found found;
@@ -167,8 +167,8 @@ std::optional<std::string> CheckAreasApart(Installer& inst, const std::string& k
   return std::nullopt;
 }
 
-std::optional<std::string> LoadTarget(Installer& inst, std::ostream& out, platform::OpenMode mode,
-                                      const std::string& keyboard_id) {
+std::optional<std::string> LoadTarget(Installer& inst, platform::LineOut out,
+                                      platform::OpenMode mode, const std::string& keyboard_id) {
   if (std::optional<std::string> failed = LocateTarget(inst, out, mode, keyboard_id)) return failed;
   if (std::optional<std::string> failed = ReadAreas(inst)) return failed;
   return CheckAreasApart(inst, keyboard_id);

@@ -3,7 +3,6 @@
 // identification strings at start-up, read into the records, written back on "Quit".
 
 #include <optional>
-#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "areas/file_result.h"
 #include "areas/installer.h"
 #include "areas/patch_file.h"
+#include "platform/line_out.h"
 
 namespace vxq::areas {
 
@@ -31,8 +31,8 @@ int32_t FindArea(PatchFile& file, const std::string& id, const std::string& name
 // over the file finds its first place too (into inst.keyboard_text_at), for CheckAreasApart
 // and the keyboard's own search.
 [[nodiscard]] std::optional<std::string> LocateTarget(
-    Installer& inst, std::ostream& out, platform::OpenMode mode = platform::OpenMode::kReadWrite,
-    std::string_view keyboard_id = {});
+    Installer& inst, platform::LineOut out,
+    platform::OpenMode mode = platform::OpenMode::kReadWrite, std::string_view keyboard_id = {});
 // Reads both records from their areas; a short read is a failure.
 [[nodiscard]] std::optional<std::string> ReadAreas(Installer& inst);
 // An executable whose areas overlap (a damaged or hostile file) is refused: writing one
@@ -40,7 +40,7 @@ int32_t FindArea(PatchFile& file, const std::string& id, const std::string& name
 [[nodiscard]] std::optional<std::string> CheckAreasApart(Installer& inst,
                                                          const std::string& keyboard_id);
 // The three in turn, up to the first failure.
-[[nodiscard]] std::optional<std::string> LoadTarget(Installer& inst, std::ostream& out,
+[[nodiscard]] std::optional<std::string> LoadTarget(Installer& inst, platform::LineOut out,
                                                     platform::OpenMode mode,
                                                     const std::string& keyboard_id);
 // What of the records differs from VX.EXE as it was read ("options", "colours"), in the

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <iostream>
 #include <sstream>
 
 #include "areas/visible_text.h"
@@ -21,6 +20,7 @@
 #include "keyboard/help_references.h"
 #include "keyboard/help_update.h"
 #include "platform/files.h"
+#include "platform/standard_streams.h"
 
 namespace vxq::cli {
 
@@ -147,7 +147,8 @@ int Apply(ReaderSettings& reader, const ParsedText& parsed, const SettingsReques
 
 int Import(ReaderSettings& reader, const SettingsRequest& request, std::ostream& out,
            std::ostream& err, std::istream* in) {
-  SettingsFileText read = ReadSettingsFile(request.file, FileToOpen(request), in ? *in : std::cin);
+  SettingsFileText read =
+      ReadSettingsFile(request.file, FileToOpen(request), in ? *in : platform::StandardInput());
   if (!read.text) return Refuse(err, read);
   const std::string& text = *read.text;
   return Apply(reader, ParseSettingsText(text, request.file == "-" ? "<stdin>" : request.file),

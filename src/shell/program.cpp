@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <iostream>
 #include <new>
 
 #include "areas/installer.h"
@@ -21,6 +20,7 @@
 #include "platform/fatal.h"
 #include "platform/files.h"
 #include "platform/plain_text.h"
+#include "platform/standard_streams.h"
 #include "platform/terminal_console.h"
 #include "shell/command_line.h"
 #include "shell/run_summary.h"
@@ -38,7 +38,7 @@ void PrintFatalLines(const std::string& text) {
 }
 
 void PrintClosingLine(const std::string& line) {
-  if (!line.empty()) std::cout << line << std::endl;
+  if (!line.empty()) platform::LineOut(stdout).Line(line);
 }
 
 int RunFullScreen() {
@@ -49,7 +49,7 @@ int RunFullScreen() {
   inst.own_directory = platform::SelfDirectory();
   toolkit::Ui ui{screen, console, {}};
   try {
-    Shell shell(inst, ui, std::cout);
+    Shell shell(inst, ui, stdout);
     shell.StartUp();
     console.Start();
     int rc = shell.RunMainMenu();
@@ -58,8 +58,6 @@ int RunFullScreen() {
     return rc;
   } catch (const platform::FatalExit& e) {
     console.Stop();
-    // The progress lines on standard output come first, as they were written.
-    std::cout.flush();
     if (e.blank_line_first) std::fputs("\n", stderr);
     PrintFatalLines(e.line);
     // What earlier steps wrote stays written; the end's own line has said what was lost.
@@ -67,7 +65,6 @@ int RunFullScreen() {
     return e.exit_code;
   } catch (const std::bad_alloc&) {
     console.Stop();
-    std::cout.flush();
     std::fputs("Insufficient memory\n", stderr);
     return 1;
   }
@@ -83,11 +80,11 @@ int RunProgram(int argc, char** argv) {
   switch (line.action) {
     // A script that asks for the usage or the version must learn when it did not get it.
     case CommandAction::kHelp:
-      return cli::PrintOutput(std::cout, std::cerr, UsageText());
+      return cli::PrintOutput(platform::StandardOutput(), platform::StandardError(), UsageText());
     case CommandAction::kVersion:
-      return cli::PrintOutput(std::cout, std::cerr, VersionText());
+      return cli::PrintOutput(platform::StandardOutput(), platform::StandardError(), VersionText());
     case CommandAction::kUsageError:
-      std::cerr << "vxqinst: " << line.error << "\n" << UsageText();
+      std::fprintf(stderr, "vxqinst: %s\n%s", line.error.c_str(), UsageText().c_str());
       return kUsageExitCode;
     case CommandAction::kRun:
     case CommandAction::kSettings:
@@ -122,7 +119,7 @@ int RunProgram(int argc, char** argv) {
     cli::RestoreRequest request;
     request.step = line.restore_step;
     request.own_directory = platform::SelfDirectory();
-    return cli::RunRestore(request, std::cout, std::cerr);
+    return cli::RunRestore(request, platform::StandardOutput(), platform::StandardError());
   }
   if (line.action == CommandAction::kSettings) {
     cli::SettingsRequest request;
@@ -133,7 +130,7 @@ int RunProgram(int argc, char** argv) {
     request.dry_run = line.dry_run;
     request.own_directory = platform::SelfDirectory();
     request.version = VXQ_VERSION;
-    return cli::RunSettingsCommand(request, std::cout, std::cerr);
+    return cli::RunSettingsCommand(request, platform::StandardOutput(), platform::StandardError());
   }
   return RunFullScreen();
 }

@@ -32,7 +32,7 @@ bool Configured(areas::Installer& inst, toolkit::Ui& ui, size_t path_offset) {
 }
 }  // namespace
 
-Shell::Shell(areas::Installer& inst, toolkit::Ui& ui, std::ostream& out)
+Shell::Shell(areas::Installer& inst, toolkit::Ui& ui, platform::LineOut out)
     : inst_(inst),
       ui_(ui),
       out_(out),
@@ -144,7 +144,7 @@ std::string Shell::ClosingLine() const {
   return RunSummary(inst_.writes.written(), dropped, inst_.target_name);
 }
 
-int RunInstaller(areas::Installer& inst, toolkit::Ui& ui, std::ostream& out) {
+int RunInstaller(areas::Installer& inst, toolkit::Ui& ui, platform::LineOut out) {
   Shell shell(inst, ui, out);
   shell.StartUp();
   return shell.RunMainMenu();

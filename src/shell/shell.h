@@ -2,19 +2,18 @@
 // The installer's start-up, main menu and shutdown. Start-up prints plain lines and needs no
 // full screen; the main menu runs on whatever console the caller has taken over.
 
-#include <iostream>
-#include <ostream>
 #include <string>
 
 #include "areas/installer.h"
 #include "keyboard/keyboard_installer.h"
+#include "platform/line_out.h"
 #include "toolkit/ui.h"
 
 namespace vxq::shell {
 
 class Shell {
  public:
-  Shell(areas::Installer& inst, toolkit::Ui& ui, std::ostream& out = std::cout);
+  Shell(areas::Installer& inst, toolkit::Ui& ui, platform::LineOut out);
 
   // Display check, target executable located and read, help window. Progress and failure
   // lines go to out; a failure ends the program (FatalExit).
@@ -31,7 +30,7 @@ class Shell {
 
   areas::Installer& inst_;
   toolkit::Ui& ui_;
-  std::ostream& out_;
+  platform::LineOut out_;
   keyboard::KeyboardInstaller keyboard_;
   // Records changed and not yet written back: the console must not drop them silently.
   platform::UnsavedWhile records_unsaved_;
@@ -39,6 +38,6 @@ class Shell {
 };
 
 // Start-up and main menu in one, for runs that have no terminal to take over.
-int RunInstaller(areas::Installer& inst, toolkit::Ui& ui, std::ostream& out = std::cout);
+int RunInstaller(areas::Installer& inst, toolkit::Ui& ui, platform::LineOut out);
 
 }  // namespace vxq::shell
