@@ -29,10 +29,7 @@ keyboard::KeySlot& SlotOf(keyboard::CommandRecords& keys, const Setting& s) {
 // comes as a second one); nullopt when it can.
 std::optional<platform::Refusal> HelpProblem(const keyboard::HelpUpdate& help) {
   if (help.error.empty()) return std::nullopt;
-  std::string sentence = help.error;
-  for (size_t nl = sentence.find('\n'); nl != std::string::npos; nl = sentence.find('\n', nl))
-    sentence.replace(nl, 1, ": ");
-  return platform::Refusal{0, sentence};
+  return platform::Refusal{0, help.ErrorSentence()};
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "cli/setting_names.h"
+#include "cli/settings_sections.h"
 #include "cli/settings_table.h"
 #include "platform/plain_text.h"
 
@@ -38,9 +39,8 @@ std::vector<std::string_view> Words(std::string_view s) {
 }
 
 bool IsSectionWord(std::string_view word) {
-  for (Section s :
-       {Section::kOptions, Section::kEditor, Section::kColours, Section::kPalette, Section::kKeys})
-    if (SectionName(s) == word) return true;
+  for (const SectionRow& row : Sections())
+    if (row.name == word) return true;
   return false;
 }
 

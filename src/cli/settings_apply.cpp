@@ -3,14 +3,11 @@
 #include <algorithm>
 #include <map>
 #include <set>
-#include <span>
 
 #include "cli/setting_suggestions.h"
 #include "cli/settings_sections.h"
-#include "exted/exted_rules.h"
 #include "keyboard/command_names.h"
 #include "keyboard/conflict_check.h"
-#include "options/option_rules.h"
 #include "platform/text.h"
 
 namespace vxq::cli {
@@ -71,18 +68,6 @@ std::string CheckValue(const Setting& s, const Value& v) {
   return {};
 }
 
-// The rules of a section's screen, which name its fields by label.
-std::span<const areas::FieldRule> RulesOf(Section section) {
-  switch (section) {
-    case Section::kOptions:
-      return options::kOptionRules;
-    case Section::kEditor:
-      return exted::kExtedRules;
-    default:
-      return {};
-  }
-}
-
 const Setting* SettingByLabel(Section section, std::string_view label) {
   for (const Setting& s : AllSettings())
     if (s.section == section && s.label == label) return &s;
@@ -107,7 +92,7 @@ void CheckRules(const ReaderSettings& reader, const std::vector<Change>& changes
                                                        " needs " + std::string(target.name) +
                                                        " = " + YesNo(on) + "; set it as well"});
     };
-    areas::ApplyFieldRules(RulesOf(s.section), s.label, value,
+    areas::ApplyFieldRules(SectionOf(s.section).rules, s.label, value,
                            [&](std::string_view label, bool on) {
                              if (const Setting* target = SettingByLabel(s.section, label))
                                require(*target, on);

@@ -105,9 +105,7 @@ void CheckHelp(ReaderSettings& reader, Report& report, std::ostream& err) {
   const keyboard::HelpUpdate u =
       keyboard::PrepareHelpUpdate(reader.TargetName(), reader.KeysRead());
   if (!u.error.empty()) {
-    std::string sentence = u.error;
-    std::replace(sentence.begin(), sentence.end(), '\n', ' ');
-    report.Line(BaseName(*help), sentence);
+    report.Line(BaseName(*help), u.ErrorSentence());
     return;
   }
   for (size_t i = 0; i < u.patches.size(); ++i) {

@@ -63,6 +63,14 @@ struct HelpUpdate {
     error = std::move(line);
     return *this;
   }
+  // The error as one sentence for a caller without a screen: a second line (the file and
+  // its cause, a data file's faulty line) follows the first after a colon.
+  std::string ErrorSentence() const {
+    std::string sentence = error;
+    for (size_t nl = sentence.find('\n'); nl != std::string::npos; nl = sentence.find('\n', nl))
+      sentence.replace(nl, 1, ": ");
+    return sentence;
+  }
 };
 HelpUpdate PrepareHelpUpdate(const std::string& target_path, const CommandRecords& records,
                              const HelpReferences* learned = nullptr);

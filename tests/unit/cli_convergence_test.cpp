@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 #include <random>
 #include <set>
 
@@ -207,6 +208,36 @@ TEST(SettingsMenuCommands, CheckNamesWhatIsOutOfStep) {
   ASSERT_EQ(r.Run(SettingsAction::kSet, {"keys.character-left.primary=" + key}), 0) << r.err.str();
   EXPECT_EQ(r.Files()["VX.HLP"], r.rig.help);
   EXPECT_EQ(r.Files()["VX.EXE"], before.at("VX.EXE"));
+}
+
+// A data file the key write would refuse is told by the check in the sentence the write
+// gives, its faulty line or its cause after the file's name.
+TEST(SettingsMenuCommands, CheckTellsARefusedDataFileAsTheWriteDoes) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> ref;  // the file's text; none: a FIFO in its place
+    std::string cause;               // after "VX.HLP.REF"
+  } cases[] = {
+      {"malformed", "bad\n", ", line 1: unknown line: bad"},
+      {"a run without positions", "primary 0\n", ", line 1: a run holds 1 to 4 positions"},
+      {"a FIFO", std::nullopt, ": a FIFO (named pipe), not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reader r;
+    const std::string ref = r.rig / "VX.HLP.REF";
+    if (c.ref) {
+      fixtures::WriteFile(ref, Bytes(c.ref->begin(), c.ref->end()));
+    } else {
+      std::filesystem::remove(ref);
+      ASSERT_EQ(::mkfifo(ref.c_str(), 0644), 0);
+    }
+    const std::string sentence = "Installation data file not found: VX.HLP.REF" + c.cause;
+    EXPECT_EQ(r.Run(SettingsAction::kCheck, {}), 1);
+    EXPECT_NE(r.out.str().find("VX.HLP: " + sentence + "\n"), std::string::npos) << r.out.str();
+    EXPECT_EQ(r.Run(SettingsAction::kSet, {"keys.word-left.primary=<F11>"}), 1);
+    EXPECT_EQ(r.err.str(), "--set:1: " + sentence + "\n");
+  }
 }
 
 // A directory the check cannot list is told with its cause, never "In step": here its owner
