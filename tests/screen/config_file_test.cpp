@@ -27,6 +27,10 @@ namespace keys = platform::keys;
 
 using testing::Padded;
 
+// What of a message the 80-column status line holds: a long temporary directory (TMPDIR)
+// pushes its end off the line.
+std::string OnStatusLine(const std::string& text) { return text.substr(0, 80); }
+
 std::vector<uint8_t> Pattern(size_t n) {
   std::vector<uint8_t> v(n);
   for (size_t i = 0; i < n; ++i) v[i] = static_cast<uint8_t>(i * 13 + 5);
@@ -101,8 +105,9 @@ TEST(LoadConfigFile, UnknownSizesChangeNothing) {
     run.console.Then([&](TextScreen& s) { shown = s.Text(25); });
     run.console.Key(keys::kEnter);
     LoadConfigFile(run.inst, run.ui);
-    EXPECT_EQ(shown.substr(0, run.Name().size() + 49),
-              run.Name() + " does not match known versions.. Press any key...");
+    const std::string expect =
+        OnStatusLine(run.Name() + " does not match known versions.. Press any key...");
+    EXPECT_EQ(shown.substr(0, expect.size()), expect);
     EXPECT_FALSE(run.inst.records_changed);
     MainRecord before;
     before.fill(0x11);
@@ -119,8 +124,8 @@ TEST(LoadConfigFile, UnreadableFiles) {
   run.console.Then([&](TextScreen& s) { shown = s.Text(25); });
   run.console.Key(keys::kEnter);
   LoadConfigFile(run.inst, run.ui);
-  const std::string expect =
-      "Error reading " + run.Name() + ": " + std::strerror(EISDIR) + ". Press any key...";
+  const std::string expect = OnStatusLine("Error reading " + run.Name() + ": " +
+                                          std::strerror(EISDIR) + ". Press any key...");
   EXPECT_EQ(shown.substr(0, expect.size()), expect);
   EXPECT_FALSE(run.inst.records_changed);
 }
