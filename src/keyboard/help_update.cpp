@@ -124,7 +124,8 @@ HelpUpdate PrepareHelpUpdate(const std::string& target_path, const CommandRecord
   if (open_rc == 0) open_rc = file.Identity(&u.identity);
   if (platform::IsResourceError(open_rc))
     return u.Failed(platform::FileMessage("Unable to open " + u.path, open_rc, u.path));
-  if (open_rc != 0) return u.Failed(wanted + " help file not found");
+  if (open_rc != 0)
+    return u.Failed(FatalFileMessage(wanted + " help file not found", open_rc, u.path));
   const auto help_size = static_cast<uint64_t>(u.identity.size);
 
   std::optional<HelpReferences> from_file;

@@ -9,7 +9,8 @@
 namespace vxq::keyboard {
 
 std::string FatalFileMessage(const std::string& message, int code, const std::string& path) {
-  const std::string full = platform::FileMessage(message, code, path);
+  // A read-only file or a short transfer has no errno: the failure's own sentence names it.
+  const std::string full = platform::FileFailure{code, path, message}.Sentence();
   if (full.rfind(message + ": ", 0) != 0) return full;
   // The seed line stays as it is; the cause goes on a line of its own, naming the file.
   const std::string cause = full.substr(message.size() + 2);

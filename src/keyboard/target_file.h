@@ -19,8 +19,8 @@ namespace vxq::keyboard {
 // searched in the same steps and in the same memory as a small one.
 inline constexpr size_t kSearchWindow = 65519;
 
-// The fatal message for a failed file operation: the message, and for a refused link a
-// second line naming it and what it points to (each line of a fatal message is cut to 80).
+// The fatal message for a failed file operation: the message, and a second line naming the
+// file and the cause (each line of a fatal message is cut to 80).
 std::string FatalFileMessage(const std::string& message, int code, const std::string& path);
 
 // Binds the file to the path and opens it for reading and writing (or as mode says); 0 or the

@@ -67,6 +67,7 @@ std::string FileMessage(const std::string& message, int code, const std::string&
 std::string FileFailure::Sentence() const {
   const std::string sentence = FileMessage(step, code, path);
   if (sentence != step) return sentence;  // the file layer named the cause itself
+  if (code == ENOENT && step.ends_with(" not found")) return sentence;
   switch (code) {
     case kShortTransfer:
       return sentence + ": fewer bytes were moved than asked";

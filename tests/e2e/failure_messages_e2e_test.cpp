@@ -2,6 +2,7 @@
 // and never silence.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -66,6 +67,44 @@ TEST(FailureMessagesEndToEnd, NoDescriptorForTheHelpFileIsNoMissingHelpFile) {
       std::string::npos)
       << run.ScreenText();
   EXPECT_EQ(fixtures::ReadFile(rig / "VX.EXE"), rig.exe);
+}
+
+// Whichever open of VX.HLP is refused, from its first look before the table is written
+// to the opens of its save, a run that ends for it names the cause: a help file that is
+// there is never called missing without it.
+TEST(FailureMessagesEndToEnd, EveryRefusedOpenOfTheHelpFileNamesItsCause) {
+  int ended = 0;
+  for (int at = 1;; ++at) {
+    SCOPED_TRACE(at);
+    ReaderRig rig;
+    CallCounter counter;
+    RunOptions o = InRig(rig, counter.Env(rig.dir.path()));
+    o.env.insert(o.env.end(),
+                 {"VXQ_FAIL_CALL=open,openat", "VXQ_FAIL_PATH=/VX.HLP",
+                  "VXQ_FAIL_AT=" + std::to_string(at), "VXQ_FAIL_ERRNO=" + std::to_string(EACCES)});
+    const SaveDrive w = save_drives::KeyboardWritesTableAndHelp();
+    PtyRun run(o);
+    w.lead_in(run);
+    run.Send(w.start);
+    // The run either ends or goes back to the menu with both files written.
+    ASSERT_TRUE(run.WaitUntil(
+        [&] { return !run.Running() || fixtures::ReadFile(rig / "VX.HLP") != rig.help; }, 30s));
+    if (!run.Running()) {
+      ++ended;
+      EXPECT_EQ(run.WaitExit(), 1);
+      EXPECT_NE(run.ScreenText().find(std::strerror(EACCES)), std::string::npos)
+          << run.ScreenText();
+      continue;
+    }
+    save_drives::QuitFromMenu(run);
+    EXPECT_EQ(run.WaitExit(), 0);
+    const std::vector<FileCall> calls = counter.Parse();
+    const auto opens = std::count_if(calls.begin(), calls.end(), [](const FileCall& c) {
+      return (c.name == "open" || c.name == "openat") && c.path.ends_with("/VX.HLP");
+    });
+    if (opens < at) break;  // no open was refused: every one has had its turn
+  }
+  EXPECT_GT(ended, 0);
 }
 
 // Under small open-file limits, at whatever step the descriptors run out, no message calls

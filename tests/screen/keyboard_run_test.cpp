@@ -326,9 +326,17 @@ INSTANTIATE_TEST_SUITE_P(
                    d.Write();
                  },
                  false, "I/O error reading from {dir}/VX.EXE", false, false},
+        BadInput{"target_read_only", [](ReaderDir& d) { ::chmod(d.Exe().c_str(), 0444); }, false,
+                 "Executable file {dir}/VX.EXE not found\n{dir}/VX.EXE: the file is read-only",
+                 false, false},
         BadInput{"help_file_missing",
                  [](ReaderDir& d) { std::filesystem::remove(d.dir / "VX.HLP"); }, true,
                  "{dir}/VX.HLP help file not found", false, false},
+        // There but not to be written: the seed line stays, the cause follows it.
+        BadInput{"help_file_read_only",
+                 [](ReaderDir& d) { ::chmod((d.dir / "VX.HLP").c_str(), 0444); }, true,
+                 "{dir}/VX.HLP help file not found\n{dir}/VX.HLP: the file is read-only", false,
+                 false},
         BadInput{"data_file_malformed",
                  [](ReaderDir& d) {
                    d.refs = "primary 0 1\nprimary 300 5\n";
@@ -497,7 +505,8 @@ TEST(KeyboardRun, ReadOnlyTargetIsNotOpened) {
   ReaderDir d;
   ::chmod(d.dir.path().c_str(), 0755);
   ::chmod(d.Exe().c_str(), 0444);
-  EXPECT_EQ(RunAsNobody(d.Exe()), "Executable file " + d.Exe() + " not found");
+  EXPECT_EQ(RunAsNobody(d.Exe()),
+            "Executable file " + d.Exe() + " not found\n" + d.Exe() + ": the file is read-only");
   EXPECT_EQ(fixtures::ReadFile(d.Exe()), d.exe);
 }
 
@@ -508,7 +517,9 @@ TEST(KeyboardRun, ReadOnlyHelpFileStopsTheRunBeforeTheTableIsWritten) {
   ::chmod(d.dir.path().c_str(), 0755);
   ::chmod(d.Exe().c_str(), 0666);
   ::chmod((d.dir / "VX.HLP").c_str(), 0444);
-  EXPECT_EQ(RunAsNobody(d.Exe()), d.dir / "VX.HLP" + std::string(" help file not found"));
+  const std::string help = d.dir / "VX.HLP";
+  EXPECT_EQ(RunAsNobody(d.Exe()),
+            help + " help file not found\n" + help + ": the file is read-only");
   EXPECT_EQ(fixtures::ReadFile(d.Exe()), d.exe);
   EXPECT_EQ(fixtures::ReadFile(d.dir / "VX.HLP"), d.help);
 }
