@@ -67,8 +67,10 @@ std::optional<std::string> LocateTarget(Installer& inst, platform::LineOut out,
   if (!inst.target->Open(inst.target_name, mode)) {
     const int rc = inst.target->OpenError();
     inst.target.reset();
-    return platform::FileMessage("Unable to open " + VisibleText(inst.target_name), rc,
-                                 inst.target_name);
+    // A read-only file has no errno of its own: the failure's sentence names it.
+    return platform::FileFailure{rc, inst.target_name,
+                                 "Unable to open " + VisibleText(inst.target_name)}
+        .Sentence();
   }
   // Positions in the reader's formats have 32 bits; beyond them no area can be addressed.
   if (inst.target->Size() > INT32_MAX)

@@ -712,7 +712,7 @@ TEST(SettingsCommand, ExportAndGetOfAReaderTheUserMayOnlyRead) {
                 return 3;
               if (r.Run(SettingsAction::kGet, {"palette.border"}) != 0) return 4;
               if (r.Run(SettingsAction::kSet, {"palette.border=5"}) != 1 ||
-                  r.err.str() != "Unable to open VX.EXE\n")
+                  r.err.str() != "Unable to open VX.EXE: the file is read-only\n")
                 return 5;
               return 0;
             }),

@@ -151,7 +151,10 @@ TEST(LocateTarget, ReadOnlyExecutableCannotBeOpened) {
     try {
       testing::OrFatal(LocateTarget(inst, out));
     } catch (const platform::FatalExit& e) {
-      return e.line == "Unable to open VX.EXE" && out.str() == "Locating VX.EXE...\n" ? 0 : 2;
+      return e.line == "Unable to open VX.EXE: the file is read-only" &&
+                     out.str() == "Locating VX.EXE...\n"
+                 ? 0
+                 : 2;
     }
     return 3;
   });
