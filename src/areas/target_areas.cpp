@@ -23,14 +23,12 @@ std::string IdPattern(const std::string& id) {
 
 std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
 
-// The area is not in the file called name. A search cut off by a read error (read_error)
-// did not look everywhere: the cause follows on the next line.
+// The area is not in the file called name, which the next line names: it was searched to
+// its end, or a read error (read_error) cut the search off and is told as the cause.
 std::string AreaNotFound(const std::string& id, int read_error, const std::string& name) {
-  std::string line = "ID string (" + id + ") not found";
-  if (read_error != 0)
-    line +=
-        "\n" + platform::FileMessage("Error reading from " + VisibleText(name), read_error, name);
-  return line;
+  const std::string line = "ID string (" + id + ") not found\n";
+  if (read_error == 0) return line + VisibleText(name) + " does not contain it";
+  return line + platform::FileMessage("Error reading from " + VisibleText(name), read_error, name);
 }
 
 }  // namespace

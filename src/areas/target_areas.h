@@ -18,8 +18,8 @@ inline constexpr char kMainAreaId[] = "MAIN INST_05_TION AREA";
 inline constexpr char kScreenAreaId[] = "SCREEN INSTAL_1.01_ AREA";
 
 // The data position of the area behind the length-prefixed identification string. Not
-// finding it, for any reason, ends the program with "ID string (...) not found"; a read error
-// of the file called name follows on the next line.
+// finding it, for any reason, ends the program with "ID string (...) not found" and a second
+// line naming the file called name: that it does not contain it, or its read error.
 int32_t FindArea(PatchFile& file, const std::string& id, const std::string& name = "VX.EXE");
 
 // Each step of the start-up gives the line of its failure, or nothing when it got through;

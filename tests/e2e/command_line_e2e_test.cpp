@@ -85,7 +85,7 @@ TEST(CommandLine, FatalLineGoesToStandardErrorProgressLinesToStandardOutput) {
       << run.Output();
   EXPECT_EQ(run.Output().find("not found"), std::string::npos) << run.Output();
   EXPECT_EQ(fixtures::ReadText(streams / "stderr"),
-            "ID string (SCREEN INSTAL_1.01_ AREA) not found\n");
+            "ID string (SCREEN INSTAL_1.01_ AREA) not found\nVX.EXE does not contain it\n");
 }
 
 TEST(CommandLine, DirectoryArgumentWorksAsIfStartedThere) {

@@ -64,7 +64,7 @@ inline int FuzzFindArea(const uint8_t* data, size_t size) {
   try {
     got = areas::FindArea(pf, id);
   } catch (const platform::FatalExit& e) {
-    VXQ_FUZZ_CHECK(e.line == "ID string (" + id + ") not found");
+    VXQ_FUZZ_CHECK(e.line == "ID string (" + id + ") not found\nVX.EXE does not contain it");
   }
   pf.Close();
   CheckAreaPosition(file, id, got);
@@ -93,10 +93,11 @@ inline int FuzzLocateTarget(const uint8_t* data, size_t size) {
   }
   VXQ_FUZZ_CHECK(out.str().rfind("Locating " + path + "...\n", 0) == 0);
   std::optional<int32_t> main_pos, screen_pos;
-  if (!fatal || *fatal == "ID string (" + std::string(areas::kScreenAreaId) + ") not found") {
+  const std::string absent = ") not found\n" + path + " does not contain it";
+  if (!fatal || *fatal == "ID string (" + std::string(areas::kScreenAreaId) + absent) {
     main_pos = inst.main_data_position;
   } else {
-    VXQ_FUZZ_CHECK(*fatal == "ID string (" + std::string(areas::kMainAreaId) + ") not found");
+    VXQ_FUZZ_CHECK(*fatal == "ID string (" + std::string(areas::kMainAreaId) + absent);
   }
   if (!fatal) screen_pos = inst.screen_data_position;
   CheckAreaPosition(file, areas::kMainAreaId, main_pos);

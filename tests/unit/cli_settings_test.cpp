@@ -748,7 +748,7 @@ TEST(SettingsCommand, ADamagedReaderIsTheCommandsAnswer) {
   } faults[] = {
       {"no main area",
        [](Bytes& exe, const ReaderRig& rig) { exe[rig.spec.main_offset + 1] ^= 0x20; },
-       "ID string (MAIN INST_05_TION AREA) not found", false},
+       "ID string (MAIN INST_05_TION AREA) not found\nVX.EXE does not contain it", false},
       {"no keyboard area",
        [](Bytes& exe, const ReaderRig& rig) { exe[rig.spec.keyboard_offset + 1] ^= 0x20; },
        "Unable to locate keyboard installation area", true},

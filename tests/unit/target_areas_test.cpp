@@ -71,15 +71,15 @@ TEST(LocateTarget, BadExecutables) {
     std::string line;
   } cases[] = {
       {"no main area", [](fixtures::ExeSpec& s) { s.with_main = false; },
-       "ID string (MAIN INST_05_TION AREA) not found"},
+       "ID string (MAIN INST_05_TION AREA) not found\nVX.EXE does not contain it"},
       {"no screen area", [](fixtures::ExeSpec& s) { s.with_screen = false; },
-       "ID string (SCREEN INSTAL_1.01_ AREA) not found"},
+       "ID string (SCREEN INSTAL_1.01_ AREA) not found\nVX.EXE does not contain it"},
       {"neither area",
        [](fixtures::ExeSpec& s) {
          s.with_main = false;
          s.with_screen = false;
        },
-       "ID string (MAIN INST_05_TION AREA) not found"},
+       "ID string (MAIN INST_05_TION AREA) not found\nVX.EXE does not contain it"},
       {"main record cut short",
        [](fixtures::ExeSpec& s) {
          s.with_keyboard = false;
