@@ -61,6 +61,8 @@ std::optional<std::string> LocateTarget(Installer& inst, platform::LineOut out,
     std::string who = holder > 0 ? " (process id " + std::to_string(holder) + ")" : "";
     return VisibleText(inst.target_name) + " is being configured by another VXQINST" + who;
   }
+  // The lock holds without the process id; the start-up lines say what was left out.
+  if (!inst.lock.Notice().empty()) out.Line(VisibleText(inst.lock.Notice()));
   inst.target = std::make_unique<PatchFile>();
   if (!inst.target->Open(inst.target_name, mode)) {
     const int rc = inst.target->OpenError();

@@ -204,6 +204,7 @@ int RunRestore(const RestoreRequest& request, std::ostream& out, std::ostream& e
         << (holder > 0 ? " (process id " + std::to_string(holder) + ")" : "") << "\n";
     return 1;
   }
+  if (!lock.Notice().empty()) err << VisibleText(lock.Notice()) << "\n";
   // Every copy is checked and opened before the first file is written.
   std::vector<Planned> plan;
   std::vector<std::string> problems;

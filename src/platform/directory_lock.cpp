@@ -46,36 +46,38 @@ pid_t HolderNamedIn(int fd) {
   return static_cast<pid_t>(pid);
 }
 
-void NameSelf(int fd) {
+// 0, or the errno that kept the id out of the file.
+int NameSelf(int fd) {
   const std::string text = std::to_string(::getpid()) + "\n";
   // Not flushed: the name is read only while its writer holds the lock, and a crash ends
   // the lock with it; a flush here was the longest wait of the start.
-  if (::ftruncate(fd, 0) == 0) WriteFully(fd, 0, text.data(), text.size());
+  if (::ftruncate(fd, 0) != 0) return errno;
+  return WriteFully(fd, 0, text.data(), text.size());
 }
 
 // The lock file, created by the directory's owner or opened as it stands: a regular file of
 // that owner with one name, never through a link. -1 with *rc when the directory takes no
 // new file (EACCES, EROFS) or the file cannot be trusted (a refusal code).
-int OpenLockFile(const WalkedPath& dir, const std::string& dir_name, int* rc,
-                 std::string* refusal) {
+UniqueFd OpenLockFile(const WalkedPath& dir, const std::string& dir_name, int* rc,
+                      std::string* refusal) {
   const std::string shown = JoinPath(dir_name, kLockFileName);
-  int fd = ::openat(dir.dir.get(), kLockFileName,
-                    O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
-  if (fd >= 0) {
+  UniqueFd fd(::openat(dir.dir.get(), kLockFileName,
+                       O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600));
+  if (fd.valid()) {
     // The owner's alone, whatever the umask: anyone who could open it at all could hold a
     // read lock on it, and a read lock keeps the owner's write lock out.
-    ::fchmod(fd, 0600);
+    ::fchmod(fd.get(), 0600);
     return fd;
   }
   if (errno != EEXIST) {
     *rc = errno;
-    return -1;
+    return fd;
   }
   UniqueFd found(::openat(dir.dir.get(), kLockFileName, O_PATH | O_NOFOLLOW | O_CLOEXEC));
   struct stat st {};
   if (!found.valid() || ::fstat(found.get(), &st) != 0) {
     *rc = errno;
-    return -1;
+    return fd;
   }
   std::string why;
   if (!S_ISREG(st.st_mode))
@@ -88,10 +90,10 @@ int OpenLockFile(const WalkedPath& dir, const std::string& dir_name, int* rc,
   if (!why.empty()) {
     if (refusal) *refusal = why + "; remove it and start again";
     *rc = kUnsafeOwner;
-    return -1;
+    return fd;
   }
-  fd = Reopen(found.get(), O_RDWR);
-  if (fd < 0) *rc = errno;
+  fd.Reset(Reopen(found.get(), O_RDWR));
+  if (!fd.valid()) *rc = errno;
   return fd;
 }
 
@@ -99,11 +101,12 @@ int OpenLockFile(const WalkedPath& dir, const std::string& dir_name, int* rc,
 
 bool DirectoryLock::Take(const std::string& target, pid_t* holder, std::string* refusal) {
   Release();
+  notice_.clear();
   *holder = 0;
   const std::string dir_name = DirectoryOf(target);
   WalkedPath dir;
   if (WalkPath(dir_name.empty() ? "." : dir_name, &dir) != 0 || !dir.leaf.empty()) return true;
-  int fd = -1;
+  UniqueFd fd;
   int rc = 0;
   bool own_file = true;
   {
@@ -114,43 +117,41 @@ bool DirectoryLock::Take(const std::string& target, pid_t* holder, std::string* 
     }
     fd = OpenLockFile(dir, dir_name, &rc, refusal);
   }
-  if (fd < 0 && rc == kUnsafeOwner) return false;
-  if (fd < 0) {
+  if (!fd.valid() && rc == kUnsafeOwner) return false;
+  if (!fd.valid()) {
     // No new file here: saves go in place and the target itself stays, so it takes the lock.
     WalkedPath file;
     const size_t slash = target.rfind('/');
     const std::string leaf = slash == std::string::npos ? target : target.substr(slash + 1);
     if (WalkFrom(dir, leaf, &file) != 0 || CheckWalkedFile(file, target, true) != 0) return true;
     OwnerIdentity as_owner(file);
-    if (as_owner.error() || OpenWalkedFile(file, target, O_RDWR, &fd) != 0) return true;
+    int opened = -1;
+    if (as_owner.error() || OpenWalkedFile(file, target, O_RDWR, &opened) != 0) return true;
+    fd.Reset(opened);
     own_file = false;
   }
-  rc = WriteLock(fd);
-  if (rc == EAGAIN && !own_file && HeldForReading(fd)) {
-    // Anyone who may read the target can hold a read lock on it; no VXQINST takes one, so
-    // it is nobody's run.
-    ::close(fd);
-    return true;
-  }
+  rc = WriteLock(fd.get());
+  // Anyone who may read the target can hold a read lock on it; no VXQINST takes one, so
+  // it is nobody's run.
+  if (rc == EAGAIN && !own_file && HeldForReading(fd.get())) return true;
   if (rc == EAGAIN) {
-    *holder = own_file ? HolderNamedIn(fd) : 0;
-    ::close(fd);
+    *holder = own_file ? HolderNamedIn(fd.get()) : 0;
     return false;
   }
-  if (rc != 0) {
-    // A file system without locks: one run cannot see another there.
-    ::close(fd);
-    return true;
+  if (rc != 0) return true;  // a file system without locks: one run cannot see another there
+  if (own_file) {
+    const std::string shown = JoinPath(dir_name, kLockFileName);
+    if (const int named = NameSelf(fd.get()))
+      notice_ =
+          FileFailure{named, shown, "The process id of this run could not be written into " + shown}
+              .Sentence();
   }
-  if (own_file) NameSelf(fd);
-  fd_ = fd;
+  fd_ = std::move(fd);
   return true;
 }
 
 void DirectoryLock::Release() {
-  if (fd_ < 0) return;
-  ::close(fd_);  // closing the last descriptor drops the lock
-  fd_ = -1;
+  fd_.Reset();  // closing the last descriptor drops the lock
 }
 
 }  // namespace vxq::platform

@@ -15,6 +15,8 @@
 
 #include <string>
 
+#include "platform/unique_fd.h"
+
 namespace vxq::platform {
 
 inline constexpr const char* kLockFileName = ".vxqinst.lock";
@@ -32,10 +34,15 @@ class DirectoryLock {
   // when unknown) or when the lock file cannot be trusted (*refusal says why).
   bool Take(const std::string& target, pid_t* holder, std::string* refusal = nullptr);
   void Release();
-  bool Held() const { return fd_ >= 0; }
+  bool Held() const { return fd_.valid(); }
+  // After a Take that holds the lock but could not write this process's id into the lock
+  // file: that sentence, with its cause (another run is then told of a holder without its
+  // id); else empty. The lock works all the same.
+  const std::string& Notice() const { return notice_; }
 
  private:
-  int fd_ = -1;
+  UniqueFd fd_;
+  std::string notice_;
 };
 
 }  // namespace vxq::platform

@@ -476,6 +476,43 @@ TEST(DirectoryLock, ASecondHolderIsToldTheFirstOnesProcess) {
   ::close(ready[1]);
 }
 
+// The lock holds also when its process id cannot be written into the lock file (here the
+// file size limit refuses the write); the holder is told why, and a second taker is told of
+// a holder without an id rather than of a wrong one.
+TEST(DirectoryLock, AnIdThatCannotBeWrittenIsToldAndTheLockStillHolds) {
+  struct Case {
+    const char* name;
+    long size_limit;  // -1: none
+    bool named;       // the second taker learns the holder's process id
+    std::string notice;
+  } cases[] = {
+      {"id written", -1, true, ""},
+      {"id refused", 0, false,
+       "The process id of this run could not be written into {dir}/.vxqinst.lock: " +
+           std::string(std::strerror(EFBIG))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::string notice = c.notice;
+    if (const size_t at = notice.find("{dir}"); at != std::string::npos)
+      notice.replace(at, 5, dir.path());
+    EXPECT_EQ(fixtures::RunInChild([&] {
+                if (c.size_limit >= 0) fixtures::LimitFileSize(c.size_limit);
+                DirectoryLock lock;
+                pid_t holder = 0;
+                if (!lock.Take(dir / "VX.EXE", &holder) || !lock.Held()) return 2;
+                if (lock.Notice() != notice) return 3;
+                // Another open of the lock file is another holder, in this process as well.
+                DirectoryLock second;
+                if (second.Take(dir / "VX.EXE", &holder)) return 4;
+                if (holder != (c.named ? ::getpid() : 0)) return 5;
+                return 0;
+              }),
+              0);
+  }
+}
+
 // A directory that takes no new file gets no lock file: saves there go in place, so VX.EXE
 // itself carries the lock, and a read lock on it (anyone who may read it) is nobody's run.
 TEST(DirectoryLock, WhereNoFileCanBeMadeVxExeCarriesTheLock) {

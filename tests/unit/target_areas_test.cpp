@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 
@@ -62,6 +63,22 @@ TEST(LocateTarget, ReadsBothRecords) {
             r.spec.main_record);
   EXPECT_EQ(std::vector<uint8_t>(r.inst.screen_record.begin(), r.inst.screen_record.end()),
             r.spec.screen_record);
+}
+
+// A lock file that takes no process id is no reason to stop: the start-up lines say so.
+TEST(LocateTarget, ALockWithoutItsProcessIdIsToldAmongTheStartUpLines) {
+  ReaderDir r;
+  r.Write();
+  EXPECT_EQ(fixtures::RunInChild([&] {
+              fixtures::LimitFileSize(0);
+              if (r.StartUp() != "") return 2;
+              const std::string said =
+                  "Locating VX.EXE...\nThe process id of this run could not be written into "
+                  ".vxqinst.lock: " +
+                  std::string(std::strerror(EFBIG)) + "\nInitializing ...\n";
+              return r.out.str() == said ? 0 : 3;
+            }),
+            0);
 }
 
 TEST(LocateTarget, BadExecutables) {
