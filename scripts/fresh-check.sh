@@ -166,7 +166,7 @@ lintian_out=$("${in_tree[@]}" sh -c \
 cp "$root/root/make-deb.log" "$work/make-deb.log"
 [ -z "$lintian_out" ] || fail "lintian reports:
 $lintian_out"
-say "passed: make run showed the menu and quit, make test passed and skipped nothing else," \
+say "passed: make run showed the menu and quit, make test passed and skipped nothing," \
   "lintian found nothing in the package"
 # A failed run keeps its tree to look into; a passed one leaves only the logs and the cache.
 cleanup_tree=true
