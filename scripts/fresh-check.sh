@@ -19,13 +19,6 @@ cleanup_tree=false
 # How long make run may take to install, build and show the menu, and make test to finish.
 run_limit=3600
 test_limit=5400
-# Tests that skip in every `make test` by design, each with why.
-known_skips=(
-  # The sanitizers open descriptors of their own (UBSan's check of a polymorphic object makes
-  # a pipe), so a run under a small open-file limit fails in the sanitizer before the program
-  # can say what ran out; make test always builds with the sanitizers.
-  e2e.FailureMessagesEndToEnd.NoFileIsMissingUnderASmallOpenFileLimit
-)
 
 say() { printf 'fresh-check: %s\n' "$*"; }
 fail() {
@@ -162,17 +155,7 @@ grep -E '^[0-9]+% tests passed|tests failed out of' "$work/make-test.log" | tail
 # or (Disabled).
 mapfile -t not_run < <(sed -n 's/^[[:space:]]*[0-9]* - \(.* (\(Skipped\|Not Run\|Disabled\))\)$/\1/p' \
   "$work/make-test.log")
-unexpected=()
-for entry in "${not_run[@]}"; do
-  known=false
-  for k in "${known_skips[@]}"; do [ "$entry" = "$k (Skipped)" ] && known=true; done
-  if $known; then
-    say "skipped, as in every sanitized build: ${entry% (Skipped)}"
-  else
-    unexpected+=("$entry")
-  fi
-done
-[ ${#unexpected[@]} -eq 0 ] || fail "make test did not run: ${unexpected[*]}"
+[ ${#not_run[@]} -eq 0 ] || fail "make test did not run: ${not_run[*]}"
 
 # The package as Debian's checker sees it: nothing to report. (Lintian's own advice against
 # running as root is not about the package: --allow-root leaves it out.)
@@ -183,7 +166,7 @@ lintian_out=$("${in_tree[@]}" sh -c \
 cp "$root/root/make-deb.log" "$work/make-deb.log"
 [ -z "$lintian_out" ] || fail "lintian reports:
 $lintian_out"
-say "passed: make run showed the menu and quit, make test passed and skipped nothing else," \
+say "passed: make run showed the menu and quit, make test passed and skipped nothing," \
   "lintian found nothing in the package"
 # A failed run keeps its tree to look into; a passed one leaves only the logs and the cache.
 cleanup_tree=true

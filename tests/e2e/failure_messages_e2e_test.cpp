@@ -109,16 +109,14 @@ TEST(FailureMessagesEndToEnd, EveryRefusedOpenOfTheHelpFileNamesItsCause) {
 
 // Under small open-file limits, at whatever step the descriptors run out, no message calls
 // VX.EXE or VX.HLP missing, and the runs that get as far as the keyboard's W say what ran out.
-// A sanitized build cannot show it: UBSan's own check of a polymorphic object opens a pipe,
-// and under the limit that check fails before the program's message is made.
+// It runs the release build: in a sanitized one, UBSan's own check of a polymorphic object
+// opens a pipe, and under the limit that check fails before the program's message is made.
 TEST(FailureMessagesEndToEnd, NoFileIsMissingUnderASmallOpenFileLimit) {
-#ifdef VXQ_SANITIZED
-  GTEST_SKIP() << "the sanitizer needs descriptors of its own";
-#endif
   bool menu_seen = false, cause_seen = false;
   for (int limit = 6; limit <= 24 && !cause_seen; ++limit) {
     ReaderRig rig;
     RunOptions o = InRig(rig);
+    o.binary = VXQ_RELEASE_BINARY;
     o.open_file_limit = limit;
     PtyRun run(o);
     if (run.WaitForText("Quit            ", 2s)) {
