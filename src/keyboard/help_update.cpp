@@ -142,10 +142,9 @@ HelpUpdate PrepareHelpUpdate(const std::string& target_path, const CommandRecord
     HelpReferencesParse parsed = ParseHelpReferences(
         std::string_view(reinterpret_cast<const char*>(ref_bytes->data()), ref_bytes->size()),
         help_size);
-    // There but not usable: not "not found", and the faulty line follows.
-    if (!parsed.refs)
-      return u.Failed("Installation data file is malformed\n" + *ref_path + ", " +
-                      parsed.Sentence());
+    if (!parsed.refs) {
+      return u.Failed("Installation data file not found\n" + *ref_path + ", " + parsed.Sentence());
+    }
     from_file = std::move(parsed.refs);
   }
   const HelpReferences& refs = learned != nullptr ? *learned : *from_file;

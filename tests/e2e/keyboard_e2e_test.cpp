@@ -298,7 +298,7 @@ TEST(KeyboardEndToEnd, MalformedDataFileShowsItsSecondLineOnARowOfItsOwn) {
   EXPECT_TRUE(run.WaitForText(second));
   const std::string screen = run.ScreenText();
   int row = 1;
-  while (row < 25 && run.RowText(row).rfind("Installation data file is malformed", 0) != 0) ++row;
+  while (row < 25 && run.RowText(row).rfind("Installation data file not found", 0) != 0) ++row;
   EXPECT_EQ(run.RowText(row + 1).substr(0, second.size()), second) << screen;
   EXPECT_EQ(screen.find("^J"), std::string::npos) << screen;
 }
@@ -313,9 +313,9 @@ TEST(KeyboardEndToEnd, FatalLinesGoToStandardError) {
   PtyRun run(o);
   WriteWithAMalformedDataFile(d, run);
   EXPECT_FALSE(run.AltScreen());
-  EXPECT_EQ(run.Output().find("Installation data file is malformed"), std::string::npos);
+  EXPECT_EQ(run.Output().find("Installation data file not found"), std::string::npos);
   EXPECT_EQ(fixtures::ReadText(streams / "stderr"),
-            "\nInstallation data file is malformed\nVX.HLP.REF, line 1: unknown line: bad\n");
+            "\nInstallation data file not found\nVX.HLP.REF, line 1: unknown line: bad\n");
 }
 
 // A data file the run may not use stops W before the command table is written. As root,

@@ -514,7 +514,7 @@ inline int FuzzHelpReferences(const uint8_t* data, size_t size) {
   std::optional<Bytes> after = ReadBytes(dir + "/VX.HLP");
   VXQ_FUZZ_CHECK(after.has_value());
   if (!parse.refs) {
-    VXQ_FUZZ_CHECK(failed && line.find("Installation data file is malformed") != std::string::npos);
+    VXQ_FUZZ_CHECK(failed && line.find("Installation data file not found") != std::string::npos);
   }
   if (failed) {
     VXQ_FUZZ_CHECK(*after == help);

@@ -337,15 +337,14 @@ INSTANTIATE_TEST_SUITE_P(
                  [](ReaderDir& d) { ::chmod((d.dir / "VX.HLP").c_str(), 0444); }, true,
                  "{dir}/VX.HLP help file not found\n{dir}/VX.HLP: the file is read-only", false,
                  false},
-        BadInput{
-            "data_file_malformed",
-            [](ReaderDir& d) {
-              d.refs = "primary 0 1\nprimary 300 5\n";
-              d.Write();
-            },
-            true,
-            "Installation data file is malformed\n{dir}/VX.HLP.REF, line 2: unknown command code",
-            false, false},
+        BadInput{"data_file_malformed",
+                 [](ReaderDir& d) {
+                   d.refs = "primary 0 1\nprimary 300 5\n";
+                   d.Write();
+                 },
+                 true,
+                 "Installation data file not found\n{dir}/VX.HLP.REF, line 2: unknown command code",
+                 false, false},
         BadInput{"data_file_a_fifo",
                  [](ReaderDir& d) {
                    std::filesystem::remove(d.dir / "VX.HLP.REF");

@@ -216,14 +216,11 @@ TEST(SettingsMenuCommands, CheckTellsARefusedDataFileAsTheWriteDoes) {
   struct Case {
     const char* name;
     std::optional<std::string> ref;  // the file's text; none: a FIFO in its place
-    std::string sentence;            // the first line, then ": VX.HLP.REF" and the cause
+    std::string cause;               // after "VX.HLP.REF"
   } cases[] = {
-      {"malformed", "bad\n",
-       "Installation data file is malformed: VX.HLP.REF, line 1: unknown line: bad"},
-      {"a run without positions", "primary 0\n",
-       "Installation data file is malformed: VX.HLP.REF, line 1: a run holds 1 to 4 positions"},
-      {"a FIFO", std::nullopt,
-       "Installation data file not found: VX.HLP.REF: a FIFO (named pipe), not a regular file"},
+      {"malformed", "bad\n", ", line 1: unknown line: bad"},
+      {"a run without positions", "primary 0\n", ", line 1: a run holds 1 to 4 positions"},
+      {"a FIFO", std::nullopt, ": a FIFO (named pipe), not a regular file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -235,7 +232,7 @@ TEST(SettingsMenuCommands, CheckTellsARefusedDataFileAsTheWriteDoes) {
       std::filesystem::remove(ref);
       ASSERT_EQ(::mkfifo(ref.c_str(), 0644), 0);
     }
-    const std::string& sentence = c.sentence;
+    const std::string sentence = "Installation data file not found: VX.HLP.REF" + c.cause;
     EXPECT_EQ(r.Run(SettingsAction::kCheck, {}), 1);
     EXPECT_NE(r.out.str().find("VX.HLP: " + sentence + "\n"), std::string::npos) << r.out.str();
     EXPECT_EQ(r.Run(SettingsAction::kSet, {"keys.word-left.primary=<F11>"}), 1);

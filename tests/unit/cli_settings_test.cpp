@@ -493,24 +493,24 @@ TEST(SettingsCommand, KeyChangeWithARefusedDataFileChangesNothing) {
   struct Case {
     const char* name;
     std::function<void(const std::string& ref)> plant;
-    std::string sentence;  // the first line, then ": VX.HLP.REF" and the cause
+    std::string cause;  // after "VX.HLP.REF"
   } cases[] = {
       {"malformed",
        [](const std::string& ref) {
          fixtures::WriteFile(ref, Bytes{'b', 'a', 'd', '\n'});
        },
-       "Installation data file is malformed: VX.HLP.REF, line 1: unknown line: bad"},
+       ", line 1: unknown line: bad"},
       {"a FIFO",
        [](const std::string& ref) {
          std::filesystem::remove(ref);
          ASSERT_EQ(::mkfifo(ref.c_str(), 0644), 0);
        },
-       "Installation data file not found: VX.HLP.REF: a FIFO (named pipe), not a regular file"},
+       ": a FIFO (named pipe), not a regular file"},
       {"over 1 MiB",
        [](const std::string& ref) {
          std::filesystem::resize_file(ref, (std::uintmax_t{1} << 20) + 1);
        },
-       "Installation data file not found: VX.HLP.REF: File too large"},
+       ": File too large"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -518,7 +518,8 @@ TEST(SettingsCommand, KeyChangeWithARefusedDataFileChangesNothing) {
     c.plant(r.rig / "VX.HLP.REF");
     const auto before = r.Files();
     EXPECT_EQ(r.Run(SettingsAction::kSet, {"palette.border=5", "keys.word-left.primary=<F11>"}), 1);
-    EXPECT_EQ(r.err.str(), "--set:2: " + c.sentence + "\n");
+    EXPECT_EQ(r.err.str(),
+              "--set:2: Installation data file not found: VX.HLP.REF" + c.cause + "\n");
     EXPECT_EQ(r.ChangedSince(before), std::vector<std::string>{});
   }
 }
