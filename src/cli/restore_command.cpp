@@ -199,7 +199,7 @@ int RunRestore(const RestoreRequest& request, std::ostream& out, std::ostream& e
   // A full screen working on the reader would write over what is restored.
   platform::DirectoryLock lock;
   pid_t holder = 0;
-  if (!lock.Take(platform::DirectoryOf(target), &holder)) {
+  if (!lock.Take(target, &holder)) {
     err << VisibleText(target) << " is being configured by another VXQINST"
         << (holder > 0 ? " (process id " + std::to_string(holder) + ")" : "") << "\n";
     return 1;

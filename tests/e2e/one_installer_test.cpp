@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "demo/demo_dir.h"
 #include "fixtures/reader_dir.h"
@@ -35,6 +37,38 @@ TEST(OneInstaller, ASecondRunIsRefusedAndAKilledOneBlocksNothing) {
   third.Settle();
   third.SendKey(platform::CharKey('q'));
   EXPECT_EQ(third.WaitExit(), 0);
+}
+
+// A restore would write under the full screen's feet: while one runs on the reader, a
+// restore there is refused with the same line, and the files are left as they are.
+TEST(OneInstaller, ARestoreIsRefusedWhileTheFullScreenRuns) {
+  fixtures::TempDir dir;
+  demo::WriteDemoReaderDir(dir.path());
+  fixtures::WriteFile(dir / "VXEXTED.CFG.bak", std::vector<uint8_t>(269, 1));
+  const auto before = fixtures::ReadFile(dir / "VXEXTED.CFG.bak");
+  RunOptions o;
+  o.dir = dir.path();
+  o.env = {"PATH=" + (dir / "nowhere")};
+  PtyRun first(o);
+  ASSERT_TRUE(first.WaitForTextAt(1, 1, "Vexmail Installation Program 1.06"));
+  // Run from elsewhere, finding the reader along PATH: the lock is the reader directory's,
+  // not that of the directory above it.
+  fixtures::TempDir elsewhere;
+  RunOptions r;
+  r.dir = elsewhere.path();
+  r.env = {"PATH=" + dir.path()};
+  r.args = {"--restore", "bak"};
+  r.cols = 132;  // the line names the full path
+  PtyRun restore(r);
+  EXPECT_EQ(restore.WaitExit(), 1);
+  EXPECT_TRUE(restore.WaitForText(" is being configured by another VXQINST (process id " +
+                                  std::to_string(first.Pid()) + ")"))
+      << restore.ScreenText();
+  EXPECT_FALSE(std::filesystem::exists(dir / "VXEXTED.CFG"));
+  EXPECT_EQ(fixtures::ReadFile(dir / "VXEXTED.CFG.bak"), before);
+  first.Settle();
+  first.SendKey(platform::CharKey('q'));
+  EXPECT_EQ(first.WaitExit(), 0);
 }
 
 }  // namespace
