@@ -39,8 +39,7 @@ void NoPreparation(ReaderRig&) {}
 
 void KeyboardWrite(PtyRun& run) {
   const SaveDrive w = save_drives::KeyboardWritesTableAndHelp();
-  w.lead_in(run);
-  run.Send(w.start);
+  StartSave(run, w);
   w.done(run);
 }
 
@@ -208,8 +207,7 @@ TEST(ClosingLineAfterAFatalEnd, NamesWhatEarlierStepsWrote) {
   o.stdout_path = out / "stdout";
   PtyRun run(o);
   const SaveDrive w = save_drives::KeyboardWritesTableAndHelp();
-  w.lead_in(run);
-  run.Send(w.start);
+  StartSave(run, w);
   EXPECT_EQ(run.WaitExit(30s), 1) << run.ScreenText();
   EXPECT_EQ(fixtures::ReadText(out / "stdout"),
             std::string(kProgress) +

@@ -17,9 +17,7 @@ namespace {
 // A run in an empty directory, where PATH names no directory that exists.
 RunResult RunInEmptyDirectory(std::vector<std::string> args) {
   fixtures::TempDir empty;
-  RunOptions o;
-  o.dir = empty.path();
-  o.env = {"PATH=" + (empty / "nowhere")};
+  RunOptions o = InDirectory(empty.path());
   o.args = std::move(args);
   return RunToEnd(o);
 }
@@ -75,9 +73,7 @@ TEST(CommandLine, FatalLineGoesToStandardErrorProgressLinesToStandardOutput) {
   spec.with_screen = false;
   fixtures::WriteFile(dir / "VX.EXE", fixtures::BuildExe(spec));
   fixtures::TempDir streams;
-  RunOptions o;
-  o.dir = dir.path();
-  o.env = {"PATH=" + (dir / "nowhere")};
+  RunOptions o = InDirectory(dir.path());
   o.stderr_path = streams / "stderr";
   PtyRun run(o);
   EXPECT_EQ(run.WaitExit(), 1);

@@ -27,8 +27,7 @@ TEST(FailureMessagesEndToEnd, AFailedColourInsertShowsItsWriteError) {
   o.file_size_signal_ignored = true;
   PtyRun run(o);
   const SaveDrive insert = save_drives::ColourInsertAppendsToLibrary();
-  insert.lead_in(run);
-  run.Send(insert.start);
+  StartSave(run, insert);
   ASSERT_TRUE(
       run.WaitForTextAt(25, 1,
                         platform::FileMessage("Error writing VXCOLORS.LIB", EFBIG, "VXCOLORS.LIB") +
@@ -58,8 +57,7 @@ TEST(FailureMessagesEndToEnd, NoDescriptorForTheHelpFileIsNoMissingHelpFile) {
                              "VXQ_FAIL_ERRNO=" + std::to_string(EMFILE)});
   const SaveDrive w = save_drives::KeyboardWritesTableAndHelp();
   PtyRun run(o);
-  w.lead_in(run);
-  run.Send(w.start);
+  StartSave(run, w);
   EXPECT_EQ(run.WaitExit(), 1);
   EXPECT_EQ(run.ScreenText().find("not found"), std::string::npos) << run.ScreenText();
   EXPECT_NE(
@@ -84,8 +82,7 @@ TEST(FailureMessagesEndToEnd, EveryRefusedOpenOfTheHelpFileNamesItsCause) {
                   "VXQ_FAIL_AT=" + std::to_string(at), "VXQ_FAIL_ERRNO=" + std::to_string(EACCES)});
     const SaveDrive w = save_drives::KeyboardWritesTableAndHelp();
     PtyRun run(o);
-    w.lead_in(run);
-    run.Send(w.start);
+    StartSave(run, w);
     // The run either ends or goes back to the menu with both files written.
     ASSERT_TRUE(run.WaitUntil(
         [&] { return !run.Running() || fixtures::ReadFile(rig / "VX.HLP") != rig.help; }, 30s));

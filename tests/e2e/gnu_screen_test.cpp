@@ -36,11 +36,9 @@ TEST(GnuScreen, OneEscLeavesOptionsAndOneEscAnswersAPrompt) {
   const std::string sockets = home / "sockets";
   ASSERT_EQ(mkdir(sockets.c_str(), 0700), 0);
   std::ofstream(home / "screenrc") << "startup_message off\n";
-  RunOptions o;
-  o.dir = rig.dir.path();
+  RunOptions o = InDirectory(rig.dir.path(), {"SCREENDIR=" + sockets, "HOME=" + home.path()});
   o.binary = screen;
   o.args = {"-c", home / "screenrc", "-S", "vxqinst-test", VXQ_BINARY};
-  o.env = {"PATH=" + (rig / "nowhere"), "SCREENDIR=" + sockets, "HOME=" + home.path()};
   PtyRun run(o);
   ASSERT_TRUE(run.WaitForText("Quit            ", 10s)) << run.ScreenText();
   run.Settle();

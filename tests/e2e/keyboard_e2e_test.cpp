@@ -8,10 +8,10 @@
 #include <functional>
 #include <set>
 
-#include "demo/demo_dir.h"
 #include "fixtures/keyboard_fixture.h"
 #include "fixtures/reader_dir.h"
 #include "keyboard/help_learning.h"
+#include "support/demo_reader.h"
 #include "support/pty_harness.h"
 #include "support/save_drives.h"
 
@@ -23,21 +23,10 @@ namespace keys = platform::keys;
 constexpr size_t kTableStart = 12000 + 1 + 26 + 2;  // the demo's keyboard area
 constexpr char kConflictsLine[] = "Command conflicts found and marked. Press a key to correct...";
 
-struct Demo {
-  fixtures::TempDir dir;
-  std::vector<uint8_t> exe, help, refs;
-  Demo() {
-    demo::WriteDemoReaderDir(dir.path());
-    exe = fixtures::ReadFile(dir / "VX.EXE");
-    help = fixtures::ReadFile(dir / "VX.HLP");
-    refs = fixtures::ReadFile(dir / "VX.HLP.REF");
-  }
-  RunOptions Options() const {
-    RunOptions o;
-    o.dir = dir.path();
-    o.env = {"PATH=" + (dir / "nowhere")};
-    return o;
-  }
+// The demo reader, with its help file and that file's data as written.
+struct Demo : DemoReader {
+  std::vector<uint8_t> help = fixtures::ReadFile(dir / "VX.HLP");
+  std::vector<uint8_t> refs = fixtures::ReadFile(dir / "VX.HLP.REF");
 };
 
 // Keyboard, no fast entry, "Character right" gets Ctrl K Ctrl B, Esc, then the letter;

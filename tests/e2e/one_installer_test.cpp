@@ -7,19 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "demo/demo_dir.h"
 #include "fixtures/reader_dir.h"
+#include "support/demo_reader.h"
 #include "support/pty_harness.h"
 
 namespace vxq::testing {
 namespace {
 
 TEST(OneInstaller, ASecondRunIsRefusedAndAKilledOneBlocksNothing) {
-  fixtures::TempDir dir;
-  demo::WriteDemoReaderDir(dir.path());
-  RunOptions o;
-  o.dir = dir.path();
-  o.env = {"PATH=" + (dir / "nowhere")};
+  DemoReader reader;
+  const RunOptions o = reader.Options();
   PtyRun first(o);
   ASSERT_TRUE(first.WaitForTextAt(1, 1, "Vexmail Installation Program 1.06"));
   {
@@ -42,21 +39,17 @@ TEST(OneInstaller, ASecondRunIsRefusedAndAKilledOneBlocksNothing) {
 // A restore would write under the full screen's feet: while one runs on the reader, a
 // restore there is refused with the same line, and the files are left as they are.
 TEST(OneInstaller, ARestoreIsRefusedWhileTheFullScreenRuns) {
-  fixtures::TempDir dir;
-  demo::WriteDemoReaderDir(dir.path());
-  fixtures::WriteFile(dir / "VXEXTED.CFG.bak", std::vector<uint8_t>(269, 1));
-  const auto before = fixtures::ReadFile(dir / "VXEXTED.CFG.bak");
-  RunOptions o;
-  o.dir = dir.path();
-  o.env = {"PATH=" + (dir / "nowhere")};
-  PtyRun first(o);
+  DemoReader reader;
+  fixtures::WriteFile(reader / "VXEXTED.CFG.bak", std::vector<uint8_t>(269, 1));
+  const auto before = fixtures::ReadFile(reader / "VXEXTED.CFG.bak");
+  PtyRun first(reader.Options());
   ASSERT_TRUE(first.WaitForTextAt(1, 1, "Vexmail Installation Program 1.06"));
   // Run from elsewhere, finding the reader along PATH: the lock is the reader directory's,
   // not that of the directory above it.
   fixtures::TempDir elsewhere;
   RunOptions r;
   r.dir = elsewhere.path();
-  r.env = {"PATH=" + dir.path()};
+  r.env = {"PATH=" + reader.dir.path()};
   r.args = {"--restore", "bak"};
   r.cols = 132;  // the line names the full path
   PtyRun restore(r);
@@ -64,8 +57,8 @@ TEST(OneInstaller, ARestoreIsRefusedWhileTheFullScreenRuns) {
   EXPECT_TRUE(restore.WaitForText(" is being configured by another VXQINST (process id " +
                                   std::to_string(first.Pid()) + ")"))
       << restore.ScreenText();
-  EXPECT_FALSE(std::filesystem::exists(dir / "VXEXTED.CFG"));
-  EXPECT_EQ(fixtures::ReadFile(dir / "VXEXTED.CFG.bak"), before);
+  EXPECT_FALSE(std::filesystem::exists(reader / "VXEXTED.CFG"));
+  EXPECT_EQ(fixtures::ReadFile(reader / "VXEXTED.CFG.bak"), before);
   first.Settle();
   first.SendKey(platform::CharKey('q'));
   EXPECT_EQ(first.WaitExit(), 0);

@@ -28,10 +28,7 @@ constexpr char kChanges[] =
 // The run parks before the first change to file until gate exists.
 RunOptions HeldChanges(const ReaderRig& rig, const CallCounter& calls, const std::string& file,
                        const std::string& gate) {
-  RunOptions o;
-  o.dir = rig.dir.path();
-  o.env = calls.Env(rig.dir.path());
-  o.env.push_back("PATH=" + (rig / "nowhere"));
+  RunOptions o = InRig(rig, calls.Env(rig.dir.path()));
   o.env.push_back(std::string("VXQ_HOLD_CALL=") + kChanges);
   o.env.push_back("VXQ_HOLD_PATH=/" + file);
   o.env.push_back("VXQ_HOLD_UNTIL=" + gate);

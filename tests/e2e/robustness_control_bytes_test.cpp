@@ -154,10 +154,7 @@ const Visit kVisits[] = {
 std::string RunVisit(const Visit& v, bool poisoned, std::string* screen) {
   ReaderRig rig;
   Poison(rig, poisoned);
-  RunOptions o;
-  o.dir = rig.dir.path();
-  o.env = {"PATH=" + (rig / "nowhere")};
-  PtyRun run(o);
+  PtyRun run(InDirectory(rig.dir.path()));
   EXPECT_TRUE(run.WaitForText("Quit            ")) << run.ScreenText();
   run.Settle();
   v.run(run);

@@ -120,8 +120,7 @@ void CheckCrashPoints(const SaveDrive& save, const std::function<void(ReaderRig&
     {
       CallCounter counter;
       PtyRun run(InRig(rig, counter.Env(rig.dir.path(), n)));
-      save.lead_in(run);
-      run.Send(save.start);
+      StartSave(run, save);
       // A notice on the way (no backup possible) waits for its key.
       int code = -1;
       for (int i = 0; i < 100 && (code = run.WaitExit(100ms)) == -1; ++i)
@@ -249,8 +248,7 @@ TEST(EndingSignalDuringTheKeyboardWrite, WaitsUntilTableAndHelpFileAreBothNew) {
     std::vector<std::string> env = counter.Env(rig.dir.path(), n);
     env.push_back("VXQ_CRASH_SIGNAL=" + std::to_string(sig));
     PtyRun run(InRig(rig, env));
-    save.lead_in(run);
-    run.Send(save.start);
+    StartSave(run, save);
     ASSERT_EQ(run.WaitExit(), -sig) << run.ScreenText();
     EXPECT_FALSE(run.AltScreen());
     EXPECT_EQ(run.MouseMode(), 0);

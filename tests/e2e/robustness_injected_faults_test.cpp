@@ -253,8 +253,7 @@ TEST(InjectedFaults, QuitWhoseDirectoryFlushFailsShowsTheError) {
                          "VXQ_FAIL_PATH=" + std::filesystem::canonical(rig.dir.path()).string()});
   PtyRun run(InRig(rig, env));
   const SaveDrive quit = save_drives::QuitWritesVxExe();
-  quit.lead_in(run);
-  run.Send(quit.start);
+  StartSave(run, quit);
   EXPECT_TRUE(run.WaitForText("Error writing to EXE file", 10s)) << run.ScreenText();
 }
 
@@ -270,8 +269,7 @@ TEST(InjectedFaults, KeyboardHelpWriteThatFailsNamesItsCause) {
   o.stderr_path = rig / "stderr.txt";
   PtyRun run(o);
   const SaveDrive w = save_drives::KeyboardWritesTableAndHelp();
-  w.lead_in(run);
-  run.Send(w.start);
+  StartSave(run, w);
   EXPECT_EQ(run.WaitExit(20s), 1) << run.ScreenText();
   const std::string err = fixtures::ReadText(rig / "stderr.txt");
   EXPECT_NE(err.find("Error writing help file\n"), std::string::npos) << err;

@@ -23,12 +23,7 @@ using platform::CtrlKey;
 using platform::Key;
 namespace keys = platform::keys;
 
-RunOptions Options(const ReaderRig& rig) {
-  RunOptions o;
-  o.dir = rig.dir.path();
-  o.env = {"PATH=" + (rig / "nowhere")};
-  return o;
-}
+RunOptions Options(const ReaderRig& rig) { return InDirectory(rig.dir.path()); }
 
 void ExpectTerminalRestored(const PtyRun& run) {
   EXPECT_FALSE(run.AltScreen()) << "alternate screen still on";

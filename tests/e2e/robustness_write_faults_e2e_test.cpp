@@ -19,9 +19,7 @@ namespace keys = platform::keys;
 
 // Starts the run with the limit, SIGXFSZ ignored, so the kernel refuses the write.
 std::unique_ptr<PtyRun> StartLimited(const ReaderRig& rig, rlim_t limit) {
-  RunOptions o;
-  o.dir = rig.dir.path();
-  o.env = {"PATH=" + (rig / "nowhere")};
+  RunOptions o = InDirectory(rig.dir.path());
   o.file_size_limit = limit;
   o.file_size_signal_ignored = true;
   return std::make_unique<PtyRun>(o);

@@ -23,10 +23,8 @@ using platform::Key;
 namespace keys = platform::keys;
 
 RunOptions Options(const ReaderRig& rig, int rows) {
-  RunOptions o;
-  o.dir = rig.dir.path();
+  RunOptions o = InDirectory(rig.dir.path());
   o.rows = rows;
-  o.env = {"PATH=" + (rig / "nowhere")};
   return o;
 }
 

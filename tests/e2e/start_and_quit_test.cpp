@@ -22,12 +22,7 @@ struct ReaderDir {
     f.Open(dir / "VX.EXE", platform::OpenMode::kReadWrite);
     f.SetStamp(platform::ToDosStamp(OldTime()));
   }
-  RunOptions Options() const {
-    RunOptions o;
-    o.dir = dir.path();
-    o.env = {"PATH=" + (dir / "nowhere")};
-    return o;
-  }
+  RunOptions Options() const { return InDirectory(dir.path()); }
   struct stat Stat() const {
     struct stat st {};
     ::stat((dir / "VX.EXE").c_str(), &st);

@@ -109,10 +109,8 @@ Walk::Expect Waiting(const std::string& question) { return {question, 25, questi
 TEST(TerminalAt80x24, EveryScreenKeepsTheCursorAndWhatWaitsInSight) {
   ReaderRig rig;
   const auto before = SnapshotDir(rig.dir.path());
-  RunOptions o;
-  o.dir = rig.dir.path();
+  RunOptions o = InDirectory(rig.dir.path());
   o.rows = kRows;
-  o.env = {"PATH=" + (rig / "nowhere")};
   PtyRun run(o);
   Walk w(run);
 
@@ -233,10 +231,8 @@ TEST(TerminalAt80x24, EveryScreenKeepsTheCursorAndWhatWaitsInSight) {
 // a cross reference (and so the cursor) or not: the menu's status line is no reason to move.
 TEST(TerminalAt80x24, HelpStaysWhereItOpenedWhilePaging) {
   ReaderRig rig;
-  RunOptions o;
-  o.dir = rig.dir.path();
+  RunOptions o = InDirectory(rig.dir.path());
   o.rows = kRows;
-  o.env = {"PATH=" + (rig / "nowhere")};
   PtyRun run(o);
   ASSERT_TRUE(run.WaitForText("Load            │")) << run.ScreenText();
   auto step = [&](const std::string& name, std::vector<Key> keys, const std::string& header,

@@ -10,12 +10,7 @@
 namespace vxq::testing {
 namespace {
 
-RunOptions Options(const ReaderRig& rig) {
-  RunOptions o;
-  o.dir = rig.dir.path();
-  o.env = {"PATH=" + (rig / "nowhere")};
-  return o;
-}
+RunOptions Options(const ReaderRig& rig) { return InDirectory(rig.dir.path()); }
 
 // ESCDELAY (milliseconds) sets how long an Esc waits for the rest of a sequence: Down sent
 // as ESC, then "[B" while the program still waits, moves the menu bar with a long delay; with

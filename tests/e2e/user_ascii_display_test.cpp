@@ -5,26 +5,19 @@
 #include <set>
 #include <string>
 
-#include "demo/demo_dir.h"
-#include "fixtures/reader_dir.h"
+#include "support/demo_reader.h"
 #include "support/pty_harness.h"
 
 namespace vxq::testing {
 namespace {
 
-RunOptions AsciiRun(const fixtures::TempDir& dir) {
-  RunOptions o;
-  o.dir = dir.path();
-  o.env = {"PATH=" + (dir / "nowhere"), "LANG=C", "LC_ALL=C"};
-  return o;
-}
+RunOptions AsciiRun(const DemoReader& reader) { return reader.Options({"LANG=C", "LC_ALL=C"}); }
 
 // The options window's right border is a scroll bar: the slider must stand out from the
 // bar, or the user cannot see where in the long form the cursor is.
 TEST(AsciiDisplay, ScrollBarSliderStandsOutFromItsBar) {
-  fixtures::TempDir dir;
-  demo::WriteDemoReaderDir(dir.path());
-  PtyRun run(AsciiRun(dir));
+  DemoReader reader;
+  PtyRun run(AsciiRun(reader));
   ASSERT_TRUE(run.WaitForTextAt(1, 1, "Vexmail Installation Program 1.06"));
   run.Settle();
   run.SendKey(platform::CharKey('o'));
@@ -49,9 +42,8 @@ TEST(AsciiDisplay, ScrollBarSliderStandsOutFromItsBar) {
 // The colour chooser marks its cursor (0Fh) and its start cell (FEh) on a grid of 07h:
 // all three must look different, or the cursor is lost on the grid.
 TEST(AsciiDisplay, ColourChooserCursorStandsOutFromItsGrid) {
-  fixtures::TempDir dir;
-  demo::WriteDemoReaderDir(dir.path());
-  PtyRun run(AsciiRun(dir));
+  DemoReader reader;
+  PtyRun run(AsciiRun(reader));
   ASSERT_TRUE(run.WaitForTextAt(1, 1, "Vexmail Installation Program 1.06"));
   run.Settle();
   run.SendKey(platform::CharKey('c'));

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "demo/demo_dir.h"
 #include "fixtures/reader_dir.h"
+#include "support/demo_reader.h"
 #include "support/pty_harness.h"
 
 namespace vxq::testing {
@@ -18,16 +18,12 @@ constexpr gid_t kGroup = 65534;
 
 TEST(FileOwner, StoreKeepsOwnerGroupAndMode) {
   if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
-  fixtures::TempDir dir;
-  demo::WriteDemoReaderDir(dir.path());
-  const std::string cfg = dir / "VXMAIN.CFG";
+  DemoReader reader;
+  const std::string cfg = reader / "VXMAIN.CFG";
   fixtures::WriteFile(cfg, std::vector<uint8_t>(905, 0));
   ASSERT_EQ(::chown(cfg.c_str(), kOwner, kGroup), 0);
   ASSERT_EQ(::chmod(cfg.c_str(), 0640), 0);
-  RunOptions o;
-  o.dir = dir.path();
-  o.env = {"PATH=" + (dir / "nowhere")};
-  PtyRun run(o);
+  PtyRun run(reader.Options());
   ASSERT_TRUE(run.WaitForTextAt(1, 1, "Vexmail Installation Program 1.06"));
   run.Settle();
   run.SendKey(platform::CharKey('s'));

@@ -4,8 +4,7 @@
 
 #include <string>
 
-#include "demo/demo_dir.h"
-#include "fixtures/reader_dir.h"
+#include "support/demo_reader.h"
 #include "support/pty_harness.h"
 
 namespace vxq::testing {
@@ -21,12 +20,9 @@ class TerminalAfterQuit : public ::testing::TestWithParam<EndCase> {};
 // The menu, its shaded background and the title rows must all be gone: the last thing
 // drawn is a cleared screen, not the menu the user just left.
 TEST_P(TerminalAfterQuit, LeavesNoMenuBehind) {
-  fixtures::TempDir dir;
-  demo::WriteDemoReaderDir(dir.path());
-  RunOptions o;
-  o.dir = dir.path();
+  DemoReader reader;
+  RunOptions o = reader.Options();
   o.term = GetParam().term;
-  o.env = {"PATH=" + (dir / "nowhere")};
   PtyRun run(o);
   ASSERT_TRUE(run.WaitForTextAt(1, 1, "Vexmail Installation Program 1.06"));
   ASSERT_TRUE(run.WaitForText("Quit"));

@@ -9,34 +9,28 @@
 #include <chrono>
 #include <string>
 
-#include "demo/demo_dir.h"
 #include "fixtures/reader_dir.h"
+#include "support/demo_reader.h"
 #include "support/pty_harness.h"
 
 namespace vxq::testing {
 namespace {
 
 TEST(TerminalType, WithoutCursorMovementIsRefusedWithItsName) {
-  fixtures::TempDir dir;
-  demo::WriteDemoReaderDir(dir.path());
-  const std::vector<uint8_t> exe = fixtures::ReadFile(dir / "VX.EXE");
-  RunOptions o;
-  o.dir = dir.path();
+  DemoReader reader;
+  RunOptions o = reader.Options();
   o.term = "dumb";
-  o.env = {"PATH=" + (dir / "nowhere")};
   PtyRun run(o);
   EXPECT_EQ(run.WaitExit(), 1);
   EXPECT_TRUE(run.WaitForText("Unable to use the terminal type dumb")) << run.ScreenText();
-  EXPECT_EQ(fixtures::ReadFile(dir / "VX.EXE"), exe);
+  EXPECT_EQ(fixtures::ReadFile(reader / "VX.EXE"), reader.exe);
 }
 
 // Started with no terminal at all (no controlling terminal, input and output not
 // terminals), the installer must say so and end with 1, not write screen-control codes
 // into its output and die of a hang-up.
 TEST(TerminalType, NoTerminalAtAllIsRefused) {
-  fixtures::TempDir dir;
-  demo::WriteDemoReaderDir(dir.path());
-  const std::vector<uint8_t> exe = fixtures::ReadFile(dir / "VX.EXE");
+  DemoReader reader;
   int out[2];
   ASSERT_EQ(::pipe(out), 0);
   const pid_t pid = ::fork();
@@ -48,7 +42,7 @@ TEST(TerminalType, NoTerminalAtAllIsRefused) {
     ::dup2(out[1], 1);
     ::dup2(out[1], 2);
     ::close(out[0]);
-    if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
+    if (::chdir(reader.dir.path().c_str()) != 0) ::_exit(126);
     ::execl(VXQ_BINARY, VXQ_BINARY, static_cast<char*>(nullptr));
     ::_exit(127);
   }
@@ -75,7 +69,7 @@ TEST(TerminalType, NoTerminalAtAllIsRefused) {
   EXPECT_EQ(WEXITSTATUS(status), 1);
   EXPECT_NE(output.find("Unable to use the terminal"), std::string::npos) << output;
   EXPECT_EQ(output.find('\x1b'), std::string::npos) << output;
-  EXPECT_EQ(fixtures::ReadFile(dir / "VX.EXE"), exe);
+  EXPECT_EQ(fixtures::ReadFile(reader / "VX.EXE"), reader.exe);
 }
 
 }  // namespace

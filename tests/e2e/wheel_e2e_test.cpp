@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "demo/demo_dir.h"
 #include "fixtures/reader_dir.h"
 #include "keyboard/command_names.h"
 #include "platform/keys.h"
+#include "support/demo_reader.h"
 #include "support/pty_harness.h"
 
 namespace vxq::testing {
@@ -67,13 +67,8 @@ TEST(WheelEndToEnd, ScrollsTheHelpWindowAndMovesInTheRoleList) {
 }
 
 TEST(WheelEndToEnd, F1AndTheWheelInTheKeyEditor) {
-  fixtures::TempDir dir;
-  demo::WriteDemoReaderDir(dir.path());
-  const std::vector<uint8_t> exe = fixtures::ReadFile(dir / "VX.EXE");
-  RunOptions o;
-  o.dir = dir.path();
-  o.env = {"PATH=" + (dir / "nowhere")};
-  PtyRun run(o);
+  DemoReader reader;
+  PtyRun run(reader.Options());
   ASSERT_TRUE(run.WaitForText("Keyboard")) << run.ScreenText();
   run.Settle();
   run.Send("K");
@@ -100,7 +95,7 @@ TEST(WheelEndToEnd, F1AndTheWheelInTheKeyEditor) {
   run.Settle();
   run.Send("q");
   EXPECT_EQ(run.WaitExit(), 0);
-  EXPECT_EQ(fixtures::ReadFile(dir / "VX.EXE"), exe);
+  EXPECT_EQ(fixtures::ReadFile(reader / "VX.EXE"), reader.exe);
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "demo/demo_dir.h"
 #include "fixtures/reader_dir.h"
+#include "support/demo_reader.h"
 #include "support/pty_harness.h"
 
 namespace vxq::testing {
@@ -15,14 +15,10 @@ TEST(Package, UnpackedBinaryRunsTheDemoReaderWithItsInstalledHelpFile) {
   const std::string root = VXQ_DEB_ROOT;
   ASSERT_TRUE(std::filesystem::is_regular_file(root + "/usr/share/vxqinst/VXQINST.HLP"));
   ASSERT_FALSE(std::filesystem::exists(root + "/usr/bin/VXQINST.HLP"));
-  fixtures::TempDir reader;
-  demo::WriteDemoReaderDir(reader.path());
-  const std::vector<uint8_t> exe = fixtures::ReadFile(reader / "VX.EXE");
+  DemoReader reader;
 
-  RunOptions o;
+  RunOptions o = reader.Options();
   o.binary = root + "/usr/bin/vxqinst";
-  o.dir = reader.path();
-  o.env = {"PATH=" + (reader / "nowhere")};
   PtyRun run(o);
   ASSERT_TRUE(run.WaitForTextAt(1, 1, "Vexmail Installation Program 1.06")) << run.Output();
   run.Settle();
@@ -33,7 +29,7 @@ TEST(Package, UnpackedBinaryRunsTheDemoReaderWithItsInstalledHelpFile) {
   run.Settle();
   run.Send("Q");
   EXPECT_EQ(run.WaitExit(), 0);
-  EXPECT_EQ(fixtures::ReadFile(reader / "VX.EXE"), exe);
+  EXPECT_EQ(fixtures::ReadFile(reader / "VX.EXE"), reader.exe);
 }
 
 }  // namespace

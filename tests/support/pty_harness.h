@@ -40,6 +40,16 @@ struct RunOptions {
   std::optional<uint64_t> open_file_limit;
 };
 
+// A run in dir, where PATH names no directory that exists: VX.EXE is found in dir or not at
+// all. The extra NAME=value entries follow PATH.
+inline RunOptions InDirectory(const std::string& dir, std::vector<std::string> extra = {}) {
+  RunOptions o;
+  o.dir = dir;
+  o.env = {"PATH=" + dir + "/nowhere"};
+  o.env.insert(o.env.end(), extra.begin(), extra.end());
+  return o;
+}
+
 // One cell of the emulated terminal, mapped back to the PC attribute where it can be.
 struct TermCell {
   std::string text;  // UTF-8 of the cell

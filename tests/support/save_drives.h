@@ -198,11 +198,7 @@ inline std::vector<SaveDrive> AllSaves() {
 
 // A run in the rig's directory, where PATH names no directory that exists.
 inline RunOptions InRig(const ReaderRig& rig, std::vector<std::string> extra = {}) {
-  RunOptions o;
-  o.dir = rig.dir.path();
-  o.env = {"PATH=" + (rig / "nowhere")};
-  o.env.insert(o.env.end(), extra.begin(), extra.end());
-  return o;
+  return InDirectory(rig.dir.path(), std::move(extra));
 }
 
 // A directory that takes no new file, with files its owner may write: saves fall back to
@@ -217,10 +213,15 @@ inline void DirectoryTakesNoFile(ReaderRig& rig) {
   ASSERT_EQ(chmod(rig.dir.path().c_str(), 0555), 0);
 }
 
-// The save driven from the start of the run to the keys that end it.
-inline void DriveWholeSave(PtyRun& run, const SaveDrive& save) {
+// The save driven from the start of the run to its starting key, sent.
+inline void StartSave(PtyRun& run, const SaveDrive& save) {
   save.lead_in(run);
   run.Send(save.start);
+}
+
+// The save driven from the start of the run to the keys that end it.
+inline void DriveWholeSave(PtyRun& run, const SaveDrive& save) {
+  StartSave(run, save);
   save.done(run);
   save.end(run);
 }
