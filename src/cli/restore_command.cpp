@@ -10,6 +10,7 @@
 
 #include "areas/find_on_path.h"
 #include "areas/visible_text.h"
+#include "cli/settings_query.h"
 #include "exted/exted_file.h"
 #include "keyboard/help_update.h"
 #include "platform/directory_lock.h"
@@ -272,9 +273,11 @@ int RunRestore(const RestoreRequest& request, std::ostream& out, std::ostream& e
   if (!backups.empty())
     line += backups.size() == 1 ? " The replaced file is now " + backups.front() + "."
                                 : " The replaced files are now " + platform::Listed(backups) + ".";
-  out << line << "\n";
+  // The files are back either way; a report that did not arrive is said where it can be.
+  const int printed = PrintOutput(out, err, line + "\n");
+  if (printed != 0) err << line << "\n";
   while (std::optional<std::string> notice = session.TakeNotice()) err << *notice << "\n";
-  return 0;
+  return printed;
 }
 
 }  // namespace vxq::cli

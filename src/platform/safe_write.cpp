@@ -67,6 +67,7 @@ struct WriteBatch::Prepared {
   std::string scratch;           // the new file (a name in w.dir), until it is in place
   FileIdentity new_id{};
   std::string keep;           // a second name of the old file while other renames are pending
+  std::string owner_notice;   // what the new file could not take over; said once it is in place
   bool wants_backup = false;  // the first write of the run to this file: NAME.bak is due
   std::string stage;          // the old file under a scratch name, until it becomes NAME.bak
   WriteReport report;
@@ -121,7 +122,7 @@ int Prepare(const std::string& path, const FileEdit& edit, WriteSession* session
     return rc;
   }
   rc = WriteContent(edit, p->old.get(), old_size, fresh.get());
-  if (rc == 0) rc = TakeOwnerAndMode(w, fresh.get(), path, session);
+  if (rc == 0) rc = TakeOwnerAndMode(w, fresh.get(), path, session ? &p->owner_notice : nullptr);
   if (rc == 0) rc = ApplyStamp(edit, fresh.get());
   if (rc == 0 && ::fsync(fresh.get()) != 0) rc = errno;
   p->new_id = IdentityOf(fresh.get());
@@ -240,6 +241,8 @@ int WriteBatch::Commit(BatchResult* result) {
       p->keep.clear();
     }
     if (session_ && p->w.exists()) session_->NoteReplaced(p->old_id, p->new_id);
+    if (session_ && !p->owner_notice.empty())
+      session_->Notify(p->key + " owner", std::move(p->owner_notice));
     p->report.written = p->new_id;
   }
   // Every file is in place: the old ones become the backups.

@@ -54,8 +54,8 @@ std::string CanonicalName(const WalkedPath& w) {
 // a file system that holds none of it is never asked. A group the kernel refuses falls back
 // to the directory's group, else the one the file was made with; set-id bits stay only with
 // the owner and group they belong to. A real failure stops the write; what could not be
-// given is said once a run through the session.
-int TakeOwnerAndMode(const WalkedPath& w, int fd, const std::string& path, WriteSession* session) {
+// given is put in notice, to be said once the file has taken the old one's place.
+int TakeOwnerAndMode(const WalkedPath& w, int fd, const std::string& path, std::string* notice) {
   const struct stat& old = w.file_st;
   struct stat now {};
   if (::fstat(fd, &now) != 0) return errno;
@@ -80,7 +80,7 @@ int TakeOwnerAndMode(const WalkedPath& w, int fd, const std::string& path, Write
   }
   if ((now.st_mode & 07777) != want && ::fchmod(fd, want) != 0 && !CannotRepresent(errno))
     return errno;
-  if (!w.exists() || !session) return 0;
+  if (!w.exists() || !notice) return 0;
   if (::fstat(fd, &now) != 0) return errno;
   std::vector<std::string> parts;
   if (now.st_uid != old.st_uid)
@@ -90,9 +90,8 @@ int TakeOwnerAndMode(const WalkedPath& w, int fd, const std::string& path, Write
   if ((now.st_mode & 07777) != (old.st_mode & 07777))
     parts.push_back("has mode " + Octal(now.st_mode) + ", not " + Octal(old.st_mode));
   if (parts.empty()) return 0;
-  std::string sentence = "The new " + path + " " + Listed(parts) +
-                         ": the file system or this user's rights allow no closer";
-  session->Notify(CanonicalName(w) + " owner", std::move(sentence));
+  *notice = "The new " + path + " " + Listed(parts) +
+            ": the file system or this user's rights allow no closer";
   return 0;
 }
 

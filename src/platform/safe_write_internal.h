@@ -33,7 +33,7 @@ FileIdentity IdentityOf(int fd);
 std::string CanonicalName(const WalkedPath& w);
 // The walked old file's owner, group and mode on fd (a new file: what the umask leaves);
 // what the file system cannot hold is told once through session, when there is one.
-int TakeOwnerAndMode(const WalkedPath& w, int fd, const std::string& path, WriteSession* session);
+int TakeOwnerAndMode(const WalkedPath& w, int fd, const std::string& path, std::string* notice);
 
 // ---- the scratch copy and its rename (safe_write_scratch.cpp) ----
 

@@ -424,6 +424,8 @@ TEST_F(HostileUser, InASharedDirectoryLinkedFilesAndOthersBackupNamesAreRefused)
     Result r = RunVxq(args, home);
     EXPECT_EQ(r.exit_code, 1);
     ExpectIn(r, c.said);
+    // Nothing took the old file's place, so nothing is said about a new file's owner.
+    EXPECT_EQ(r.err.find("The new "), std::string::npos) << r.err;
     EXPECT_EQ(fixtures::ReadFile(victim_file), victim_before);
     EXPECT_EQ(fixtures::ReadFile(dir + "/VX.EXE"), shared_rig.exe);
   }

@@ -215,5 +215,18 @@ TEST(SettingsWrites, OutputThatCannotBeWrittenIsAFailure) {
   }
 }
 
+// A restore that cannot say what it did still did it: exit 1, the cause, and its line on
+// standard error so the change is not silent.
+TEST(SettingsWrites, ARestoreWhoseReportCannotBeWrittenSaysWhatItRestored) {
+  ReaderRig rig;
+  ASSERT_EQ(RunIn(rig.dir.path(), {"--set", "options.page-length=66"}).exit_code, 0);
+  const Outcome r = RunIn(rig.dir.path(), {"--restore"}, {}, {}, "/dev/full");
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err,
+            "Error writing standard output: No space left on device\n"
+            "Restored VX.EXE from VX.EXE.bak. The replaced file is now VX.EXE.bak.\n");
+  EXPECT_NE(RunIn(rig.dir.path(), {"--get", "options.page-length"}).out, "66\n");
+}
+
 }  // namespace
 }  // namespace vxq::testing
