@@ -6,8 +6,14 @@
 #include "demo/demo_dir.h"
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s DIRECTORY\n", argv[0]);
+  const std::string usage = std::string("usage: ") + argv[0] + " DIRECTORY\n";
+  // An option is never taken for a directory to write into (./--help would be made).
+  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    std::fputs(usage.c_str(), stdout);
+    return 0;
+  }
+  if (argc != 2 || argv[1][0] == '-') {
+    std::fputs(usage.c_str(), stderr);
     return 2;
   }
   std::filesystem::create_directories(argv[1]);
