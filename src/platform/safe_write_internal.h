@@ -32,7 +32,8 @@ FileIdentity IdentityOf(int fd);
 // One name for one file however the path spelled it.
 std::string CanonicalName(const WalkedPath& w);
 // The walked old file's owner, group and mode on fd (a new file: what the umask leaves);
-// what the file system cannot hold is told once through session, when there is one.
+// what the file system cannot hold is put in notice (when given), for the caller to tell once
+// the new file has taken the old one's place.
 int TakeOwnerAndMode(const WalkedPath& w, int fd, const std::string& path, std::string* notice);
 
 // ---- the scratch copy and its rename (safe_write_scratch.cpp) ----
